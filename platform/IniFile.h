@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace vorn {
+
+// Raised by every write that cannot reach the disk. what() is "Unable to write to <full path>".
+class EIniWriteError : public std::runtime_error
+{
+public:
+    explicit EIniWriteError(const QString& path);
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// A profile (INI) file over 8-bit bytes.
+//
+// - Section and key names compare without regard to ASCII letter case.
+// - ReadString gives at most the first 2047 bytes of a value.
+// - ReadInteger reads decimal with an optional sign, or hexadecimal when the value is longer than
+//   two characters and begins with 0x or 0X; anything else (or out of 32-bit range) gives the default.
+// - ReadBool is ReadInteger with default 1/0, non-zero meaning true; WriteBool writes 1 or 0.
+// - A missing file, section or key gives the default.
+// - Every write or erase replaces the whole file atomically (a temporary file in the same folder,
+//   then a rename over the old one), creating the file and the section when needed; lines and
+//   sections the object does not touch are kept byte for byte. A write that fails throws
+//   EIniWriteError and leaves the previous file whole.
+// - UpdateFile makes everything written so far durable on disk (fsync of file and folder).
+// The file is read when the object first needs it; the object assumes it is the only writer
+// while it lives (the program opens one object per access and lets go right after).
+class TIniFile
+{
+public:
+    explicit TIniFile(QString path);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    QString FileName() const;
+    bool Exists() const; // whether the file is on disk at all
+
+    QByteArray ReadString(const QByteArray& section, const QByteArray& key, const QByteArray& def) const;
+    int ReadInteger(const QByteArray& section, const QByteArray& key, int def) const;
+    bool ReadBool(const QByteArray& section, const QByteArray& key, bool def) const;
+
+    void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+    void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
+    void WriteBool(const QByteArray& section, const QByteArray& key, bool value);
+    void EraseSection(const QByteArray& section);
+    void UpdateFile();
+
+    bool SectionExists(const QByteArray& section) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Parses an integer exactly as ReadInteger does; false when the text is not a number.
+bool parseIniInteger(const QByteArray& text, int& value);
+
+} // namespace vorn

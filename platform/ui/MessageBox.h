@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace vorn {
+
+enum class MsgIcon { Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+struct MessageRequest
+{
+    QString caption;
+    QString text;
+    MsgIcon icon;
+    MsgButtons buttons;
+};
+
+// Shows a modal message box; the text is always plain text, never markup. Runs on the window
+// thread only.
+MsgResult ShowMessage(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+                      MsgButtons buttons = MsgButtons::Ok);
+
+// The seam tests use: while a handler is installed, ShowMessage calls it instead of opening a
+// box and returns its answer. Returns the previous handler.
+using MessageHandler = std::function<MsgResult(const MessageRequest&)>;
+MessageHandler SetMessageHandler(MessageHandler handler);
+
+// The captions the program uses.
+inline const QString kCaptionError = QStringLiteral("Error");
+inline const QString kCaptionInformation = QStringLiteral("Information");
+inline const QString kCaptionConfirmation = QStringLiteral("Confirmation");
+
+} // namespace vorn

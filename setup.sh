@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what Vorn needs from Debian's packages, builds it, then runs it or its tests.
+#   ./setup.sh run    build and start Vorn
+#   ./setup.sh test   build and run the whole test suite
+# Extra arguments after "test" go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-run}
+shift || true
+
+packages=(cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=${VORN_BUILD_DIR:-build}
+jobs=$(nproc)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VORN_CMAKE_ARGS:-}
+fi
+cmake --build "$build" -j "$jobs"
+
+case "$mode" in
+  run)
+    exec "$build/vorn" ;;
+  test)
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;
+  *)
+    echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
