@@ -1,0 +1,39 @@
+#include "app/Names.h"
+
+#include "platform/CodePage.h"
+
+namespace vorn {
+
+QByteArray NormalizedName(const QByteArray& name)
+{
+    QByteArray out = name;
+    for (char& c : out) {
+        switch (c) {
+        case '[':
+        case ']':
+        case '(':
+        case ')':
+        case '-':
+        case '.':
+        case '#':
+        case '@':
+            c = '_';
+            break;
+        default:
+            break;
+        }
+    }
+    return lowerBytes(out);
+}
+
+QByteArray ChatWindowName(const QByteArray& name)
+{
+    return '_' + NormalizedName(name) + "ChatForm";
+}
+
+QByteArray StatsWindowName(const QByteArray& name)
+{
+    return '_' + NormalizedName(name) + "StatsForm";
+}
+
+} // namespace vorn

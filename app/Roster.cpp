@@ -1,0 +1,194 @@
+#include "app/Roster.h"
+
+#include "platform/CodePage.h"
+#include "platform/NameOrder.h"
+#include "platform/Rows.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+const QByteArray& TRosterEntry::SubItem(int i) const
+{
+    switch (i) {
+    case 0:
+        return place;
+    case 1:
+        return program;
+    case 2:
+        return awayMessage;
+    default:
+        return dndMessage;
+    }
+}
+
+QByteArray& TRosterEntry::SubItem(int i)
+{
+    return const_cast<QByteArray&>(std::as_const(*this).SubItem(i));
+}
+
+int TRosterModel::SortedRow(const QByteArray& name) const
+{
+    const auto it = std::upper_bound(
+        entries_.begin(), entries_.end(), name,
+        [](const QByteArray& n, const TRosterEntry& e) { return NameLess(n, e.name); });
+    return int(it - entries_.begin());
+}
+
+int TRosterModel::Append(const QByteArray& name)
+{
+    const int row = SortedRow(name);
+    beginInsertRows({}, row, row);
+    TRosterEntry e;
+    e.name = name;
+    entries_.insert(entries_.begin() + row, std::move(e));
+    endInsertRows();
+    return row;
+}
+
+void TRosterModel::Remove(const QList<int>& rows)
+{
+    for (int row : RemovalOrder(rows)) {
+        if (row < 0 || row >= Count())
+            continue;
+        beginRemoveRows({}, row, row);
+        entries_.erase(entries_.begin() + row);
+        endRemoveRows();
+    }
+}
+
+void TRosterModel::Rename(int row, const QByteArray& name)
+{
+    if (row < 0 || row >= Count())
+        return;
+    entries_[size_t(row)].name = name;
+    Changed(row);
+    // The others stay sorted, so the entry's new row is the number of them not after it.
+    int target = 0;
+    for (int i = 0; i < Count(); ++i) {
+        if (i != row && !NameLess(name, entries_[size_t(i)].name))
+            ++target;
+    }
+    if (target == row)
+        return;
+    // beginMoveRows counts the destination among the rows before the move.
+    beginMoveRows({}, row, row, {}, target > row ? target + 1 : target);
+    TRosterEntry e = std::move(entries_[size_t(row)]);
+    entries_.erase(entries_.begin() + row);
+    entries_.insert(entries_.begin() + target, std::move(e));
+    endMoveRows();
+}
+
+int TRosterModel::FindEntry(const QByteArray& name) const
+{
+    const QByteArray wanted = lowerBytes(name);
+    for (int i = 0; i < Count(); ++i) {
+        if (lowerBytes(entries_[size_t(i)].name) == wanted)
+            return i;
+    }
+    return -1;
+}
+
+void TRosterModel::ResetEntry(int row)
+{
+    if (row < 0 || row >= Count())
+        return;
+    TRosterEntry& e = entries_[size_t(row)];
+    e.icon = kPresenceUnknown;
+    e.place = kPlaceUnknown;
+    e.program.clear();
+    e.awayMessage.clear();
+    e.dndMessage.clear();
+    Changed(row);
+}
+
+void TRosterModel::ResetAll()
+{
+    for (int i = 0; i < Count(); ++i)
+        ResetEntry(i);
+}
+
+void TRosterModel::SetPresenceIcon(int row, int icon)
+{
+    if (row < 0 || row >= Count())
+        return;
+    entries_[size_t(row)].icon = icon;
+    Changed(row);
+}
+
+void TRosterModel::SetSubItem(int row, int i, const QByteArray& value)
+{
+    if (row < 0 || row >= Count() || i < 0 || i > 3)
+        return;
+    entries_[size_t(row)].SubItem(i) = value;
+    Changed(row);
+}
+
+QList<QByteArray> TRosterModel::Names() const
+{
+    QList<QByteArray> names;
+    names.reserve(Count());
+    for (const TRosterEntry& e : entries_)
+        names.append(e.name);
+    return names;
+}
+
+void TRosterModel::Changed(int row)
+{
+    const QModelIndex i = index(row);
+    emit dataChanged(i, i);
+}
+
+int TRosterModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+QVariant TRosterModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    const TRosterEntry& e = At(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return toDisplay(e.name);
+    case ImageIndexRole:
+        return e.icon;
+    case NameBytesRole:
+        return e.name;
+    default:
+        return {};
+    }
+}
+
+bool TRosterModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= Count())
+        return false;
+    Rename(index.row(), fromDisplay(value.toString()));
+    return true;
+}
+
+Qt::ItemFlags TRosterModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QByteArray UserListInfoTip(const TRosterEntry& e)
+{
+    QByteArray tip;
+    if (!e.place.isEmpty())
+        tip += "* " + e.place;
+    if (!e.program.isEmpty())
+        tip += "\n* program: " + e.program;
+    if (!e.awayMessage.isEmpty())
+        tip += "\n* away: " + e.awayMessage;
+    if (!e.dndMessage.isEmpty())
+        tip += "\n* dnd: " + e.dndMessage;
+    return tip;
+}
+
+} // namespace vorn

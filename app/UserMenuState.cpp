@@ -1,0 +1,32 @@
+#include "app/UserMenuState.h"
+
+namespace vorn {
+
+TUserMenuState NextUserMenuState(const TUserMenuState& previous, int selectedCount,
+                                 const QByteArray& selectedName, bool offline, bool anonymous)
+{
+    TUserMenuState s = previous;
+    s.deleteEnabled = selectedCount >= 1;
+    if (selectedCount != 1) {
+        s.renameEnabled = false;
+        s.ignoreEnabled = false;
+        return s;
+    }
+    s.renameEnabled = true;
+    s.ignoreEnabled = true;
+    if (offline) {
+        s.chatVisible = false;
+        s.statsVisible = false;
+        return s;
+    }
+    if (!anonymous)
+        s.chatVisible = true;
+    s.statsVisible = true;
+    // A Warcraft III user is name@gateway; a name that begins with '@' has no gateway part.
+    const bool war3 = selectedName.indexOf('@') > 0;
+    s.war3ItemsVisible = war3;
+    s.otherStatsVisible = !war3;
+    return s;
+}
+
+} // namespace vorn

@@ -1,0 +1,459 @@
+#include "app/ui/MainUnit.h"
+
+#include "app/ui/AboutUnit.h"
+#include "app/ui/AddUserUnit.h"
+#include "platform/ui/ImageList.h"
+#include "app/ui/ToolbarPositions.h"
+#include "app/ui/UserListView.h"
+#include "config/ListSection.h"
+#include "config/Settings.h"
+#include "conversations/ui/IgnoreUnit.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TrayIcon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace vorn {
+namespace {
+
+const QByteArray kUsers = QByteArrayLiteral("Users");
+const QByteArray kMainFormSection = QByteArrayLiteral("MainForm");
+
+QFont DefaultItemFont(QFont f)
+{
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
+    : QMainWindow(parent), options_(options)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("VORN"));
+    // A tool window keeps the program off the task bar; only the close box is offered.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(ImageIcon(kImgProgram));
+    setFont(QFont(QStringLiteral("Tahoma"), -1));
+    QFont f = font();
+    f.setPixelSize(13);
+    setFont(f);
+
+    userList_ = new TUserListView(&roster_, this);
+    setCentralWidget(userList_);
+    BuildActions();
+    BuildToolbars();
+
+    connect(userList_, &QAbstractItemView::clicked, this, [this] { UserListClick(); });
+    connect(userList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UserListSelectItem(); });
+    connect(&roster_, &QAbstractItemModel::rowsRemoved, this, [this] { UserListSelectItem(); });
+    connect(userList_, &TUserListView::deletePressed, this, [this] { DeleteUserButtonClick(); });
+    connect(userList_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { userMenu_->popup(userList_->viewport()->mapToGlobal(pos)); });
+    ApplyMenuState();
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::MakeAction(const char* name, const QString& text, int image,
+                               const QKeySequence& shortcut)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (image >= 0)
+        a->setIcon(ImageIcon(image));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    addAction(a); // shortcuts work while the main window is active
+    return a;
+}
+
+void TMainForm::BuildActions()
+{
+    userMenu_ = new QMenu(QStringLiteral("User"), this);
+    userMenu_->setObjectName(QStringLiteral("UserMenu"));
+    QAction* chat = MakeAction("ChatButton", QStringLiteral("Chat"), kImgMessage);
+    chat->setFont(DefaultItemFont(chat->font()));
+    userMenu_->addAction(chat);
+
+    statsMenu_ = new QMenu(QStringLiteral("Statistics"), this);
+    statsMenu_->menuAction()->setObjectName(QStringLiteral("StatsButton"));
+    statsMenu_->menuAction()->setIcon(ImageIcon(kImgFind));
+    statsMenu_->addAction(MakeAction("War3StatsButton", QStringLiteral("Warcraft III ROC")));
+    statsMenu_->addAction(MakeAction("War3xStatsButton", QStringLiteral("Warcraft III TFT")));
+    statsMenu_->addAction(MakeAction("SexpStatsButton", QStringLiteral("Starcraft - Brood War")));
+    statsMenu_->addAction(MakeAction("StarStatsButton", QStringLiteral("Starcraft")));
+    statsMenu_->addAction(MakeAction("W2bnStatsButton", QStringLiteral("Warcraft II BNE")));
+    statsMenu_->addSeparator();
+    statsMenu_->addAction(MakeAction("AllStatsButton", QStringLiteral("All")));
+    statsMenu_->addAction(MakeAction("War3ProfileButton", QStringLiteral("ROC Player profile")));
+    statsMenu_->addAction(MakeAction("War3xProfileButton", QStringLiteral("TFT Player profile")));
+    userMenu_->addMenu(statsMenu_);
+
+    userMenu_->addSeparator();
+    userMenu_->addAction(MakeAction("HistoryButton", QStringLiteral("History"), kImgHistory,
+                                    QKeySequence(Qt::CTRL | Qt::Key_H)));
+    QAction* ignoreList = MakeAction("IgnoreListButton", QStringLiteral("Ignore list"), -1,
+                                     QKeySequence(Qt::CTRL | Qt::Key_I));
+    userMenu_->addAction(ignoreList);
+    userMenu_->addSeparator();
+    QAction* add = MakeAction("AddUserButton", QStringLiteral("Add"), kImgAdd,
+                              QKeySequence(Qt::CTRL | Qt::Key_N));
+    userMenu_->addAction(add);
+    QAction* rename = MakeAction("RenameUserButton", QStringLiteral("Rename"));
+    userMenu_->addAction(rename);
+    QAction* del = MakeAction("DeleteUserButton", QStringLiteral("Delete"), kImgDelete);
+    // Delete is a key of the list only: in the name editor it deletes characters.
+    del->setShortcut(QKeySequence::Delete);
+    del->setShortcutContext(Qt::WidgetShortcut);
+    userList_->addAction(del);
+    userMenu_->addAction(del);
+    userMenu_->addSeparator();
+    QAction* ignore = MakeAction("IgnoreUserButton", QStringLiteral("Ignore"), kImgIgnore);
+    userMenu_->addAction(ignore);
+
+    connect(add, &QAction::triggered, this, [this] { AddUserButtonClick(); });
+    connect(rename, &QAction::triggered, this, [this] { RenameUserButtonClick(); });
+    connect(del, &QAction::triggered, this, [this] { DeleteUserButtonClick(); });
+    connect(ignore, &QAction::triggered, this, [this] { IgnoreUserButtonClick(); });
+    connect(ignoreList, &QAction::triggered, this, [this] {
+        if (ignoreForm_) {
+            ignoreForm_->show();
+            ignoreForm_->raise();
+            ignoreForm_->activateWindow();
+        }
+    });
+
+    programMenu_ = new QMenu(QStringLiteral("Program"), this);
+    programMenu_->setObjectName(QStringLiteral("ProgramMenu"));
+    programMenu_->addAction(MakeAction("SettingsButton", QStringLiteral("Settings"), kImgSettings,
+                                       QKeySequence(Qt::CTRL | Qt::Key_S)));
+    programMenu_->addAction(MakeAction("ConsoleButton", QStringLiteral("Console"), kImgConsole,
+                                       QKeySequence(Qt::CTRL | Qt::Key_D)));
+    programMenu_->addSeparator();
+    QAction* pingVisibility = MakeAction("PingVisibility", QStringLiteral("Show Ping"));
+    pingVisibility->setCheckable(true);
+    programMenu_->addAction(pingVisibility);
+    programMenu_->addAction(MakeAction("PingDetailsButton", QStringLiteral("Ping details"), -1,
+                                       QKeySequence(Qt::CTRL | Qt::Key_P)));
+    programMenu_->addSeparator();
+    QAction* about = MakeAction("AboutButton", QStringLiteral("About"), kImgAbout,
+                                QKeySequence(Qt::Key_F1));
+    programMenu_->addAction(about);
+    programMenu_->addSeparator();
+    QAction* exitItem = MakeAction("MenuExitButton", QStringLiteral("Exit"), -1,
+                                   QKeySequence(Qt::CTRL | Qt::Key_Q));
+    programMenu_->addAction(exitItem);
+    connect(about, &QAction::triggered, this, [this] {
+        if (aboutForm_)
+            aboutForm_->exec();
+    });
+    connect(exitItem, &QAction::triggered, this, [this] { Exit(); });
+
+    statusMenu_ = new QMenu(this);
+    statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
+    statusMenu_->addAction(MakeAction("OnlineButton", QStringLiteral("Online"), kImgOnline,
+                                      QKeySequence(Qt::Key_F6)));
+    statusMenu_->addAction(
+        MakeAction("AwayButton", QStringLiteral("Away"), kImgAway, QKeySequence(Qt::Key_F7)));
+    statusMenu_->addAction(
+        MakeAction("DNDButton", QStringLiteral("DND"), kImgDnd, QKeySequence(Qt::Key_F8)));
+    statusMenu_->addSeparator()->setVisible(false);
+    statusMenu_->addAction(MakeAction("OfflineButton", QStringLiteral("Offline"), kImgOffline,
+                                      QKeySequence(Qt::Key_F10)));
+
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
+    auto* showHide = new QAction(QStringLiteral("Show/Hide"), this);
+    showHide->setObjectName(QStringLiteral("ShowHideButton"));
+    showHide->setFont(DefaultItemFont(showHide->font()));
+    trayMenu_->addAction(showHide);
+    QMenu* trayStatus = trayMenu_->addMenu(QStringLiteral("Status"));
+    trayStatus->menuAction()->setObjectName(QStringLiteral("TrayStatusButton"));
+    trayStatus->addActions(statusMenu_->actions());
+    trayMenu_->addSeparator();
+    auto* trayExit = new QAction(QStringLiteral("Exit"), this);
+    trayExit->setObjectName(QStringLiteral("ExitButton"));
+    trayMenu_->addAction(trayExit);
+    connect(showHide, &QAction::triggered, this, [this] { ShowHide(); });
+    connect(trayExit, &QAction::triggered, this, [this] { Exit(); });
+}
+
+void TMainForm::BuildToolbars()
+{
+    const auto makeToolbar = [this](const char* name, Qt::ToolBarArea area) {
+        auto* tb = new QToolBar(this);
+        tb->setObjectName(QString::fromLatin1(name));
+        tb->setWindowTitle(QString::fromLatin1(name));
+        tb->setFloatable(false);
+        tb->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+        tb->setIconSize(QSize(16, 16));
+        tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        addToolBar(area, tb);
+        return tb;
+    };
+    const auto dropDown = [](QToolBar* tb, const char* name, const QString& text, int image,
+                             QMenu* menu) {
+        auto* b = new QToolButton(tb);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setIcon(ImageIcon(image));
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tb->addWidget(b);
+        return b;
+    };
+
+    mainToolbar_ = makeToolbar("MainToolbar", Qt::TopToolBarArea);
+    dropDown(mainToolbar_, "UserButton", QStringLiteral("User"), kImgUsers, userMenu_);
+    dropDown(mainToolbar_, "ProgramButton", QStringLiteral("Program"), kImgTools, programMenu_);
+
+    pingToolbar_ = makeToolbar("PingToolbar", Qt::TopToolBarArea);
+    pingLabel_ = pingToolbar_->addAction(QStringLiteral("*"));
+    pingLabel_->setObjectName(QStringLiteral("PingLabel"));
+    pingLabel_->setToolTip(QStringLiteral("Click to open Ping history"));
+    pingToolbar_->hide();
+    QAction* pingVisibility = findChild<QAction*>(QStringLiteral("PingVisibility"));
+    connect(pingVisibility, &QAction::toggled, pingToolbar_, &QWidget::setVisible);
+    connect(pingToolbar_, &QToolBar::visibilityChanged, pingVisibility, &QAction::setChecked);
+
+    statusToolbar_ = makeToolbar("StatusToolbar", Qt::BottomToolBarArea);
+    statusButton_ = dropDown(statusToolbar_, "StatusButton", QStringLiteral("Offline"),
+                             kImgOffline, statusMenu_);
+}
+
+bool TMainForm::FormCreate()
+{
+    lock_ = std::make_unique<TSingleInstance>(QStringLiteral("VORN"), options_.lockDir);
+    if (!lock_->TryAcquire()) {
+        lock_.reset();
+        ShowMessage(nullptr, kCaptionInformation, QStringLiteral("Program is already running."),
+                    MsgIcon::Information);
+        return false;
+    }
+    if (options_.tray) {
+        options_.tray->Add();
+        options_.tray->SetMenu(trayMenu_);
+    }
+    // Workers are created here by the units that bring them.
+
+    TIniFile ini(options_.iniPath);
+    minimize_ = ini.ReadBool("Settings", "Minimize", false);
+    for (const QByteArray& name : ReadListSection(ini, kUsers))
+        LoadEntry(name);
+    const int width = ini.ReadInteger(kMainFormSection, "Width", 130);
+    const int height = ini.ReadInteger(kMainFormSection, "Height", 300);
+    const int left = ini.ReadInteger(kMainFormSection, "Left", 150);
+    const int top = ini.ReadInteger(kMainFormSection, "Top", 150);
+    resize(width, height);
+    move(left, top);
+    created_ = true;
+    return true;
+}
+
+void TMainForm::AddEntry(const QByteArray& name)
+{
+    roster_.Append(name);
+    if (!loginState_.IsOffline())
+        commandQueue_.InsertCommand("/whois " + name, CommandKind::Program);
+}
+
+void TMainForm::LoadEntry(const QByteArray& name)
+{
+    roster_.Append(name);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    raise();
+    activateWindow();
+    ShowStatusTip();
+}
+
+void TMainForm::ShowHide()
+{
+    setVisible(!isVisible());
+}
+
+void TMainForm::Exit()
+{
+    exitFlag_ = true;
+    close();
+}
+
+void TMainForm::LogOffQuery()
+{
+    Exit();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!exitFlag_) {
+        event->ignore();
+        hide();
+        return;
+    }
+    // The disconnect procedure runs here once the connection is built.
+    if (!SaveOnExit()) {
+        event->ignore();
+        return;
+    }
+    if (options_.tray)
+        options_.tray->Remove();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool TMainForm::SaveOnExit()
+{
+    if (!created_)
+        return true;
+    try {
+        TIniFile ini(options_.iniPath);
+        WriteListSection(ini, kUsers, roster_.Names());
+        if (ignoreForm_)
+            ignoreForm_->Save(ini);
+        // The bounds it last had, also while hidden.
+        ini.WriteInteger(kMainFormSection, "Width", width());
+        ini.WriteInteger(kMainFormSection, "Height", height());
+        ini.WriteInteger(kMainFormSection, "Left", x());
+        ini.WriteInteger(kMainFormSection, "Top", y());
+        ini.UpdateFile();
+        TBIniSavePositions(this, options_.iniPath, kToolbarPrefix);
+    } catch (const EIniWriteError& e) {
+        ShowMessage(this, kCaptionError, QString::fromLocal8Bit(e.what()), MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::ShowStatusTip()
+{
+    trayHint_ = QStringLiteral("VORN: ") + statusButton_->text();
+    trayImage_ = kImgProgram;
+    TrayUpdate();
+}
+
+void TMainForm::PostTrayNotice(const QString& hint, int image)
+{
+    trayHint_ = hint;
+    trayImage_ = image;
+    TrayUpdate();
+}
+
+void TMainForm::TrayUpdate()
+{
+    if (options_.tray)
+        options_.tray->Update(ImageIcon(trayImage_), trayHint_);
+}
+
+void TMainForm::ShowLoginState()
+{
+    struct Look
+    {
+        LoginState state;
+        int image;
+        const char* caption;
+    };
+    static constexpr Look kLooks[] = {
+        {LoginState::Online, kImgOnline, "Online"},
+        {LoginState::Away, kImgAway, "Away"},
+        {LoginState::Dnd, kImgDnd, "DND"},
+        {LoginState::Offline, kImgOffline, "Offline"},
+        {LoginState::Connecting, kImgOffline, "Connecting..."},
+    };
+    const LoginState now = loginState_.Get();
+    for (const Look& look : kLooks) {
+        if (look.state == now) {
+            statusButton_->setIcon(ImageIcon(look.image));
+            statusButton_->setText(QString::fromLatin1(look.caption));
+        }
+    }
+    ShowStatusTip();
+}
+
+void TMainForm::UserListClick()
+{
+    const QList<int> rows = userList_->SelectedRows();
+    if (rows.size() == 1 && !loginState_.IsOffline())
+        commandQueue_.InsertCommand("/whois " + roster_.At(rows.front()).name,
+                                    CommandKind::Program);
+}
+
+void TMainForm::UserListSelectItem()
+{
+    const QList<int> rows = userList_->SelectedRows();
+    const QByteArray name = rows.size() == 1 ? roster_.At(rows.front()).name : QByteArray();
+    menuState_ = NextUserMenuState(menuState_, int(rows.size()), name, loginState_.IsOffline(),
+                                   CurrentSettings().Snapshot().Anonymous);
+    ApplyMenuState();
+}
+
+void TMainForm::ApplyMenuState()
+{
+    const auto set = [this](const char* name, auto apply) {
+        if (QAction* a = findChild<QAction*>(QString::fromLatin1(name)))
+            apply(a);
+    };
+    const auto enable = [&](const char* name, bool on) {
+        set(name, [on](QAction* a) { a->setEnabled(on); });
+    };
+    const auto show = [&](const char* name, bool on) {
+        set(name, [on](QAction* a) { a->setVisible(on); });
+    };
+    enable("DeleteUserButton", menuState_.deleteEnabled);
+    enable("RenameUserButton", menuState_.renameEnabled);
+    enable("IgnoreUserButton", menuState_.ignoreEnabled);
+    show("ChatButton", menuState_.chatVisible);
+    statsMenu_->menuAction()->setVisible(menuState_.statsVisible);
+    for (const char* n :
+         {"War3ProfileButton", "War3xProfileButton", "War3StatsButton", "War3xStatsButton"})
+        show(n, menuState_.war3ItemsVisible);
+    for (const char* n : {"SexpStatsButton", "StarStatsButton", "W2bnStatsButton", "AllStatsButton"})
+        show(n, menuState_.otherStatsVisible);
+}
+
+void TMainForm::DeleteUserButtonClick()
+{
+    roster_.Remove(userList_->SelectedRows());
+}
+
+void TMainForm::RenameUserButtonClick()
+{
+    const QList<int> rows = userList_->SelectedRows();
+    if (rows.size() == 1)
+        userList_->edit(userList_->model()->index(rows.front(), 0));
+}
+
+void TMainForm::IgnoreUserButtonClick()
+{
+    const QList<int> rows = userList_->SelectedRows();
+    if (rows.size() == 1 && ignoreForm_)
+        ignoreForm_->Append(roster_.At(rows.front()).name);
+}
+
+void TMainForm::AddUserButtonClick()
+{
+    if (addUserForm_)
+        addUserForm_->exec();
+}
+
+} // namespace vorn

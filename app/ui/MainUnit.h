@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/Roster.h"
+#include "app/UserMenuState.h"
+#include "gateway/CommandQueue.h"
+#include "gateway/LoginState.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace vorn {
+
+class TAddUserForm;
+class TAboutForm;
+class TIgnoreForm;
+class TSingleInstance;
+class TTrayIcon;
+class TUserListView;
+
+struct TMainFormOptions
+{
+    QString iniPath;  // Vorn.ini
+    QString lockDir;  // where the single-instance lock lives; empty for the session's default
+    TTrayIcon* tray = nullptr; // not owned
+};
+
+// The main window: the roster, its menus, the status button; lives in the tray.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(const TMainFormOptions& options, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Takes the single-instance lock, adds the tray icon and restores the roster and bounds.
+    // False when another instance runs: the message has been shown and nothing else was set up.
+    bool FormCreate();
+    bool StartMinimized() const { return minimize_; }
+
+    // The windows created after the main window that it works with.
+    void SetAddUserForm(TAddUserForm* f) { addUserForm_ = f; }
+    void SetAboutForm(TAboutForm* f) { aboutForm_ = f; }
+    void SetIgnoreForm(TIgnoreForm* f) { ignoreForm_ = f; }
+
+    TRosterModel& Roster() { return roster_; }
+    TCommandQueue& CommandQueue() { return commandQueue_; }
+    TLoginState& Login() { return loginState_; }
+    TUserListView* UserList() const { return userList_; }
+    QMenu* UserMenu() const { return userMenu_; }
+    QMenu* TrayMenu() const { return trayMenu_; }
+    QToolBar* PingToolbar() const { return pingToolbar_; }
+    const TUserMenuState& MenuState() const { return menuState_; }
+    bool ExitFlag() const { return exitFlag_; }
+
+    // Roster operations of the window thread.
+    void AddEntry(const QByteArray& name); // queues "/whois name" unless offline
+    void LoadEntry(const QByteArray& name);
+
+    // Commands.
+    void ShowHide();
+    void Exit();
+    void LogOffQuery(); // the desktop session ends: save like Exit
+    void ShowLoginState();
+    void ShowStatusTip();
+    void UserListClick();
+    void UserListSelectItem();
+    void DeleteUserButtonClick();
+    void RenameUserButtonClick();
+    void IgnoreUserButtonClick();
+    void AddUserButtonClick();
+
+    QString TrayHint() const { return trayHint_; }
+    int TrayImage() const { return trayImage_; }
+    void PostTrayNotice(const QString& hint, int image);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildToolbars();
+    void ApplyMenuState();
+    void TrayUpdate();
+    bool SaveOnExit(); // false when a write failed; the message has been shown
+    QAction* MakeAction(const char* name, const QString& text, int image = -1,
+                        const QKeySequence& shortcut = {});
+
+    TMainFormOptions options_;
+    std::unique_ptr<TSingleInstance> lock_;
+    bool exitFlag_ = false;
+    bool minimize_ = false;
+    bool created_ = false;
+
+    TRosterModel roster_;
+    TCommandQueue commandQueue_;
+    TLoginState loginState_;
+    TUserMenuState menuState_;
+
+    QString trayHint_;
+    int trayImage_ = 2;
+
+    TUserListView* userList_ = nullptr;
+    QToolBar* mainToolbar_ = nullptr;
+    QToolBar* pingToolbar_ = nullptr;
+    QToolBar* statusToolbar_ = nullptr;
+    QToolButton* statusButton_ = nullptr;
+    QMenu* userMenu_ = nullptr;
+    QMenu* statsMenu_ = nullptr;
+    QMenu* programMenu_ = nullptr;
+    QMenu* statusMenu_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QAction* pingLabel_ = nullptr;
+
+    TAddUserForm* addUserForm_ = nullptr;
+    TAboutForm* aboutForm_ = nullptr;
+    TIgnoreForm* ignoreForm_ = nullptr;
+};
+
+} // namespace vorn

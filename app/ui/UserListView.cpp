@@ -1,0 +1,83 @@
+#include "app/ui/UserListView.h"
+
+#include "app/Roster.h"
+#include "platform/ui/ImageList.h"
+#include "platform/CodePage.h"
+#include "platform/ui/PlainText.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace vorn {
+
+QVariant TRosterViewModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::DecorationRole)
+        return ImageIcon(QIdentityProxyModel::data(index, TRosterModel::ImageIndexRole).toInt());
+    return QIdentityProxyModel::data(index, role);
+}
+
+TUserListView::TUserListView(TRosterModel* roster, QWidget* parent)
+    : QListView(parent), roster_(roster)
+{
+    setObjectName(QStringLiteral("UserList"));
+    auto* viewModel = new TRosterViewModel(this);
+    viewModel->setSourceModel(roster);
+    setModel(viewModel);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setIconSize(QSize(16, 16));
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+QList<int> TUserListView::SelectedRows() const
+{
+    QList<int> rows;
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    for (const QModelIndex& i : selected)
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool TUserListView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip =
+        index.isValid() ? toDisplay(UserListInfoTip(roster_->At(index.row()))) : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), PlainTextToolTip(tip), viewport(),
+                           visualRect(index));
+    return true;
+}
+
+void TUserListView::keyPressEvent(QKeyEvent* event)
+{
+    if (state() != QAbstractItemView::EditingState) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit enterPressed();
+            return;
+        case Qt::Key_Delete:
+            emit deletePressed();
+            return;
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+} // namespace vorn

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QIdentityProxyModel>
+#include <QListView>
+
+namespace vorn {
+
+class TRosterModel;
+
+// The roster as the list shows it: each entry's presence picture from the image list.
+class TRosterViewModel : public QIdentityProxyModel
+{
+    Q_OBJECT
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override;
+};
+
+// UserList: names with their presence icons; the other fields show only in the info tip.
+class TUserListView : public QListView
+{
+    Q_OBJECT
+public:
+    explicit TUserListView(TRosterModel* roster, QWidget* parent = nullptr);
+
+    QList<int> SelectedRows() const; // sorted, display order
+
+signals:
+    void enterPressed();
+    void deletePressed();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TRosterModel* roster_;
+};
+
+} // namespace vorn

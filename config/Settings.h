@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <mutex>
+
+namespace vorn {
+
+class TIniFile;
+
+// The gateway hosts the settings dialog offers, in its order: Asia, Europe, US East, US West.
+extern const QList<QByteArray> kGatewayHosts;
+inline const QByteArray kDefaultGateway = QByteArrayLiteral("europe.battle.net");
+
+// One field per key of [Settings]. Texts are the file's bytes; the password is held plain.
+struct TSettings
+{
+    bool Minimize = false;
+    bool OfficeXP = false;
+    bool Sounds = true;
+    QByteArray Gateway = kDefaultGateway;
+    bool Force = false;
+    bool Anonymous = true;
+    QByteArray User;
+    QByteArray Password;
+
+    bool operator==(const TSettings&) const = default;
+};
+
+// Reads every key of [Settings] with its default; the password comes back unscrambled.
+TSettings ReadSettings(const TIniFile& ini);
+// Writes the keys in the file's order: Minimize, OfficeXP, Sounds, Gateway, Force, Anonymous,
+// User, Password (scrambled). Stops at the first failing write (EIniWriteError).
+void WriteSettings(TIniFile& ini, const TSettings& s);
+
+// The program's current settings. The window thread changes them as the person edits; workers
+// read them from their own threads, so every access takes the lock for the copy only.
+class TSettingsRecord
+{
+public:
+    TSettings Snapshot() const;
+    void Assign(const TSettings& s);
+    void Change(const std::function<void(TSettings&)>& edit);
+
+private:
+    mutable std::mutex mutex_;
+    TSettings settings_;
+};
+
+TSettingsRecord& CurrentSettings();
+
+} // namespace vorn

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+// Qt guesses rich text in tool tips and labels. Wrapping the escaped text in markup of our own
+// makes a name like "<b>x</b>" show as those characters, line breaks kept.
+QString PlainTextToolTip(const QString& text);
+
+} // namespace vorn

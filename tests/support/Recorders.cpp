@@ -1,0 +1,36 @@
+#include "support/Recorders.h"
+
+namespace vorn::test {
+
+MessageRecorder::MessageRecorder(MsgResult answer)
+{
+    previous_ = SetMessageHandler([this, answer](const MessageRequest& r) {
+        messages.append(r);
+        return answer;
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessageHandler(previous_);
+}
+
+void RecordingTray::Add()
+{
+    ++adds;
+    present = true;
+}
+
+void RecordingTray::Update(const QIcon&, const QString& tip)
+{
+    if (present)
+        tips.append(tip.left(kMaxTip));
+}
+
+void RecordingTray::Remove()
+{
+    ++removes;
+    present = false;
+}
+
+} // namespace vorn::test

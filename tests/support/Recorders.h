@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TrayIcon.h"
+
+#include <QList>
+
+namespace vorn::test {
+
+// Answers every message box while it lives and keeps what was asked.
+class MessageRecorder
+{
+public:
+    explicit MessageRecorder(MsgResult answer = MsgResult::Ok);
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    QList<MessageRequest> messages;
+
+private:
+    MessageHandler previous_;
+};
+
+// A tray that shows nothing and remembers what it was told.
+class RecordingTray : public TTrayIcon
+{
+public:
+    void Add() override;
+    void Update(const QIcon& icon, const QString& tip) override;
+    void Remove() override;
+    void SetMenu(QMenu*) override {}
+
+    int adds = 0;
+    int removes = 0;
+    QList<QString> tips;
+    bool present = false;
+};
+
+} // namespace vorn::test

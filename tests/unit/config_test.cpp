@@ -1,0 +1,196 @@
+#include "config/ListSection.h"
+#include "config/ScramblePassword.h"
+#include "config/Settings.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+class ConfigFile : public ::testing::Test
+{
+protected:
+    QString Path() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
+    void WriteRaw(const QByteArray& bytes) const
+    {
+        QFile f(Path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray Raw() const
+    {
+        QFile f(Path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+const QByteArray kKey = VORN_SCRAMBLE_KEY_FOR_TESTS;
+
+} // namespace
+
+TEST(ScramblePassword, IsItsOwnInverseAndKeepsTheLength)
+{
+    const QList<QByteArray> passwords = {
+        "", "abc", "correct horse battery", QByteArray("\x00\x01\xff\x80 x ", 7),
+        QByteArray(100, 'z')};
+    for (const QByteArray& p : passwords) {
+        const QByteArray s = ScramblePassword(p);
+        EXPECT_EQ(s.size(), p.size());
+        EXPECT_EQ(ScramblePassword(s), p);
+    }
+}
+
+TEST(ScramblePassword, KeyRepeatsEvery16BytesAndPrintableGoesHigh)
+{
+    const QByteArray password = "abcdefghijklmnopqrst"; // 20 characters
+    const QByteArray s = ScramblePassword(password);
+    ASSERT_EQ(s.size(), 20);
+    for (int i = 0; i < s.size(); ++i) {
+        const auto expected = static_cast<char>(~(password[i] ^ kKey[i % 16]));
+        EXPECT_EQ(s[i], expected) << "byte " << i;
+        EXPECT_GE(static_cast<unsigned char>(s[i]), 128) << "byte " << i;
+    }
+    // The 1st and the 17th bytes use the same key character.
+    EXPECT_EQ(s[0] ^ password[0], s[16] ^ password[16]);
+}
+
+TEST(StoredPassword, EveryPasswordReadsBackExactly)
+{
+    // Passwords whose scrambled form holds bytes a line cannot carry: for each, find the
+    // password byte that scrambles into the troublesome one at that position.
+    const auto plainFor = [](char scrambled, int pos) {
+        return static_cast<char>(~scrambled ^ kKey[pos % 16]);
+    };
+    QList<QByteArray> passwords = {"", "secret", QByteArray(40, 'q')};
+    for (char bad : {'\0', '\r', '\n'})
+        passwords.append(QByteArray("ab") + plainFor(bad, 2) + "cd");
+    passwords.append(QByteArray(1, plainFor(' ', 0)) + "xyz");
+    passwords.append(QByteArray("xyz") + plainFor('\t', 3));
+    passwords.append(QByteArray(1, plainFor('"', 0)) + "mid" + plainFor('"', 4));
+    QByteArray markerLike;
+    for (int i = 0; i < 5; ++i)
+        markerLike += plainFor(kHexMarker[i], i);
+    passwords.append(markerLike + "tail");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vorn.ini"));
+    for (const QByteArray& p : passwords) {
+        {
+            TIniFile ini(path);
+            TSettings s;
+            s.Password = p;
+            WriteSettings(ini, s);
+        }
+        const TIniFile ini(path);
+        EXPECT_EQ(ReadSettings(ini).Password, p) << p.toHex().constData();
+    }
+}
+
+TEST(StoredPassword, PlainScrambledFormIsKeptForOrdinaryPasswords)
+{
+    EXPECT_EQ(EncodeStoredPassword("abc"), ScramblePassword("abc"));
+    EXPECT_EQ(EncodeStoredPassword(""), QByteArray());
+}
+
+TEST_F(ConfigFile, MissingFileGivesDefaults)
+{
+    const TIniFile ini(Path());
+    const TSettings s = ReadSettings(ini);
+    EXPECT_EQ(s, TSettings{});
+    EXPECT_FALSE(s.Minimize);
+    EXPECT_FALSE(s.OfficeXP);
+    EXPECT_TRUE(s.Sounds);
+    EXPECT_EQ(s.Gateway, "europe.battle.net");
+    EXPECT_EQ(kGatewayHosts.at(1), s.Gateway);
+    EXPECT_FALSE(s.Force);
+    EXPECT_TRUE(s.Anonymous);
+    EXPECT_TRUE(s.User.isEmpty());
+    EXPECT_TRUE(s.Password.isEmpty());
+    EXPECT_FALSE(QFile::exists(Path())) << "reading never creates the file";
+}
+
+TEST_F(ConfigFile, SettingsRoundTripInFileOrder)
+{
+    TSettings s;
+    s.Minimize = true;
+    s.Sounds = false;
+    s.Gateway = "uswest.battle.net";
+    s.Anonymous = false;
+    s.User = "john";
+    s.Password = "pw3";
+    {
+        TIniFile ini(Path());
+        WriteSettings(ini, s);
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadSettings(TIniFile(Path())), s);
+    const QByteArray raw = Raw();
+    const QList<QByteArray> order = {"Minimize=", "OfficeXP=", "Sounds=", "Gateway=", "Force=",
+                                     "Anonymous=", "User=", "Password="};
+    qsizetype at = 0;
+    for (const QByteArray& key : order) {
+        const qsizetype next = raw.indexOf(key, at);
+        ASSERT_GE(next, at) << key.constData();
+        at = next;
+    }
+    EXPECT_TRUE(raw.contains("Password=" + ScramblePassword("pw3")));
+}
+
+TEST_F(ConfigFile, UnreadableValuesGiveDefaults)
+{
+    WriteRaw("[Settings]\r\nMinimize=yes\r\nSounds=0x0\r\nAnonymous=banana\r\n");
+    const TSettings s = ReadSettings(TIniFile(Path()));
+    EXPECT_FALSE(s.Minimize);
+    EXPECT_FALSE(s.Sounds);
+    EXPECT_TRUE(s.Anonymous);
+}
+
+TEST_F(ConfigFile, ListSectionReadingFollowsCount)
+{
+    struct Case
+    {
+        const char* file;
+        QList<QByteArray> names;
+    };
+    const Case cases[] = {
+        {"[Users]\r\nCount=0x2\r\n0=a\r\n1=b\r\n2=c\r\n", {"a", "b"}},
+        {"[Users]\r\nCount=3\r\n0=a\r\n2=c\r\n", {"a", "", "c"}},
+        {"[Users]\r\nCount=2\r\n0=only\r\n", {"only", ""}},
+        {"[Users]\r\nCount=two\r\n0=a\r\n", {}},
+        {"[Users]\r\nCount=-4\r\n0=a\r\n", {}},
+        {"[Other]\r\nCount=1\r\n0=a\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        WriteRaw(c.file);
+        EXPECT_EQ(ReadListSection(TIniFile(Path()), "Users"), c.names) << c.file;
+    }
+}
+
+TEST_F(ConfigFile, ListSectionWritingLeavesNoOldKeys)
+{
+    {
+        TIniFile ini(Path());
+        WriteListSection(ini, "Users", {"a", "b", "c"});
+        WriteListSection(ini, "Users", {});
+    }
+    const QByteArray raw = Raw();
+    EXPECT_TRUE(raw.contains("[Users]"));
+    EXPECT_TRUE(raw.contains("Count=0"));
+    EXPECT_FALSE(raw.contains("0=a"));
+    EXPECT_EQ(ReadListSection(TIniFile(Path()), "Users"), QList<QByteArray>{});
+}
+
+TEST(SettingsRecord, SnapshotIsACopy)
+{
+    TSettingsRecord record;
+    record.Change([](TSettings& s) { s.Gateway = "asia.battle.net"; });
+    TSettings copy = record.Snapshot();
+    record.Change([](TSettings& s) { s.Gateway = "useast.battle.net"; });
+    EXPECT_EQ(copy.Gateway, "asia.battle.net");
+    EXPECT_EQ(record.Snapshot().Gateway, "useast.battle.net");
+}

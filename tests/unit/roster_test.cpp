@@ -1,0 +1,191 @@
+#include "app/Names.h"
+#include "app/Roster.h"
+#include "app/UserMenuState.h"
+#include "conversations/IgnoreList.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+TEST(Roster, KeepsEntriesSortedCaseSensitivelyAndAllowsDuplicates)
+{
+    TRosterModel roster;
+    for (const char* n : {"zed", "Bob", "alice", "bob", "Alice", "bob", "john@northrend"})
+        roster.Append(n);
+    const QList<QByteArray> names = roster.Names();
+    ASSERT_EQ(names.size(), 7);
+    // Lower case sorts before upper case of the same letter; duplicates stay.
+    EXPECT_EQ(names, (QList<QByteArray>{"alice", "Alice", "bob", "bob", "Bob", "john@northrend",
+                                        "zed"}));
+}
+
+TEST(Roster, NewEntryIsUnknownWithFourEmptySubItemsButPlace)
+{
+    TRosterModel roster;
+    const TRosterEntry& e = roster.At(roster.Append("x"));
+    EXPECT_EQ(e.icon, kPresenceUnknown);
+    EXPECT_EQ(e.place, "unknown");
+    EXPECT_TRUE(e.program.isEmpty());
+    EXPECT_TRUE(e.awayMessage.isEmpty());
+    EXPECT_TRUE(e.dndMessage.isEmpty());
+}
+
+TEST(Roster, RenameKeepsPresenceAndResorts)
+{
+    TRosterModel roster;
+    roster.Append("b");
+    roster.Append("c");
+    const int row = roster.Append("a");
+    roster.SetPresenceIcon(row, kPresenceOnline);
+    roster.SetSubItem(row, 0, "channel: Void");
+    QSignalSpy moved(&roster, &QAbstractItemModel::rowsMoved);
+    roster.Rename(row, "d");
+    EXPECT_EQ(roster.Names(), (QList<QByteArray>{"b", "c", "d"}));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(roster.At(2).icon, kPresenceOnline);
+    EXPECT_EQ(roster.At(2).place, "channel: Void");
+    roster.Rename(2, "");
+    EXPECT_EQ(roster.Names(), (QList<QByteArray>{"", "b", "c"}));
+    roster.Rename(1, "bb"); // stays where it is
+    EXPECT_EQ(roster.Names(), (QList<QByteArray>{"", "bb", "c"}));
+}
+
+TEST(Roster, FindEntryIgnoresCaseAndTakesTheFirst)
+{
+    TRosterModel roster;
+    roster.Append("John");
+    roster.Append("john");
+    roster.Append("johnny");
+    EXPECT_EQ(roster.FindEntry("JOHN"), 0);
+    EXPECT_EQ(roster.FindEntry("johnn"), -1);
+    EXPECT_EQ(roster.FindEntry("JOHNNY"), 2);
+}
+
+TEST(Roster, ResetAndRemove)
+{
+    TRosterModel roster;
+    roster.Append("a");
+    roster.Append("b");
+    roster.Append("c");
+    roster.SetPresenceIcon(1, kPresenceAway);
+    for (int i = 0; i < 4; ++i)
+        roster.SetSubItem(1, i, "v");
+    roster.ResetAll();
+    EXPECT_EQ(roster.At(1).icon, kPresenceUnknown);
+    EXPECT_EQ(roster.At(1).place, "unknown");
+    EXPECT_TRUE(roster.At(1).dndMessage.isEmpty());
+    roster.Remove({2, 0, 2});
+    EXPECT_EQ(roster.Names(), QList<QByteArray>{"b"});
+}
+
+TEST(Roster, InfoTipHasOnlyTheFilledParts)
+{
+    struct Case
+    {
+        QByteArray place, program, away, dnd, tip;
+    };
+    const Case cases[] = {
+        {"", "", "", "", ""},
+        {"game: dota", "Warcraft III", "", "", "* game: dota\n* program: Warcraft III"},
+        {"", "", "brb", "", "\n* away: brb"},
+        {"channel: x", "", "", "busy", "* channel: x\n* dnd: busy"},
+        {"p", "q", "r", "s", "* p\n* program: q\n* away: r\n* dnd: s"},
+    };
+    for (const Case& c : cases) {
+        TRosterEntry e;
+        e.place = c.place;
+        e.program = c.program;
+        e.awayMessage = c.away;
+        e.dndMessage = c.dnd;
+        EXPECT_EQ(UserListInfoTip(e), c.tip);
+    }
+}
+
+TEST(Names, NormalisedNameAndWindowNames)
+{
+    EXPECT_EQ(NormalizedName("Orc.Grunt-1"), "orc_grunt_1");
+    EXPECT_EQ(ChatWindowName("Orc.Grunt-1"), "_orc_grunt_1ChatForm");
+    EXPECT_EQ(StatsWindowName("john@northrend"), "_john_northrendStatsForm");
+    EXPECT_EQ(NormalizedName("ab[cd]"), NormalizedName("AB(CD)"));
+    EXPECT_EQ(NormalizedName("ab[cd]"), "ab_cd_");
+    EXPECT_EQ(NormalizedName("a.b"), NormalizedName("A-B"));
+    EXPECT_EQ(NormalizedName("#x@y"), "_x_y");
+    EXPECT_EQ(NormalizedName("Under_Score!"), "under_score!");
+    EXPECT_EQ(NormalizedName("\xC4rger"), "\xE4rger"); // the code page's letters too
+}
+
+TEST(UserMenuState, FollowsTheSelection)
+{
+    struct Case
+    {
+        const char* what;
+        int count;
+        QByteArray name;
+        bool offline, anonymous;
+        TUserMenuState expected;
+    };
+    const TUserMenuState start;
+    TUserMenuState war3Online = start;
+    war3Online.deleteEnabled = war3Online.renameEnabled = war3Online.ignoreEnabled = true;
+    war3Online.chatVisible = war3Online.statsVisible = true;
+    war3Online.otherStatsVisible = false;
+    TUserMenuState plainOnline = war3Online;
+    plainOnline.war3ItemsVisible = false;
+    plainOnline.otherStatsVisible = true;
+    TUserMenuState anonymousOnline = plainOnline;
+    anonymousOnline.chatVisible = false; // left as it was at start
+    TUserMenuState offline = start;
+    offline.deleteEnabled = offline.renameEnabled = offline.ignoreEnabled = true;
+    TUserMenuState two = start;
+    two.deleteEnabled = true;
+
+    const Case cases[] = {
+        {"war3 user online", 1, "john@northrend", false, false, war3Online},
+        {"plain user online", 1, "john", false, false, plainOnline},
+        {"leading @ counts as none", 1, "@john", false, false, plainOnline},
+        {"anonymous leaves chat alone", 1, "john", false, true, anonymousOnline},
+        {"offline hides chat and stats", 1, "john@northrend", true, false, offline},
+        {"two selected", 2, "", false, false, two},
+        {"none selected", 0, "", false, false, start},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextUserMenuState(start, c.count, c.name, c.offline, c.anonymous), c.expected)
+            << c.what;
+}
+
+TEST(UserMenuState, ItemsTheRulesLeaveAloneKeepTheirState)
+{
+    TUserMenuState s = NextUserMenuState({}, 1, "john@northrend", false, false);
+    // Several selected: visibility stays, rename and ignore go off.
+    s = NextUserMenuState(s, 3, "", false, false);
+    EXPECT_TRUE(s.chatVisible);
+    EXPECT_TRUE(s.war3ItemsVisible);
+    EXPECT_FALSE(s.otherStatsVisible);
+    EXPECT_FALSE(s.renameEnabled);
+    EXPECT_TRUE(s.deleteEnabled);
+    // Anonymous on: a chat item made visible before stays visible.
+    s = NextUserMenuState(s, 1, "john", false, true);
+    EXPECT_TRUE(s.chatVisible);
+    // Offline: the Warcraft III items stay as they were.
+    s = NextUserMenuState(s, 1, "x@y", true, false);
+    EXPECT_FALSE(s.war3ItemsVisible);
+    EXPECT_FALSE(s.statsVisible);
+}
+
+TEST(IgnoreList, SortedCaseInsensitiveWholeNameMatch)
+{
+    TIgnoreListModel list;
+    list.Append("Spammer");
+    list.Append("abc");
+    list.Append("abc");
+    EXPECT_EQ(list.Names(), (QList<QByteArray>{"abc", "abc", "Spammer"}));
+    EXPECT_TRUE(list.IsIgnored("SPAMMER"));
+    EXPECT_TRUE(list.IsIgnored("spammer"));
+    EXPECT_FALSE(list.IsIgnored("Spammer2"));
+    EXPECT_FALSE(list.IsIgnored("Spam"));
+    list.Remove({0, 1, 2});
+    EXPECT_EQ(list.Count(), 0);
+    list.Assign({"z", "", "a"});
+    EXPECT_EQ(list.Names(), (QList<QByteArray>{"", "a", "z"}));
+}

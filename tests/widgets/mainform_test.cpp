@@ -1,0 +1,391 @@
+#include "app/ui/AddUserUnit.h"
+#include "app/ui/MainUnit.h"
+#include "app/ui/ToolbarPositions.h"
+#include "app/ui/UserListView.h"
+#include "conversations/ui/IgnoreUnit.h"
+#include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui/PlainText.h"
+#include "support/Recorders.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// One program run: the main window and the windows it works with, on a Vorn.ini in a temporary
+// folder, with a lock of its own so tests never meet a real instance.
+struct Run
+{
+    Run(const QString& ini, const QString& lockDir)
+    {
+        TMainFormOptions o;
+        o.iniPath = ini;
+        o.lockDir = lockDir;
+        o.tray = &tray;
+        form = std::make_unique<TMainForm>(o);
+        created = form->FormCreate();
+        if (!created)
+            return;
+        addUser = std::make_unique<TAddUserForm>(
+            [this](const QByteArray& n) { form->AddEntry(n); });
+        form->SetAddUserForm(addUser.get());
+        ignore = std::make_unique<TIgnoreForm>();
+        ignore->FormCreate(TIniFile(ini));
+        form->SetIgnoreForm(ignore.get());
+        TBIniLoadPositions(form.get(), ini, "Toolbar:");
+    }
+    QAction* Action(const char* name) const
+    {
+        return form->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    void Select(const QList<int>& rows) const
+    {
+        QItemSelectionModel* sel = form->UserList()->selectionModel();
+        sel->clearSelection();
+        for (int r : rows)
+            sel->select(form->UserList()->model()->index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    RecordingTray tray;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TAddUserForm> addUser;
+    std::unique_ptr<TIgnoreForm> ignore;
+    bool created = false;
+};
+
+class MainForm : public ::testing::Test
+{
+protected:
+    QString Ini() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
+    QString LockDir() const { return dir.filePath(QStringLiteral("lock")); }
+    std::unique_ptr<Run> Start() const { return std::make_unique<Run>(Ini(), LockDir()); }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(LockDir())); }
+
+    QTemporaryDir dir;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_F(MainForm, FirstStartWithoutAFile)
+{
+    auto run = Start();
+    ASSERT_TRUE(run->created);
+    TMainForm& f = *run->form;
+    EXPECT_EQ(f.windowTitle(), "VORN");
+    EXPECT_EQ(f.width(), 130);
+    EXPECT_EQ(f.height(), 300);
+    EXPECT_EQ(f.x(), 150);
+    EXPECT_EQ(f.y(), 150);
+    EXPECT_EQ(f.Roster().Count(), 0);
+    EXPECT_FALSE(f.StartMinimized());
+    EXPECT_TRUE(f.PingToolbar()->isHidden());
+    auto* status = f.findChild<QToolButton*>(QStringLiteral("StatusButton"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), "Offline");
+    EXPECT_EQ(f.findChild<QAction*>(QStringLiteral("PingLabel"))->text(), "*");
+    EXPECT_FALSE(run->Action("ChatButton")->isVisible());
+    EXPECT_FALSE(run->Action("StatsButton")->isVisible());
+    for (const char* n : {"RenameUserButton", "DeleteUserButton", "IgnoreUserButton"})
+        EXPECT_FALSE(run->Action(n)->isEnabled()) << n;
+    EXPECT_EQ(run->tray.adds, 1);
+    EXPECT_FALSE(QFile::exists(Ini())) << "the first start writes nothing";
+}
+
+TEST_F(MainForm, MenuItemsCarryTheirShortcuts)
+{
+    auto run = Start();
+    const struct
+    {
+        const char* name;
+        QKeySequence key;
+    } items[] = {
+        {"HistoryButton", QKeySequence(QStringLiteral("Ctrl+H"))},
+        {"IgnoreListButton", QKeySequence(QStringLiteral("Ctrl+I"))},
+        {"AddUserButton", QKeySequence(QStringLiteral("Ctrl+N"))},
+        {"SettingsButton", QKeySequence(QStringLiteral("Ctrl+S"))},
+        {"ConsoleButton", QKeySequence(QStringLiteral("Ctrl+D"))},
+        {"PingDetailsButton", QKeySequence(QStringLiteral("Ctrl+P"))},
+        {"AboutButton", QKeySequence(QStringLiteral("F1"))},
+        {"MenuExitButton", QKeySequence(QStringLiteral("Ctrl+Q"))},
+        {"OnlineButton", QKeySequence(QStringLiteral("F6"))},
+        {"AwayButton", QKeySequence(QStringLiteral("F7"))},
+        {"DNDButton", QKeySequence(QStringLiteral("F8"))},
+        {"OfflineButton", QKeySequence(QStringLiteral("F10"))},
+    };
+    for (const auto& item : items) {
+        QAction* a = run->Action(item.name);
+        ASSERT_NE(a, nullptr) << item.name;
+        EXPECT_EQ(a->shortcut(), item.key) << item.name;
+    }
+}
+
+TEST_F(MainForm, SecondInstanceShowsTheMessageAndTouchesNothing)
+{
+    TSingleInstance first(QStringLiteral("VORN"), LockDir());
+    ASSERT_TRUE(first.TryAcquire());
+    auto run = Start();
+    EXPECT_FALSE(run->created);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "Program is already running.");
+    EXPECT_EQ(messages.messages[0].caption, "Information");
+    EXPECT_EQ(messages.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(run->tray.adds, 0);
+    run->form->Exit();
+    EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+TEST_F(MainForm, ExitThenRestartGivesTheSameState)
+{
+    {
+        auto run = Start();
+        for (const char* n : {"zed", "Bob", "alice", "john@northrend"})
+            run->form->AddEntry(n);
+        run->ignore->Append("spammer");
+        run->ignore->Append("Another");
+        run->form->resize(200, 400);
+        run->form->move(30, 40);
+        run->form->PingToolbar()->show();
+        run->form->Exit();
+        EXPECT_EQ(run->tray.removes, 1);
+        EXPECT_TRUE(messages.messages.isEmpty());
+    }
+    auto run = Start();
+    EXPECT_EQ(run->form->Roster().Names(),
+              (QList<QByteArray>{"alice", "Bob", "john@northrend", "zed"}));
+    EXPECT_EQ(run->ignore->List().Names(), (QList<QByteArray>{"Another", "spammer"}));
+    EXPECT_EQ(run->form->width(), 200);
+    EXPECT_EQ(run->form->height(), 400);
+    EXPECT_EQ(run->form->x(), 30);
+    EXPECT_EQ(run->form->y(), 40);
+    EXPECT_FALSE(run->form->PingToolbar()->isHidden());
+    for (int i = 0; i < run->form->Roster().Count(); ++i)
+        EXPECT_EQ(run->form->Roster().At(i).icon, kPresenceUnknown);
+
+    const TIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadString("Users", "0", ""), "alice");
+    EXPECT_EQ(ini.ReadString("Ignore", "Count", ""), "2");
+    EXPECT_EQ(ini.ReadInteger("Toolbar:PingToolbar", "Rev", 0), 2000);
+    EXPECT_EQ(ini.ReadString("Toolbar:StatusToolbar", "DockedTo", ""), "BottomDock");
+}
+
+TEST_F(MainForm, EmptyRosterIsSavedAsCountZeroOnly)
+{
+    auto run = Start();
+    run->form->Exit();
+    QFile f(Ini());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    const qsizetype users = raw.indexOf("[Users]");
+    ASSERT_GE(users, 0);
+    const QByteArray section = raw.mid(users, raw.indexOf('[', users + 1) - users);
+    EXPECT_EQ(section.trimmed(), "[Users]\r\nCount=0");
+}
+
+TEST_F(MainForm, ToolbarLayoutMovesBetweenDocksAndIgnoresOtherRevisions)
+{
+    {
+        auto run = Start();
+        run->form->addToolBar(Qt::BottomToolBarArea, run->form->PingToolbar());
+        run->form->PingToolbar()->show();
+        run->form->Exit();
+    }
+    {
+        auto run = Start();
+        EXPECT_EQ(run->form->toolBarArea(run->form->PingToolbar()), Qt::BottomToolBarArea);
+        EXPECT_FALSE(run->form->PingToolbar()->isHidden());
+        run->form->Exit();
+    }
+    {
+        TIniFile ini(Ini());
+        ini.WriteInteger("Toolbar:PingToolbar", "Rev", 1999);
+        ini.WriteInteger("Toolbar:PingToolbar", "Visible", 0);
+    }
+    auto run = Start();
+    EXPECT_TRUE(run->form->PingToolbar()->isHidden()) << "as designed: hidden";
+    EXPECT_EQ(run->form->toolBarArea(run->form->PingToolbar()), Qt::TopToolBarArea);
+}
+
+TEST_F(MainForm, CloseBoxHidesAndSavesNothing)
+{
+    auto run = Start();
+    run->form->show();
+    run->form->AddEntry("x");
+    EXPECT_FALSE(run->form->close());
+    EXPECT_FALSE(run->form->isVisible());
+    EXPECT_FALSE(QFile::exists(Ini()));
+    EXPECT_TRUE(run->tray.present);
+    run->form->ShowHide();
+    EXPECT_TRUE(run->form->isVisible());
+    ASSERT_FALSE(run->tray.tips.isEmpty());
+    EXPECT_EQ(run->tray.tips.last(), "VORN: Offline");
+}
+
+TEST_F(MainForm, FailedSaveKeepsTheWindowAndTheNextExitTriesAgain)
+{
+    auto run = Start();
+    run->form->AddEntry("keep");
+    run->form->show();
+    ASSERT_TRUE(QDir().mkdir(Ini())); // a folder where the file should be: no write succeeds
+    run->form->Exit();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "Unable to write to " + Ini());
+    EXPECT_EQ(messages.messages[0].caption, "Error");
+    EXPECT_TRUE(run->form->isVisible());
+    EXPECT_TRUE(run->tray.present);
+    EXPECT_TRUE(run->form->ExitFlag());
+
+    ASSERT_TRUE(QDir().rmdir(Ini()));
+    run->form->close();
+    EXPECT_FALSE(run->form->isVisible());
+    EXPECT_EQ(TIniFile(Ini()).ReadString("Users", "0", ""), "keep");
+}
+
+TEST_F(MainForm, AddQueuesAWhoisUnlessOffline)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    f.Login().Set(LoginState::Online);
+    f.CommandQueue().AppendCommand("/whois waiting", CommandKind::Program);
+    f.AddEntry("john@northrend");
+    ASSERT_EQ(f.CommandQueue().Count(), 2);
+    EXPECT_EQ(f.CommandQueue().At(0).text, "/whois john@northrend");
+    EXPECT_EQ(f.CommandQueue().At(0).kind, CommandKind::Program);
+    EXPECT_EQ(f.Roster().At(f.Roster().FindEntry("john@northrend")).place, "unknown");
+
+    f.Login().Set(LoginState::Offline);
+    f.AddEntry("john@northrend");
+    EXPECT_EQ(f.CommandQueue().Count(), 2);
+    EXPECT_EQ(f.Roster().Count(), 2) << "the same name twice gives two entries";
+}
+
+TEST_F(MainForm, AddUserDialog)
+{
+    auto run = Start();
+    TAddUserForm& dialog = *run->addUser;
+    dialog.show();
+    EXPECT_TRUE(dialog.UserEdit()->text().isEmpty());
+    dialog.OKButtonClick();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "You haven't entered user's name!");
+    EXPECT_EQ(messages.messages[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(run->form->Roster().Count(), 0);
+
+    dialog.UserEdit()->setText(QStringLiteral(" Spaced Name "));
+    dialog.OKButtonClick();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(run->form->Roster().Names(), QList<QByteArray>{" Spaced Name "});
+
+    dialog.show(); // every showing starts empty
+    EXPECT_TRUE(dialog.UserEdit()->text().isEmpty());
+}
+
+TEST_F(MainForm, SelectionDrivesTheUserMenu)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    f.Login().Set(LoginState::Online);
+    f.AddEntry("john@northrend");
+    f.AddEntry("john");
+    // Rows: john, john@northrend.
+    run->Select({1});
+    EXPECT_TRUE(run->Action("ChatButton")->isVisible());
+    EXPECT_TRUE(run->Action("StatsButton")->isVisible());
+    EXPECT_TRUE(run->Action("War3StatsButton")->isVisible());
+    EXPECT_TRUE(run->Action("War3xProfileButton")->isVisible());
+    EXPECT_FALSE(run->Action("SexpStatsButton")->isVisible());
+    EXPECT_FALSE(run->Action("AllStatsButton")->isVisible());
+    EXPECT_TRUE(run->Action("RenameUserButton")->isEnabled());
+
+    run->Select({0});
+    EXPECT_FALSE(run->Action("War3ProfileButton")->isVisible());
+    EXPECT_TRUE(run->Action("StarStatsButton")->isVisible());
+
+    run->Select({0, 1});
+    EXPECT_TRUE(run->Action("DeleteUserButton")->isEnabled());
+    EXPECT_FALSE(run->Action("RenameUserButton")->isEnabled());
+    EXPECT_FALSE(run->Action("IgnoreUserButton")->isEnabled());
+    run->Action("DeleteUserButton")->trigger();
+    EXPECT_EQ(f.Roster().Count(), 0);
+    EXPECT_FALSE(run->Action("DeleteUserButton")->isEnabled());
+
+    f.Login().Set(LoginState::Offline);
+    f.AddEntry("x");
+    run->Select({0});
+    EXPECT_FALSE(run->Action("ChatButton")->isVisible());
+    EXPECT_FALSE(run->Action("StatsButton")->isVisible());
+}
+
+TEST_F(MainForm, ClickQueuesWhoisForOneSelectedEntryWhileNotOffline)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    f.Login().Set(LoginState::Offline);
+    f.AddEntry("a");
+    f.AddEntry("b");
+    run->Select({1});
+    f.UserListClick();
+    EXPECT_EQ(f.CommandQueue().Count(), 0);
+    f.Login().Set(LoginState::Away);
+    f.UserListClick();
+    ASSERT_EQ(f.CommandQueue().Count(), 1);
+    EXPECT_EQ(f.CommandQueue().At(0).text, "/whois b");
+    run->Select({0, 1});
+    f.UserListClick();
+    EXPECT_EQ(f.CommandQueue().Count(), 1);
+}
+
+TEST_F(MainForm, RenameInPlaceAndIgnore)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    f.AddEntry("old");
+    f.AddEntry("zz");
+    f.Roster().SetPresenceIcon(0, kPresenceOnline);
+    QAbstractItemModel* model = f.UserList()->model();
+    ASSERT_TRUE(model->setData(model->index(0, 0), QStringLiteral("zzz"), Qt::EditRole));
+    EXPECT_EQ(f.Roster().Names(), (QList<QByteArray>{"zz", "zzz"}));
+    EXPECT_EQ(f.Roster().At(1).icon, kPresenceOnline);
+    EXPECT_EQ(f.CommandQueue().Count(), 0) << "a rename queues nothing";
+
+    run->Select({1});
+    run->Action("IgnoreUserButton")->trigger();
+    run->Action("IgnoreUserButton")->trigger();
+    EXPECT_EQ(run->ignore->List().Names(), (QList<QByteArray>{"zzz", "zzz"}));
+    EXPECT_EQ(f.Roster().Count(), 2);
+}
+
+TEST_F(MainForm, MinimizeSettingIsReadAtCreation)
+{
+    {
+        TIniFile ini(Ini());
+        ini.WriteBool("Settings", "Minimize", true);
+    }
+    auto run = Start();
+    EXPECT_TRUE(run->form->StartMinimized());
+}
+
+TEST(PlainText, ToolTipsShowMarkupAsCharacters)
+{
+    const QString raw = QStringLiteral("* <b>x</b> & <img src=y>\n* program: a  b");
+    QTextDocument doc;
+    doc.setHtml(PlainTextToolTip(raw));
+    EXPECT_EQ(doc.toPlainText(), raw);
+    EXPECT_TRUE(PlainTextToolTip(QString()).isEmpty());
+}
