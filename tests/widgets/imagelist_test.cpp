@@ -1,4 +1,4 @@
-#include "app/ui/ImageList.h"
+#include "platform/ui/ImageList.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "app/ui/ImageInk.h"
+#include "platform/ui/ImageInk.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/ui/ImageList.h"
+#include "platform/ui/ImageList.h"
 
-#include "app/ui/ImageIconEngine.h"
+#include "platform/ui/ImageIconEngine.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "app/ui/ImageDrawing.h"
-#include "app/ui/ImageInk.h"
+#include "platform/ui/ImageDrawing.h"
+#include "platform/ui/ImageInk.h"
 
 #include <QPainter>
 #include <QPainterPath>

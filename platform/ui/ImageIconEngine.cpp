@@ -1,6 +1,6 @@
-#include "app/ui/ImageIconEngine.h"
+#include "platform/ui/ImageIconEngine.h"
 
-#include "app/ui/ImageDrawing.h"
+#include "platform/ui/ImageDrawing.h"
 
 #include <QApplication>
 #include <QImage>

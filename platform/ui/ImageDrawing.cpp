@@ -1,6 +1,6 @@
-#include "app/ui/ImageDrawing.h"
+#include "platform/ui/ImageDrawing.h"
 
-#include "app/ui/ImageList.h"
+#include "platform/ui/ImageList.h"
 
 #include <QPainter>
 
