@@ -88,17 +88,22 @@ INSTANTIATE_TEST_SUITE_P(, IcmpEchoOnThisSystem,
                          KindName);
 
 // None of these may reach a name server: the "invalid" names are refused before any lookup, and
-// the C library refuses the empty name itself.
+// the C library refuses the empty name itself. In a network of its own, a lookup that went wrong
+// could not leave the machine either.
 TEST(IcmpEcho, HostWithoutAddressGivesMessage2)
 {
-    const QByteArray hosts[] = {QByteArrayLiteral("gateway.invalid"),
-                                QByteArrayLiteral("Gateway.INVALID."), QByteArrayLiteral("invalid"),
-                                QByteArray(""), QByteArray("127.0.0.1\0.invalid", 18)};
-    for (const QByteArray& host : hosts) {
-        const TEchoResult result = TIcmpEchoer().Echo(host, 5000);
-        EXPECT_EQ(result.outcome, TEchoOutcome::Failed) << host.constData();
-        EXPECT_EQ(result.message, TPingMessage::HostNotFound) << host.constData();
-    }
+    const auto check = [] {
+        const QByteArray hosts[] = {
+            QByteArrayLiteral("gateway.invalid"), QByteArrayLiteral("Gateway.INVALID."),
+            QByteArrayLiteral("invalid"), QByteArray(""), QByteArray("127.0.0.1\0.invalid", 18)};
+        for (const QByteArray& host : hosts) {
+            const TEchoResult result = TIcmpEchoer().Echo(host, 5000);
+            EXPECT_EQ(result.outcome, TEchoOutcome::Failed) << host.constData();
+            EXPECT_EQ(result.message, TPingMessage::HostNotFound) << host.constData();
+        }
+    };
+    if (RunInPrivateNetwork({}, check))
+        check();
 }
 
 TEST(IcmpEcho, FiredCancelEndsTheCycleBeforeItStarts)
