@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -163,11 +164,11 @@ bool syncPath(const QByteArray& path, int flags)
 
 QByteArray randomSuffix()
 {
-    static constexpr char kChars[] =
+    static constexpr std::string_view kChars =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray s(6, Qt::Uninitialized);
     for (char& c : s)
-        c = kChars[QRandomGenerator::global()->bounded(int(sizeof(kChars) - 1))];
+        c = kChars[std::size_t(QRandomGenerator::global()->bounded(int(kChars.size())))];
     return s;
 }
 
@@ -193,6 +194,7 @@ bool replaceFile(const QFileInfo& target, const QByteArray& content)
     struct stat old
     {
     };
+    // The new file keeps the permissions the old one had; a first file gets 0666 less the umask.
     if (::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     bool ok = writeAll(fd, content) && ::fdatasync(fd) == 0;
@@ -240,7 +242,7 @@ struct TIniFile::Impl
     }
 
     // The first key of that name among the sections of that name, in file order; -1 if none.
-    qsizetype findKey(QByteArrayView section, QByteArrayView key) const
+    [[nodiscard]] qsizetype findKey(QByteArrayView section, QByteArrayView key) const
     {
         bool inSection = false;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -253,7 +255,7 @@ struct TIniFile::Impl
         return -1;
     }
 
-    qsizetype findSection(QByteArrayView section) const
+    [[nodiscard]] qsizetype findSection(QByteArrayView section) const
     {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].kind == Kind::Section && sameName(lines[i].name, section))
