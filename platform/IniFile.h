@@ -28,9 +28,14 @@ private:
 // - ReadBool is ReadInteger with default 1/0, non-zero meaning true; WriteBool writes 1 or 0.
 // - A missing file, section or key gives the default.
 // - Every write or erase replaces the whole file atomically (a temporary file in the same folder,
-//   then a rename over the old one), creating the file and the section when needed; lines and
-//   sections the object does not touch are kept byte for byte. A write that fails throws
-//   EIniWriteError and leaves the previous file whole.
+//   flushed to disk, then a rename over the old one), creating the file and the section when
+//   needed; lines and sections the object does not touch are kept byte for byte. A write that
+//   fails throws EIniWriteError and leaves the previous file whole. Erasing a section that is not
+//   there writes nothing.
+// - Of duplicate sections and keys, reads find the first key in file order and writes replace it;
+//   a new key goes to the end of the first section of that name, a new section to the file's end.
+// - Values read lose their surrounding blanks and one pair of matching quotes, as in any profile
+//   file; a written name or value ends at its first CR or LF, which the line could not hold.
 // - UpdateFile makes everything written so far durable on disk (fsync of file and folder).
 // The file is read when the object first needs it; the object assumes it is the only writer
 // while it lives (the program opens one object per access and lets go right after).

@@ -1,0 +1,430 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vorn {
+
+EIniWriteError::EIniWriteError(const QString& path)
+    : std::runtime_error((QStringLiteral("Unable to write to ") + path).toStdString()), path_(path)
+{}
+
+namespace {
+
+constexpr qsizetype kMaxValue = 2047;
+
+enum class Kind
+{
+    Other,
+    Section,
+    Key
+};
+
+struct Line
+{
+    QByteArray text;
+    QByteArray eol; // as found: "\r\n", "\n", "\r", or empty on a last line without one
+    Kind kind = Kind::Other;
+    QByteArray name; // of the section or key
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QByteArrayView trimmed(QByteArrayView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isBlank(s[begin]))
+        ++begin;
+    while (end > begin && isBlank(s[end - 1]))
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void classify(Line& line)
+{
+    const QByteArrayView t = trimmed(line.text);
+    line.kind = Kind::Other;
+    line.name.clear();
+    if (t.startsWith('[')) {
+        const qsizetype close = t.lastIndexOf(']');
+        if (close > 0) {
+            line.kind = Kind::Section;
+            line.name = trimmed(t.sliced(1, close - 1)).toByteArray();
+            return;
+        }
+    }
+    if (t.startsWith(';'))
+        return;
+    const qsizetype eq = t.indexOf('=');
+    if (eq >= 0) {
+        line.kind = Kind::Key;
+        line.name = trimmed(t.first(eq)).toByteArray();
+    }
+}
+
+Line makeLine(QByteArray text, QByteArray eol = QByteArrayLiteral("\r\n"))
+{
+    Line line;
+    line.text = std::move(text);
+    line.eol = std::move(eol);
+    classify(line);
+    return line;
+}
+
+QByteArray valueOf(const Line& line)
+{
+    const QByteArrayView t = trimmed(line.text);
+    QByteArrayView v = trimmed(t.sliced(t.indexOf('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.sliced(1, v.size() - 2);
+    return v.first(std::min(v.size(), kMaxValue)).toByteArray();
+}
+
+// A line break would end the line early and turn the rest into lines of its own.
+QByteArray oneLine(const QByteArray& s)
+{
+    qsizetype end = 0;
+    while (end < s.size() && s[end] != '\r' && s[end] != '\n')
+        ++end;
+    return s.first(end);
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::vector<Line> parse(QByteArrayView bytes)
+{
+    std::vector<Line> lines;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = pos;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (next < bytes.size())
+            next +=
+                (bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n') ? 2 : 1;
+        lines.push_back(makeLine(bytes.sliced(pos, end - pos).toByteArray(),
+                                 bytes.sliced(end, next - end).toByteArray()));
+        pos = next;
+    }
+    return lines;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, std::size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool syncPath(const QByteArray& path, int flags)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+QByteArray randomSuffix()
+{
+    static constexpr std::string_view kChars =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray s(6, Qt::Uninitialized);
+    for (char& c : s)
+        c = kChars[std::size_t(QRandomGenerator::global()->bounded(int(kChars.size())))];
+    return s;
+}
+
+// Writes a temporary beside the target and renames it over the target, so that a crash leaves
+// either file whole. The data is flushed before the rename: without that, a power cut after
+// the rename can leave an empty file on file systems that do not order the two.
+bool replaceFile(const QFileInfo& target, const QByteArray& content)
+{
+    const QByteArray path = QFile::encodeName(target.absoluteFilePath());
+    const QByteArray tmpBase = QFile::encodeName(target.absolutePath()) + "/." +
+                               QFile::encodeName(target.fileName()) + '.';
+    QByteArray tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = tmpBase + randomSuffix();
+        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    struct stat old
+    {
+    };
+    // The new file keeps the permissions the old one had; a first file gets 0666 less the umask.
+    if (::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    bool ok = writeAll(fd, content) && ::fdatasync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.constData(), path.constData()) == 0;
+    if (!ok)
+        ::unlink(tmp.constData());
+    return ok;
+}
+
+} // namespace
+
+struct TIniFile::Impl
+{
+    QString path;
+    QFileInfo info;
+    bool loaded = false;
+    bool unreadable = false; // there is a file, but not one we could read: never overwrite it
+    bool written = false;    // since the last UpdateFile
+    QByteArray bom;
+    std::vector<Line> lines;
+
+    void load()
+    {
+        if (loaded)
+            return;
+        loaded = true;
+        if (!QFileInfo(path).isFile())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            unreadable = true;
+            return;
+        }
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            unreadable = true;
+            return;
+        }
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            bom = bytes.first(3);
+            bytes.remove(0, 3);
+        }
+        lines = parse(bytes);
+    }
+
+    // The first key of that name among the sections of that name, in file order; -1 if none.
+    [[nodiscard]] qsizetype findKey(QByteArrayView section, QByteArrayView key) const
+    {
+        bool inSection = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& line = lines[i];
+            if (line.kind == Kind::Section)
+                inSection = sameName(line.name, section);
+            else if (inSection && line.kind == Kind::Key && sameName(line.name, key))
+                return qsizetype(i);
+        }
+        return -1;
+    }
+
+    [[nodiscard]] qsizetype findSection(QByteArrayView section) const
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == Kind::Section && sameName(lines[i].name, section))
+                return qsizetype(i);
+        }
+        return -1;
+    }
+
+    void save(std::vector<Line>&& next)
+    {
+        if (unreadable)
+            throw EIniWriteError(info.absoluteFilePath());
+        QByteArray content = bom;
+        for (const Line& line : next)
+            content += line.text + line.eol;
+        if (!replaceFile(info, content))
+            throw EIniWriteError(info.absoluteFilePath());
+        lines = std::move(next);
+        written = true;
+    }
+};
+
+TIniFile::TIniFile(QString path) : d(std::make_unique<Impl>())
+{
+    d->info = QFileInfo(path);
+    d->path = std::move(path);
+}
+
+TIniFile::~TIniFile() = default;
+
+QString TIniFile::FileName() const
+{
+    return d->path;
+}
+
+bool TIniFile::Exists() const
+{
+    return QFileInfo(d->path).isFile();
+}
+
+QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
+                                const QByteArray& def) const
+{
+    d->load();
+    const qsizetype i = d->findKey(section, key);
+    return i < 0 ? def : valueOf(d->lines[std::size_t(i)]);
+}
+
+int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int def) const
+{
+    d->load();
+    const qsizetype i = d->findKey(section, key);
+    int value = 0;
+    return i >= 0 && parseIniInteger(valueOf(d->lines[std::size_t(i)]), value) ? value : def;
+}
+
+bool TIniFile::ReadBool(const QByteArray& section, const QByteArray& key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
+                           const QByteArray& value)
+{
+    d->load();
+    const QByteArray sectionName = oneLine(section);
+    const QByteArray keyName = oneLine(key);
+    std::vector<Line> next = d->lines;
+    Line entry = makeLine(keyName + '=' + oneLine(value));
+
+    if (const qsizetype at = d->findKey(sectionName, keyName); at >= 0) {
+        next[std::size_t(at)] = std::move(entry);
+    } else if (qsizetype header = d->findSection(sectionName); header >= 0) {
+        // After the section's last line that is not blank, so that blank lines parting it from
+        // the next section stay between the two.
+        auto last = std::size_t(header);
+        for (std::size_t i = last + 1; i < next.size() && next[i].kind != Kind::Section; ++i) {
+            if (!trimmed(next[i].text).isEmpty())
+                last = i;
+        }
+        if (next[last].eol.isEmpty())
+            next[last].eol = QByteArrayLiteral("\r\n");
+        next.insert(next.begin() + qsizetype(last) + 1, std::move(entry));
+    } else {
+        if (!next.empty() && next.back().eol.isEmpty())
+            next.back().eol = QByteArrayLiteral("\r\n");
+        next.push_back(makeLine('[' + sectionName + ']'));
+        next.push_back(std::move(entry));
+    }
+    d->save(std::move(next));
+}
+
+void TIniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int value)
+{
+    WriteString(section, key, QByteArray::number(value));
+}
+
+void TIniFile::WriteBool(const QByteArray& section, const QByteArray& key, bool value)
+{
+    WriteString(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+}
+
+void TIniFile::EraseSection(const QByteArray& section)
+{
+    d->load();
+    std::vector<Line> next;
+    next.reserve(d->lines.size());
+    bool inSection = false;
+    for (const Line& line : d->lines) {
+        if (line.kind == Kind::Section)
+            inSection = sameName(line.name, section);
+        if (!inSection)
+            next.push_back(line);
+    }
+    if (next.size() != d->lines.size())
+        d->save(std::move(next));
+}
+
+void TIniFile::UpdateFile()
+{
+    if (!d->written)
+        return;
+    const QByteArray path = QFile::encodeName(d->info.absoluteFilePath());
+    const QByteArray dir = QFile::encodeName(d->info.absolutePath());
+    if (!syncPath(path, 0) || !syncPath(dir, O_DIRECTORY))
+        throw EIniWriteError(d->info.absoluteFilePath());
+    d->written = false;
+}
+
+bool TIniFile::SectionExists(const QByteArray& section) const
+{
+    d->load();
+    return d->findSection(section) >= 0;
+}
+
+bool parseIniInteger(const QByteArray& text, int& value)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        if (text.size() > 10)
+            return false;
+        quint32 n = 0;
+        for (qsizetype i = 2; i < text.size(); ++i) {
+            const int digit = hexDigit(text[i]);
+            if (digit < 0)
+                return false;
+            n = n << 4 | quint32(digit);
+        }
+        value = static_cast<int>(n);
+        return true;
+    }
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    if (!text.isEmpty() && (text[0] == '-' || text[0] == '+'))
+        ++i;
+    if (i == text.size())
+        return false;
+    qint64 n = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        n = n * 10 + (text[i] - '0');
+        if (n > qint64(1) << 31)
+            return false;
+    }
+    n = negative ? -n : n;
+    if (n > std::numeric_limits<int>::max())
+        return false;
+    value = int(n);
+    return true;
+}
+
+} // namespace vorn
