@@ -2,14 +2,22 @@
 
 #include "platform/IniFile.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 QList<QByteArray> ReadListSection(const TIniFile& ini, const QByteArray& section)
 {
+    const QHash<QByteArray, QByteArray> values = ini.ReadSectionValues(section);
+    int count = 0;
+    if (!parseIniInteger(values.value("count"), count))
+        count = 0;
+    // A damaged Count must not make the program build billions of empty entries.
+    count = std::min(count, kMaxListEntries);
     QList<QByteArray> names;
-    const int count = ini.ReadInteger(section, "Count", 0);
+    names.reserve(std::max(count, 0));
     for (int i = 0; i < count; ++i)
-        names.append(ini.ReadString(section, QByteArray::number(i), QByteArray()));
+        names.append(values.value(QByteArray::number(i)));
     return names;
 }
 

@@ -391,6 +391,20 @@ bool TIniFile::SectionExists(const QByteArray& section) const
     return d->findSection(section) >= 0;
 }
 
+QHash<QByteArray, QByteArray> TIniFile::ReadSectionValues(const QByteArray& section) const
+{
+    d->load();
+    QHash<QByteArray, QByteArray> values;
+    bool inSection = false;
+    for (const Line& line : d->lines) {
+        if (line.kind == Kind::Section)
+            inSection = sameName(line.name, section);
+        else if (inSection && line.kind == Kind::Key)
+            values.try_emplace(line.name.toLower(), valueOf(line));
+    }
+    return values;
+}
+
 bool parseIniInteger(const QByteArray& text, int& value)
 {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

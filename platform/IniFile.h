@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -61,6 +62,10 @@ public:
     void UpdateFile();
 
     bool SectionExists(const QByteArray& section) const;
+    // Every key of the section (all sections of that name, in file order) with its value as
+    // ReadString gives it; a key that appears twice keeps its first value. Keys are lower-cased.
+    // Reading a long list this way costs one pass over the file instead of one per key.
+    QHash<QByteArray, QByteArray> ReadSectionValues(const QByteArray& section) const;
 
 private:
     struct Impl;

@@ -339,7 +339,7 @@ bool TMainForm::SaveOnExit()
         ini.UpdateFile();
         TBIniSavePositions(this, options_.iniPath, kToolbarPrefix);
     } catch (const EIniWriteError& e) {
-        ShowMessage(this, kCaptionError, QString::fromLocal8Bit(e.what()), MsgIcon::Error);
+        ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
         return false;
     }
     return true;

@@ -9,7 +9,7 @@ bool TVornApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ShowMessage(nullptr, kCaptionError, QString::fromLocal8Bit(e.what()), MsgIcon::Error);
+        ShowMessage(nullptr, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
     } catch (...) {
         ShowMessage(nullptr, kCaptionError, QStringLiteral("Unknown error"), MsgIcon::Error);
     }

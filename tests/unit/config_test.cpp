@@ -164,11 +164,21 @@ TEST_F(ConfigFile, ListSectionReadingFollowsCount)
         {"[Users]\r\nCount=two\r\n0=a\r\n", {}},
         {"[Users]\r\nCount=-4\r\n0=a\r\n", {}},
         {"[Other]\r\nCount=1\r\n0=a\r\n", {}},
+        {"[users]\r\nCOUNT=1\r\n0=first\r\n0=second\r\n[Users]\r\n0=third\r\n", {"first"}},
     };
     for (const Case& c : cases) {
         WriteRaw(c.file);
         EXPECT_EQ(ReadListSection(TIniFile(Path()), "Users"), c.names) << c.file;
     }
+}
+
+TEST_F(ConfigFile, AHugeCountIsCapped)
+{
+    WriteRaw("[Users]\r\nCount=2147483647\r\n0=a\r\n");
+    const QList<QByteArray> names = ReadListSection(TIniFile(Path()), "Users");
+    ASSERT_EQ(names.size(), kMaxListEntries);
+    EXPECT_EQ(names.front(), "a");
+    EXPECT_TRUE(names.back().isEmpty());
 }
 
 TEST_F(ConfigFile, ListSectionWritingLeavesNoOldKeys)
