@@ -214,6 +214,8 @@ struct TIniFile::Impl
     bool loaded = false;
     bool unreadable = false; // there is a file, but not one we could read: never overwrite it
     bool written = false;    // since the last UpdateFile
+    bool batch = false;
+    bool pending = false; // batch changes not on disk yet
     QByteArray bom;
     std::vector<Line> lines;
 
@@ -268,18 +270,29 @@ struct TIniFile::Impl
     {
         if (unreadable)
             throw EIniWriteError(info.absoluteFilePath());
+        if (batch) {
+            lines = std::move(next);
+            pending = true;
+            return;
+        }
+        commit(next);
+        lines = std::move(next);
+    }
+
+    void commit(const std::vector<Line>& next)
+    {
         QByteArray content = bom;
         for (const Line& line : next)
             content += line.text + line.eol;
         if (!replaceFile(info, content))
             throw EIniWriteError(info.absoluteFilePath());
-        lines = std::move(next);
         written = true;
     }
 };
 
-TIniFile::TIniFile(QString path) : d(std::make_unique<Impl>())
+TIniFile::TIniFile(QString path, Mode mode) : d(std::make_unique<Impl>())
 {
+    d->batch = mode == Mode::Batch;
     d->info = QFileInfo(path);
     d->path = std::move(path);
 }
@@ -376,6 +389,10 @@ void TIniFile::EraseSection(const QByteArray& section)
 
 void TIniFile::UpdateFile()
 {
+    if (d->pending) {
+        d->commit(d->lines);
+        d->pending = false;
+    }
     if (!d->written)
         return;
     const QByteArray path = QFile::encodeName(d->info.absoluteFilePath());
@@ -399,8 +416,11 @@ QHash<QByteArray, QByteArray> TIniFile::ReadSectionValues(const QByteArray& sect
     for (const Line& line : d->lines) {
         if (line.kind == Kind::Section)
             inSection = sameName(line.name, section);
-        else if (inSection && line.kind == Kind::Key)
-            values.try_emplace(line.name.toLower(), valueOf(line));
+        else if (inSection && line.kind == Kind::Key) {
+            const QByteArray key = line.name.toLower();
+            if (!values.contains(key))
+                values.insert(key, valueOf(line));
+        }
     }
     return values;
 }

@@ -38,12 +38,17 @@ private:
 // - Values read lose their surrounding blanks and one pair of matching quotes, as in any profile
 //   file; a written name or value ends at its first CR or LF, which the line could not hold.
 // - UpdateFile makes everything written so far durable on disk (fsync of file and folder).
+// - In the Batch mode writes and erases change only the object's copy, and UpdateFile replaces the
+//   file once with all of them (atomically, then fsync): a save of many keys then leaves either
+//   the whole old or the whole new file, never one cut off half-way. Changes not yet committed by
+//   UpdateFile when the object goes are dropped.
 // The file is read when the object first needs it; the object assumes it is the only writer
 // while it lives (the program opens one object per access and lets go right after).
 class TIniFile
 {
 public:
-    explicit TIniFile(QString path);
+    enum class Mode { Immediate, Batch };
+    explicit TIniFile(QString path, Mode mode = Mode::Immediate);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;

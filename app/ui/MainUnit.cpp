@@ -3,6 +3,7 @@
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
 #include "platform/ui/ImageList.h"
+#include "app/ToolbarLayout.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
@@ -327,7 +328,9 @@ bool TMainForm::SaveOnExit()
     if (!created_)
         return true;
     try {
-        TIniFile ini(options_.iniPath);
+        // One replacement of the file for the whole save: a kill half-way through must not
+        // leave a roster cut short.
+        TIniFile ini(options_.iniPath, TIniFile::Mode::Batch);
         WriteListSection(ini, kUsers, roster_.Names());
         if (ignoreForm_)
             ignoreForm_->Save(ini);

@@ -75,7 +75,7 @@ int RowOf(QMainWindow* window, QToolBar* tb)
 
 void TBIniSavePositions(QMainWindow* window, const QString& iniPath, const QByteArray& prefix)
 {
-    TIniFile ini(iniPath);
+    TIniFile ini(iniPath, TIniFile::Mode::Batch);
     for (QToolBar* tb : Toolbars(window)) {
         const QByteArray dock = DockName(window->toolBarArea(tb));
         if (dock.isEmpty())

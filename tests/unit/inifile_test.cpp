@@ -424,3 +424,35 @@ TEST_F(IniFileTest, UpdateFileFailsWhenTheFolderHasGone)
     ASSERT_TRUE(QDir(path(QStringLiteral("sub"))).removeRecursively());
     EXPECT_THROW(ini.UpdateFile(), EIniWriteError);
 }
+
+TEST_F(IniFileTest, ABatchReachesTheDiskWholeAtUpdateFileOrNotAtAll)
+{
+    const QByteArray original = "[Users]\r\nCount=2\r\n0=a\r\n1=b\r\n" + QByteArray(4000, ';') + "\r\n";
+    put(original);
+    {
+        TIniFile ini(path(), TIniFile::Mode::Batch);
+        ini.EraseSection("Users");
+        ini.WriteInteger("Users", "Count", 3);
+        EXPECT_EQ(contents(), original) << "nothing on disk before UpdateFile";
+        EXPECT_EQ(ini.ReadInteger("Users", "Count", 0), 3) << "the object sees its own changes";
+    }
+    EXPECT_EQ(contents(), original) << "an uncommitted batch is dropped";
+
+    {
+        TIniFile ini(path(), TIniFile::Mode::Batch);
+        ini.EraseSection("Users");
+        ini.WriteInteger("Users", "Count", 1);
+        ini.WriteString("Users", "0", QByteArray(5000, 'x'));
+        const FileSizeLimit limit(1000);
+        EXPECT_THROW(ini.UpdateFile(), EIniWriteError);
+    }
+    EXPECT_EQ(contents(), original) << "a failed commit leaves the old file";
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Vorn.ini")});
+
+    TIniFile ini(path(), TIniFile::Mode::Batch);
+    ini.EraseSection("Users");
+    ini.WriteInteger("Users", "Count", 1);
+    ini.WriteString("Users", "0", "c");
+    ini.UpdateFile();
+    EXPECT_EQ(readList(TIniFile(path()), "Users"), "c|");
+}

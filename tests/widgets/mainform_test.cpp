@@ -2,6 +2,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
+#include "config/Settings.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
@@ -28,9 +29,9 @@ namespace {
 
 // One program run: the main window and the windows it works with, on a Vorn.ini in a temporary
 // folder, with a lock of its own so tests never meet a real instance.
-struct Run
+struct ProgramRun
 {
-    Run(const QString& ini, const QString& lockDir)
+    ProgramRun(const QString& ini, const QString& lockDir)
     {
         TMainFormOptions o;
         o.iniPath = ini;
@@ -73,8 +74,12 @@ class MainForm : public ::testing::Test
 protected:
     QString Ini() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
     QString LockDir() const { return dir.filePath(QStringLiteral("lock")); }
-    std::unique_ptr<Run> Start() const { return std::make_unique<Run>(Ini(), LockDir()); }
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(LockDir())); }
+    std::unique_ptr<ProgramRun> Start() const { return std::make_unique<ProgramRun>(Ini(), LockDir()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(LockDir()));
+        CurrentSettings().Assign(TSettings{});
+    }
 
     QTemporaryDir dir;
     MessageRecorder messages;
@@ -300,6 +305,7 @@ TEST_F(MainForm, SelectionDrivesTheUserMenu)
 {
     auto run = Start();
     TMainForm& f = *run->form;
+    CurrentSettings().Change([](TSettings& s) { s.Anonymous = false; });
     f.Login().Set(LoginState::Online);
     f.AddEntry("john@northrend");
     f.AddEntry("john");
@@ -355,6 +361,7 @@ TEST_F(MainForm, RenameInPlaceAndIgnore)
 {
     auto run = Start();
     TMainForm& f = *run->form;
+    f.Login().Set(LoginState::Offline);
     f.AddEntry("old");
     f.AddEntry("zz");
     f.Roster().SetPresenceIcon(0, kPresenceOnline);

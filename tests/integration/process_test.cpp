@@ -1,0 +1,137 @@
+// The real program as a process: how it ends when the system ends it, and what a kill leaves.
+#include "config/ListSection.h"
+#include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+using namespace vorn;
+
+namespace {
+
+class Program : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(RunDir()));
+        QFile::setPermissions(RunDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+    }
+    QString Ini() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
+    QString RunDir() const { return dir.filePath(QStringLiteral("run")); }
+
+    void WriteIni(const QByteArray& bytes) const
+    {
+        QFile f(Ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    void Start(QProcess& p) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORN_HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RunDir());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(VORN_EXECUTABLE), {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    // Running for real: it holds the single-instance lock. Looking at its open files tells so
+    // without touching the lock, which would turn it into a second instance.
+    bool HoldsLock(const QProcess& p) const
+    {
+        const QString lock = TSingleInstance(QStringLiteral("VORN"), RunDir()).LockPath();
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(p.processId());
+        for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+            if (QFile::symLinkTarget(fds + QLatin1Char('/') + fd) == lock)
+                return true;
+        return false;
+    }
+
+    void WaitUntilRunning(const QProcess& p) const
+    {
+        for (int i = 0; i < 1000 && !HoldsLock(p); ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(HoldsLock(p)) << "the program did not come up";
+        // The lock is taken before the windows exist; give start-up time to finish.
+        QThread::msleep(300);
+    }
+
+    static void Signal(const QProcess& p, int sig) { ::kill(pid_t(p.processId()), sig); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(Program, TerminationSavesLikeExit)
+{
+    WriteIni("[Users]\r\nCount=3\r\n0=zed\r\n1=Bob\r\n2=alice\r\n");
+    QProcess p;
+    Start(p);
+    WaitUntilRunning(p);
+    Signal(p, SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const TIniFile ini(Ini());
+    EXPECT_EQ(ReadListSection(ini, "Users"), (QList<QByteArray>{"alice", "Bob", "zed"}));
+    EXPECT_EQ(ini.ReadInteger("MainForm", "Width", -1), 130);
+    EXPECT_EQ(ini.ReadInteger("Toolbar:MainToolbar", "Rev", 0), 2000);
+}
+
+TEST_F(Program, AKilledInstanceDoesNotBlockTheNextStart)
+{
+    {
+        QProcess first;
+        Start(first);
+        WaitUntilRunning(first);
+        Signal(first, SIGKILL);
+        ASSERT_TRUE(first.waitForFinished(10000));
+    }
+    QProcess second;
+    Start(second);
+    WaitUntilRunning(second);
+    // Only an instance that got past the lock saves when it is ended.
+    Signal(second, SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(TIniFile(Ini()).ReadInteger("MainForm", "Height", -1), 300);
+}
+
+TEST_F(Program, AKillDuringTheExitSaveLeavesTheWholeRoster)
+{
+    QByteArray ini = "[Users]\r\nCount=3000\r\n";
+    std::set<QByteArray> names;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray name = "user" + QByteArray::number((i * 7919) % 3000);
+        names.insert(name);
+        ini += QByteArray::number(i) + '=' + name + "\r\n";
+    }
+    for (int delayMs : {0, 2, 5, 10, 20, 40, 80}) {
+        WriteIni(ini);
+        QProcess p;
+        Start(p);
+        WaitUntilRunning(p);
+        Signal(p, SIGTERM);
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        Signal(p, SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QList<QByteArray> read = ReadListSection(TIniFile(Ini()), "Users");
+        ASSERT_EQ(read.size(), 3000) << "killed after " << delayMs << " ms";
+        EXPECT_EQ(std::set<QByteArray>(read.begin(), read.end()), names)
+            << "killed after " << delayMs << " ms";
+    }
+}
