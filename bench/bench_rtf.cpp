@@ -59,6 +59,7 @@ void BM_ParseRtf(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * log.size());
     state.SetComplexityN(log.size());
+    state.counters["conversations"] = static_cast<double>(log.count("\\par \r\n") + 1);
 }
 BENCHMARK(BM_ParseRtf)
     ->Arg(1)
