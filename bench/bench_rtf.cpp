@@ -1,0 +1,116 @@
+// Reading and writing history logs. The argument is the log's size in MB; equal MB/s across
+// sizes (and the O(N) fit) shows the reader is linear.
+#include "platform/RtfParser.h"
+#include "platform/RtfWriter.h"
+#include "platform/ui/RtfExport.h"
+#include "platform/ui/RtfReader.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+
+namespace vorn {
+namespace {
+
+RtfDocument conversation(int n)
+{
+    const QString stamp = QStringLiteral("2004-05-01 09:%1").arg(n % 60, 2, 10, QLatin1Char('0'));
+    RtfDocument doc;
+    doc.paragraphs = {
+        {{{QStringLiteral("---------------"), HistoryReceived, false, 0},
+          {QStringLiteral(" "), HistoryDefault, false, 0},
+          {stamp, HistorySent, false, 0},
+          {QStringLiteral(" "), HistoryDefault, false, 0},
+          {QStringLiteral("---------------"), HistoryReceived, false, 0}},
+         0},
+        {{}, 0},
+        {{{QStringLiteral("me (") + stamp + QLatin1Char(')'), HistorySpeaker, true, 0}}, 0},
+        {{{QStringLiteral("anyone up for a game? {x} \\o/"), HistorySent, false, 0}}, 160},
+        {{{QStringLiteral("Żaneta (") + stamp + QLatin1Char(')'), HistorySpeaker, true, 0}}, 0},
+        {{{QStringLiteral("za pięć minut, muszę coś zjeść – café € 😀"), HistoryReceived, false, 0}},
+         160},
+    };
+    return doc;
+}
+
+// A log of whole conversations, as appending them one by one would leave it.
+const QByteArray& historyLog(int megabytes)
+{
+    static QHash<int, QByteArray> logs;
+    QByteArray& log = logs[megabytes];
+    if (!log.isEmpty())
+        return log;
+    log = WriteRtf(conversation(0));
+    const qsizetype target = qsizetype(megabytes) * 1024 * 1024;
+    for (int n = 1; log.size() < target; ++n) {
+        log.chop(3); // "}\r\n"
+        log += "\\par \r\n" + WriteRtfBody(conversation(n)) + "}\r\n";
+    }
+    return log;
+}
+
+void BM_ParseRtf(benchmark::State& state)
+{
+    const QByteArray& log = historyLog(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        RtfDocument doc = ParseRtf(log);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * log.size());
+    state.SetComplexityN(log.size());
+    state.counters["conversations"] = static_cast<double>(log.count("\\par \r\n") + 1);
+}
+BENCHMARK(BM_ParseRtf)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_ReadRtfIntoTextDocument(benchmark::State& state)
+{
+    const QByteArray& log = historyLog(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QTextDocument doc;
+        ReadRtf(doc, log);
+        benchmark::DoNotOptimize(doc.blockCount());
+    }
+    state.SetBytesProcessed(state.iterations() * log.size());
+    state.SetComplexityN(log.size());
+}
+BENCHMARK(BM_ReadRtfIntoTextDocument)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_WriteRtfFromTextDocument(benchmark::State& state)
+{
+    const QByteArray& log = historyLog(static_cast<int>(state.range(0)));
+    QTextDocument doc;
+    ReadRtf(doc, log);
+    for (auto _ : state) {
+        QByteArray written = WriteRtf(doc);
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(state.iterations() * log.size());
+}
+BENCHMARK(BM_WriteRtfFromTextDocument)->Arg(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vorn
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vorn {
+
+struct RtfColour
+{
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    // An empty colour table entry: the reader's default text colour.
+    bool automatic = false;
+
+    friend bool operator==(const RtfColour&, const RtfColour&) = default;
+};
+
+struct RtfRun
+{
+    QString text;
+    int colour = 0; // index into RtfDocument::colours, as \cfN
+    bool bold = false;
+    int fontHalfPoints = 0; // 0: the document's size
+
+    friend bool operator==(const RtfRun&, const RtfRun&) = default;
+};
+
+struct RtfParagraph
+{
+    QList<RtfRun> runs;
+    int leftIndentTwips = 0;
+
+    QString text() const;
+
+    friend bool operator==(const RtfParagraph&, const RtfParagraph&) = default;
+};
+
+// The colour table of the history logs. Its order is part of the file format: appending a
+// conversation drops the conversation's own table, so an index must mean the same colour in
+// every conversation of a log.
+enum HistoryColour : int
+{
+    HistoryReceived = 1, // 11, 119, 14
+    HistoryDefault = 2,  // 106, 106, 106
+    HistorySent = 3,     // 7, 62, 122
+    HistorySpeaker = 4,  // 128, 128, 128
+};
+QList<RtfColour> HistoryColours(); // entry 0 automatic, then the four above in order
+
+// Rich text as paragraphs of runs: what the writer writes and the parser reads.
+struct RtfDocument
+{
+    QString fontName = QStringLiteral("Tahoma");
+    int fontHalfPoints = 20; // half-points, 0: unspecified; 20 is the views' 13-pixel Tahoma
+    QList<RtfColour> colours = HistoryColours();
+    QList<RtfParagraph> paragraphs;
+
+    // The colour of an index, or none for an automatic entry or an index outside the table.
+    std::optional<RtfColour> colourOf(int index) const;
+    // The paragraphs' text joined by '\n'.
+    QString plainText() const;
+};
+
+} // namespace vorn
