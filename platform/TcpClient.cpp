@@ -3,6 +3,7 @@
 #include "platform/TcpLineFramer.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Deadline = std::optional<Clock::time_point>;
 
-constexpr qsizetype ReceiveChunk = 64 * 1024;
+constexpr qsizetype ReceiveChunk = qsizetype(64) * 1024;
 
 enum class Wait
 {
