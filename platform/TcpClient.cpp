@@ -1,0 +1,391 @@
+#include "platform/TcpClient.h"
+
+#include "platform/TcpLineFramer.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace vorn {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = std::optional<Clock::time_point>;
+
+constexpr qsizetype ReceiveChunk = qsizetype(64) * 1024;
+
+enum class Wait
+{
+    Ready,
+    Woken,
+    TimedOut,
+    Failed
+};
+
+// Waits until fd has one of events, or wakeFd is signalled (which has the last word, so a
+// closing connection is never mistaken for a ready one), or the deadline has passed.
+Wait waitFor(int fd, short events, int wakeFd, Deadline deadline)
+{
+    for (;;) {
+        int timeoutMs = -1;
+        if (deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return Wait::TimedOut;
+            timeoutMs = left > INT_MAX ? INT_MAX : static_cast<int>(left);
+        }
+        pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeoutMs);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return Wait::Failed;
+        }
+        if (fds[1].revents != 0)
+            return Wait::Woken;
+        if (fds[0].revents != 0)
+            return Wait::Ready;
+    }
+}
+
+void signal(int eventFd)
+{
+    const std::uint64_t one = 1;
+    if (::write(eventFd, &one, sizeof one) < 0) {
+        // The counter can only be full after 2^64 - 1 signals; it stays readable either way.
+    }
+}
+
+TTcpOpenResult resultOfErrno(int error)
+{
+    switch (error) {
+    case ECONNREFUSED:
+        return TTcpOpenResult::Refused;
+    case ETIMEDOUT:
+        return TTcpOpenResult::TimedOut;
+    default:
+        return TTcpOpenResult::Failed;
+    }
+}
+
+// The system's lookup cannot be interrupted, so it runs on a thread of its own that reports
+// through an eventfd; a caller that gives up leaves the thread to finish into the shared state.
+struct Lookup
+{
+    int doneFd = -1;
+    std::mutex mutex;
+    bool found = false;
+    in_addr address{};
+
+    ~Lookup()
+    {
+        if (doneFd >= 0)
+            ::close(doneFd);
+    }
+};
+
+TTcpOpenResult resolve(const QByteArray& host, int wakeFd, Deadline deadline, in_addr& address)
+{
+    if (host.isEmpty() || host.contains('\0'))
+        return TTcpOpenResult::HostNotFound;
+    if (::inet_pton(AF_INET, host.constData(), &address) == 1)
+        return TTcpOpenResult::Connected;
+
+    auto lookup = std::make_shared<Lookup>();
+    lookup->doneFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (lookup->doneFd < 0)
+        return TTcpOpenResult::Failed;
+    try {
+        std::thread([lookup, name = host.toStdString()] {
+            addrinfo hints{};
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* results = nullptr;
+            const int error = ::getaddrinfo(name.c_str(), nullptr, &hints, &results);
+            {
+                std::lock_guard lock(lookup->mutex);
+                if (error == 0 && results != nullptr && results->ai_family == AF_INET) {
+                    lookup->found = true;
+                    lookup->address =
+                        reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr;
+                }
+            }
+            if (results != nullptr)
+                ::freeaddrinfo(results);
+            signal(lookup->doneFd);
+        }).detach();
+    } catch (const std::system_error&) {
+        return TTcpOpenResult::Failed;
+    }
+
+    switch (waitFor(lookup->doneFd, POLLIN, wakeFd, deadline)) {
+    case Wait::Ready:
+        break;
+    case Wait::Woken:
+        return TTcpOpenResult::Interrupted;
+    case Wait::TimedOut:
+        return TTcpOpenResult::TimedOut;
+    case Wait::Failed:
+        return TTcpOpenResult::Failed;
+    }
+    std::lock_guard lock(lookup->mutex);
+    if (!lookup->found)
+        return TTcpOpenResult::HostNotFound;
+    address = lookup->address;
+    return TTcpOpenResult::Connected;
+}
+
+} // namespace
+
+const char* TcpOpenResultText(TTcpOpenResult result)
+{
+    switch (result) {
+    case TTcpOpenResult::Connected:
+        return "connected";
+    case TTcpOpenResult::HostNotFound:
+        return "host not found";
+    case TTcpOpenResult::Refused:
+        return "connection refused";
+    case TTcpOpenResult::TimedOut:
+        return "timed out";
+    case TTcpOpenResult::Interrupted:
+        return "interrupted";
+    case TTcpOpenResult::Failed:
+        break;
+    }
+    return "failed";
+}
+
+// One connection attempt and what belongs to it. The descriptors are closed by the destructor
+// alone, that is once the client and every call working on the connection have let go of it.
+struct TTcpClient::Connection
+{
+    int fd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> closed{false};
+    bool established = false; // under the client's mutex_
+
+    std::mutex sendMutex;
+
+    std::mutex readMutex; // guards what follows
+    TTcpLineFramer framer;
+    QByteArray buffer;
+    qsizetype bufferAt = 0;
+    qsizetype bufferEnd = 0;
+    bool endOfStream = false;
+    bool endReported = false;
+
+    Connection() { buffer.resize(ReceiveChunk); }
+    ~Connection()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void shutDown()
+    {
+        closed = true;
+        signal(wakeFd);
+        ::shutdown(fd, SHUT_RDWR);
+    }
+
+    TTcpOpenResult connect(const QByteArray& host, quint16 port, Deadline deadline);
+    bool sendAll(QByteArrayView bytes);
+};
+
+TTcpOpenResult TTcpClient::Connection::connect(const QByteArray& host, quint16 port,
+                                               Deadline deadline)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    const TTcpOpenResult found = resolve(host, wakeFd, deadline, address.sin_addr);
+    if (found != TTcpOpenResult::Connected)
+        return found;
+
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return TTcpOpenResult::Connected;
+    if (errno != EINPROGRESS && errno != EINTR)
+        return resultOfErrno(errno);
+    switch (waitFor(fd, POLLOUT, wakeFd, deadline)) {
+    case Wait::Ready:
+        break;
+    case Wait::Woken:
+        return TTcpOpenResult::Interrupted;
+    case Wait::TimedOut:
+        return TTcpOpenResult::TimedOut;
+    case Wait::Failed:
+        return TTcpOpenResult::Failed;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return TTcpOpenResult::Failed;
+    return error == 0 ? TTcpOpenResult::Connected : resultOfErrno(error);
+}
+
+bool TTcpClient::Connection::sendAll(QByteArrayView bytes)
+{
+    const char* at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        if (closed)
+            return false;
+        const ssize_t sent = ::send(fd, at, static_cast<size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) {
+            at += sent;
+            left -= sent;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        if (waitFor(fd, POLLOUT, wakeFd, std::nullopt) != Wait::Ready)
+            return false;
+    }
+    return true;
+}
+
+TTcpClient::TTcpClient() = default;
+
+TTcpClient::~TTcpClient()
+{
+    Close();
+}
+
+std::shared_ptr<TTcpClient::Connection> TTcpClient::current() const
+{
+    std::lock_guard lock(mutex_);
+    if (connection_ && connection_->established)
+        return connection_;
+    return nullptr;
+}
+
+TTcpOpenResult TTcpClient::Open(const QByteArray& host, quint16 port,
+                                std::chrono::milliseconds timeout)
+{
+    std::lock_guard opening(openMutex_);
+    Close();
+
+    const Deadline deadline = Clock::now() + timeout;
+    auto attempt = std::make_shared<Connection>();
+    attempt->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    attempt->fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (attempt->wakeFd < 0 || attempt->fd < 0)
+        return TTcpOpenResult::Failed;
+    {
+        std::lock_guard lock(mutex_);
+        connection_ = attempt; // from here on Close() can interrupt the attempt
+    }
+
+    const TTcpOpenResult result = attempt->connect(host, port, deadline);
+
+    std::lock_guard lock(mutex_);
+    if (connection_ != attempt)
+        return TTcpOpenResult::Interrupted;
+    if (result != TTcpOpenResult::Connected) {
+        connection_.reset();
+        return result;
+    }
+    attempt->established = true;
+    return result;
+}
+
+bool TTcpClient::Send(QByteArrayView bytes)
+{
+    const auto connection = current();
+    if (!connection)
+        return false;
+    std::lock_guard sending(connection->sendMutex);
+    return connection->sendAll(bytes);
+}
+
+bool TTcpClient::SendLine(QByteArrayView text)
+{
+    QByteArray line;
+    line.reserve(text.size() + 2);
+    line.append(text);
+    line.append("\r\n", 2);
+    return Send(line);
+}
+
+TTcpLine TTcpClient::ReadLine()
+{
+    const auto c = current();
+    if (!c)
+        return {{}, false, true};
+
+    std::lock_guard reading(c->readMutex);
+    for (;;) {
+        if (c->endOfStream) {
+            TTcpLine end{{}, false, true};
+            if (!c->endReported) {
+                c->endReported = true;
+                TFramedLine rest = c->framer.Finish();
+                end.text = std::move(rest.text);
+                end.truncated = rest.truncated;
+            }
+            return end;
+        }
+        if (c->bufferAt < c->bufferEnd) {
+            std::optional<TFramedLine> line;
+            c->bufferAt += c->framer.Feed(
+                QByteArrayView(c->buffer.constData() + c->bufferAt, c->bufferEnd - c->bufferAt),
+                line);
+            if (line)
+                return {std::move(line->text), line->truncated, false};
+            continue;
+        }
+        const Wait wait = waitFor(c->fd, POLLIN, c->wakeFd, std::nullopt);
+        if (wait != Wait::Ready) {
+            c->endOfStream = true;
+            continue;
+        }
+        const ssize_t received =
+            ::recv(c->fd, c->buffer.data(), static_cast<size_t>(c->buffer.size()), MSG_DONTWAIT);
+        if (received > 0) {
+            c->bufferAt = 0;
+            c->bufferEnd = received;
+        } else if (received == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            c->endOfStream = true;
+        }
+    }
+}
+
+void TTcpClient::Close()
+{
+    std::shared_ptr<Connection> closing;
+    {
+        std::lock_guard lock(mutex_);
+        closing = std::move(connection_);
+        connection_.reset();
+    }
+    if (closing)
+        closing->shutDown();
+}
+
+bool TTcpClient::Connected() const
+{
+    return current() != nullptr;
+}
+
+} // namespace vorn

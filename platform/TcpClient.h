@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace vorn {
+
+enum class TTcpOpenResult
+{
+    Connected,
+    HostNotFound, // the name has no IPv4 address, or the lookup failed
+    Refused,      // nothing listens on the port
+    TimedOut,
+    Interrupted, // Close() from another thread ended the attempt
+    Failed,      // any other failure (no route, no socket, ...)
+};
+
+const char* TcpOpenResultText(TTcpOpenResult result);
+
+struct TTcpLine
+{
+    QByteArray text;          // without its CR LF
+    bool truncated = false;   // longer than TTcpLineFramer::MaxLineBytes; the rest was dropped
+    bool endOfStream = false; // no line end will come: peer closed, read failed, or closed here
+};
+
+// A blocking TCP client over IPv4 that reads and writes CR LF lines of bytes.
+//
+// One thread may read while another sends; Close() and Connected() may be called from any
+// thread at any moment. Close() wakes a blocked Open, ReadLine or Send, which then return; the
+// socket itself is released only once no call uses it any more, so a descriptor is never used
+// after it has been closed (or after the system has handed its number to someone else).
+class TTcpClient
+{
+public:
+    TTcpClient();
+    ~TTcpClient(); // closes
+    TTcpClient(const TTcpClient&) = delete;
+    TTcpClient& operator=(const TTcpClient&) = delete;
+
+    // Resolves host to its first IPv4 address (afresh at every call; a dotted address is taken
+    // as it is) and connects to port, within timeout for the lookup and the connect together.
+    // An open connection is closed first. Opens from two threads at once are taken in turn.
+    TTcpOpenResult Open(const QByteArray& host, quint16 port, std::chrono::milliseconds timeout);
+
+    // Sends every byte, or returns false (not connected, connection failed, or closed meanwhile).
+    bool Send(QByteArrayView bytes);
+    // Sends text followed by CR LF, in one piece with respect to other Sends.
+    bool SendLine(QByteArrayView text);
+
+    // Blocks until a CR LF arrives and returns the text before it. At end of stream it returns at
+    // once with endOfStream set: first with whatever was gathered of an unfinished line, then
+    // with an empty text at every later call. Not connected, it returns that empty end at once.
+    TTcpLine ReadLine();
+
+    // Shuts the connection down in both directions and wakes whatever waits on it.
+    void Close();
+
+    // True from a successful Open until Close; the peer closing its end does not clear it.
+    bool Connected() const;
+
+private:
+    struct Connection;
+    std::shared_ptr<Connection> current() const;
+
+    std::mutex openMutex_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<Connection> connection_;
+};
+
+} // namespace vorn

@@ -1,0 +1,323 @@
+#include "support/LoopbackGateway.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdint>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vorn::test {
+
+LoopbackGateway::LoopbackGateway()
+{
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (listenFd_ < 0 || wakeFd_ < 0 ||
+        ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd_, 16) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
+        throw std::runtime_error("LoopbackGateway: cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { run(); });
+}
+
+LoopbackGateway::~LoopbackGateway()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake();
+    thread_.join();
+    if (clientFd_ >= 0)
+        ::close(clientFd_);
+    ::close(listenFd_);
+    ::close(wakeFd_);
+}
+
+void LoopbackGateway::wake()
+{
+    const std::uint64_t one = 1;
+    if (::write(wakeFd_, &one, sizeof one) < 0) {
+        // Already signalled past counting; the thread wakes either way.
+    }
+}
+
+void LoopbackGateway::run()
+{
+    for (;;) {
+        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, 0, 0}};
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+            if (clientFd_ >= 0) {
+                fds[2].fd = clientFd_;
+                fds[2].events = static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT));
+            }
+        }
+        if (::poll(fds, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[0].revents != 0) {
+            std::uint64_t count = 0;
+            if (::read(wakeFd_, &count, sizeof count) < 0) {
+                // Nothing to drain: another wake-up came first.
+            }
+        }
+        if (fds[1].revents != 0)
+            accept();
+        if (fds[2].revents & (POLLIN | POLLHUP | POLLERR))
+            receive();
+        if (fds[2].revents & POLLOUT)
+            transmit();
+    }
+}
+
+void LoopbackGateway::accept()
+{
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::lock_guard lock(mutex_);
+    if (clientFd_ >= 0)
+        ::close(clientFd_);
+    clientFd_ = fd;
+    ++connections_;
+    framer_ = TTcpLineFramer();
+    changed_.notify_all();
+}
+
+void LoopbackGateway::dropClient()
+{
+    // Caller holds mutex_.
+    if (clientFd_ >= 0)
+        ::close(clientFd_);
+    clientFd_ = -1;
+    changed_.notify_all();
+}
+
+void LoopbackGateway::receive()
+{
+    char buffer[64 * 1024];
+    std::unique_lock lock(mutex_);
+    if (clientFd_ < 0)
+        return;
+    const ssize_t received = ::recv(clientFd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    if (received <= 0) {
+        dropClient();
+        return;
+    }
+    const auto now = Clock::now();
+    const QByteArray bytes(buffer, received);
+    chunks_.push_back({now, connections_, bytes});
+
+    QByteArrayView rest(bytes);
+    while (!rest.isEmpty()) {
+        std::optional<TFramedLine> line;
+        rest = rest.sliced(framer_.Feed(rest, line));
+        if (!line)
+            continue;
+        lines_.push_back({now, connections_, line->text});
+        const QList<QByteArray>* replies = nullptr;
+        for (const auto& [prefix, answer] : answers_) {
+            if (line->text.startsWith(prefix)) {
+                replies = &answer;
+                break;
+            }
+        }
+        QList<QByteArray> scripted;
+        if (replies == nullptr && script_) {
+            Script script = script_;
+            lock.unlock();
+            scripted = script(line->text);
+            lock.lock();
+            replies = &scripted;
+        }
+        if (replies != nullptr) {
+            for (const QByteArray& reply : *replies)
+                output_.push_back({reply + "\r\n", false});
+        }
+    }
+    changed_.notify_all();
+}
+
+void LoopbackGateway::transmit()
+{
+    std::lock_guard lock(mutex_);
+    while (!output_.empty()) {
+        if (clientFd_ < 0)
+            return;
+        Output& front = output_.front();
+        if (front.close) {
+            output_.pop_front();
+            dropClient();
+            continue;
+        }
+        const qsizetype left = front.bytes.size() - outputSent_;
+        const ssize_t sent = ::send(clientFd_, front.bytes.constData() + outputSent_,
+                                    static_cast<size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                dropClient();
+            return;
+        }
+        outputSent_ += sent;
+        if (outputSent_ < front.bytes.size())
+            return;
+        outputSent_ = 0;
+        output_.pop_front();
+    }
+    changed_.notify_all();
+}
+
+void LoopbackGateway::queueLocked(Output output)
+{
+    output_.push_back(std::move(output));
+}
+
+void LoopbackGateway::SendBytes(const QByteArray& bytes)
+{
+    {
+        std::lock_guard lock(mutex_);
+        queueLocked({bytes, false});
+    }
+    wake();
+}
+
+void LoopbackGateway::SendLine(QByteArrayView text)
+{
+    SendBytes(text.toByteArray() + "\r\n");
+}
+
+void LoopbackGateway::Disconnect()
+{
+    {
+        std::lock_guard lock(mutex_);
+        queueLocked({{}, true});
+    }
+    wake();
+}
+
+void LoopbackGateway::Answer(const QByteArray& prefix, const QList<QByteArray>& replies)
+{
+    std::lock_guard lock(mutex_);
+    answers_.emplace_back(prefix, replies);
+}
+
+void LoopbackGateway::SetScript(Script script)
+{
+    std::lock_guard lock(mutex_);
+    script_ = std::move(script);
+}
+
+QByteArray LoopbackGateway::Received() const
+{
+    std::lock_guard lock(mutex_);
+    QByteArray all;
+    for (const Chunk& chunk : chunks_)
+        all += chunk.bytes;
+    return all;
+}
+
+QByteArray LoopbackGateway::Received(int connection) const
+{
+    std::lock_guard lock(mutex_);
+    QByteArray all;
+    for (const Chunk& chunk : chunks_) {
+        if (chunk.connection == connection)
+            all += chunk.bytes;
+    }
+    return all;
+}
+
+std::vector<LoopbackGateway::Chunk> LoopbackGateway::Chunks() const
+{
+    std::lock_guard lock(mutex_);
+    return chunks_;
+}
+
+std::vector<LoopbackGateway::Line> LoopbackGateway::Lines() const
+{
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+QList<QByteArray> LoopbackGateway::LineTexts() const
+{
+    std::lock_guard lock(mutex_);
+    QList<QByteArray> texts;
+    for (const Line& line : lines_)
+        texts.append(line.text);
+    return texts;
+}
+
+int LoopbackGateway::Connections() const
+{
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
+bool LoopbackGateway::ClientConnected() const
+{
+    std::lock_guard lock(mutex_);
+    return clientFd_ >= 0;
+}
+
+bool LoopbackGateway::WaitForLines(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
+}
+
+bool LoopbackGateway::WaitForBytes(qsizetype count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        qsizetype total = 0;
+        for (const Chunk& chunk : chunks_)
+            total += chunk.bytes.size();
+        return total >= count;
+    });
+}
+
+bool LoopbackGateway::WaitForConnections(int count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return connections_ >= count; });
+}
+
+bool LoopbackGateway::WaitForDisconnect(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return clientFd_ < 0; });
+}
+
+bool LoopbackGateway::WaitUntilSent(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return output_.empty(); });
+}
+
+} // namespace vorn::test

@@ -1,0 +1,345 @@
+#include "tools/gateway-sim/SimSession.h"
+
+#include <algorithm>
+
+namespace vorn::sim {
+
+namespace {
+
+const QByteArray floodNotice = "You have been disconnected for flooding.";
+
+QByteArray info(const QByteArray& text)
+{
+    return "1018 INFO \"" + text + '"';
+}
+
+QByteArray error(const QByteArray& text)
+{
+    return "1019 ERROR \"" + text + '"';
+}
+
+QByteArray whisperLine(QByteArrayView event, const QByteArray& name, const QByteArray& text)
+{
+    return event.toByteArray() + ' ' + name + " 0000 \"" + text + '"';
+}
+
+// Splits at the first blank: the word before it, and in rest all after it.
+QByteArray firstWord(const QByteArray& text, QByteArray* rest = nullptr)
+{
+    const qsizetype blank = text.indexOf(' ');
+    if (rest != nullptr)
+        *rest = blank < 0 ? QByteArray() : text.mid(blank + 1);
+    return blank < 0 ? text : text.left(blank);
+}
+
+} // namespace
+
+TSimSession::TSimSession(TSimWorld& world, const TSimConfig& config, int id, quint32 seed)
+    : world_(world), config_(config), id_(id), random_(seed),
+      flood_(config.floodBurst, config.floodInterval)
+{}
+
+TSimSession::~TSimSession()
+{
+    if (state_ == State::Chat)
+        world_.Leave(name_);
+}
+
+void TSimSession::log(const QByteArray& text) const
+{
+    if (!config_.log)
+        return;
+    QByteArray shown = text.left(300);
+    if (shown.size() < text.size())
+        shown += "... (" + QByteArray::number(text.size()) + " bytes)";
+    config_.log('[' + QByteArray::number(id_) + "] " + shown);
+}
+
+void TSimSession::send(const QByteArray& line)
+{
+    log("-> " + line);
+    output_.append(line);
+}
+
+void TSimSession::close(const char* why)
+{
+    if (state_ == State::Closed)
+        return;
+    if (state_ == State::Chat)
+        world_.Leave(name_);
+    log(QByteArray("closing: ") + why);
+    state_ = State::Closed;
+    scheduled_.clear();
+}
+
+void TSimSession::Receive(QByteArrayView bytes, SimTime now)
+{
+    while (!bytes.isEmpty() && state_ != State::Closed) {
+        std::optional<TFramedLine> line;
+        bytes = bytes.sliced(framer_.Feed(bytes, line));
+        if (line)
+            ReceiveLine(line->text, now);
+    }
+}
+
+void TSimSession::ReceiveLine(const QByteArray& line, SimTime now)
+{
+    if (state_ == State::Closed)
+        return;
+    log(state_ == State::Password ? QByteArray("<- (password)") : "<- " + line);
+    switch (state_) {
+    case State::Hello:
+        if (line != "c") {
+            close("the first line was not \"c\"");
+        } else if (config_.refuse) {
+            send("Your connection from [127.0.0.1] refused by the gateway.");
+            close("refusing");
+        } else {
+            send("Gateway simulator: your account name and password, or anonymous.");
+            state_ = State::Account;
+        }
+        return;
+    case State::Account:
+        if (config_.anonymous && line == "anonymous") {
+            logIn("Anonymous");
+        } else {
+            account_ = line;
+            state_ = State::Password;
+        }
+        return;
+    case State::Password: {
+        const auto found = std::find_if(
+            config_.accounts.begin(), config_.accounts.end(),
+            [&](const TSimAccount& a) { return a.name.toLower() == account_.toLower(); });
+        if (found != config_.accounts.end() && found->password == line) {
+            logIn(found->name);
+        } else {
+            send("Login incorrect");
+            close("login incorrect");
+        }
+        return;
+    }
+    case State::Chat:
+        send(line); // the echo comes first, also of the line that floods
+        if (!flood_.Allow(now)) {
+            send(floodNotice);
+            close("flooding");
+            return;
+        }
+        if (line.startsWith('/'))
+            command(line, now);
+        return;
+    case State::Closed:
+        return;
+    }
+}
+
+void TSimSession::logIn(const QByteArray& name)
+{
+    name_ = world_.Join(name, this);
+    presence_ = TSimUser{name_, "chat", TSimPlace::Channel, "Chat", {}, {}, false};
+    world_.Update(presence_);
+    state_ = State::Chat;
+    send("2010 NAME " + name_);
+    send("1007 CHANNEL \"Chat\"");
+    send("1001 USER " + name_ + " 0000 [CHAT]");
+    send(info("Welcome to the gateway simulator. Type /help for its commands."));
+}
+
+void TSimSession::command(const QByteArray& line, SimTime now)
+{
+    QByteArray argument;
+    const QByteArray word = firstWord(line, &argument).toLower();
+    if (word == "/whois" || word == "/whereis" || word == "/where")
+        whois(argument);
+    else if (word == "/w" || word == "/whisper" || word == "/m" || word == "/msg")
+        whisper(argument, now);
+    else if (word == "/away")
+        toggleAway(argument);
+    else if (word == "/dnd")
+        toggleDnd(argument);
+    else if (word == "/join" || word == "/j")
+        join(argument);
+    else if (word == "/stats" || word == "/astat")
+        stats(argument);
+    else if (word == "/whoami")
+        whois(name_);
+    else if (word == "/help" || word == "/?")
+        help();
+    else if (word == "/quit" || word == "/exit" || word == "/logout")
+        close("quit");
+    else
+        send(error("That is not a valid command. Type /help or /? for more info."));
+}
+
+void TSimSession::whois(const QByteArray& argument)
+{
+    const QByteArray name = firstWord(argument);
+    if (name.isEmpty()) {
+        send(error("What user do you want information about?"));
+        return;
+    }
+    const TSimUser* user = world_.Find(name);
+    if (user == nullptr) {
+        send(error("That user is not logged on."));
+        return;
+    }
+    for (const QByteArray& reply : WhoisReply(*user))
+        send(reply);
+}
+
+void TSimSession::whisper(const QByteArray& argument, SimTime now)
+{
+    QByteArray text;
+    const QByteArray name = firstWord(argument, &text);
+    if (name.isEmpty()) {
+        send(error("What user do you want to whisper to?"));
+        return;
+    }
+    if (text.isEmpty()) {
+        send(error("What do you want to say?"));
+        return;
+    }
+    const TSimUser* found = world_.Find(name);
+    if (found == nullptr || found->place == TSimPlace::Offline) {
+        send(error("That user is not logged on."));
+        return;
+    }
+    const TSimUser target = *found;
+    if (!target.dndMessage.isEmpty()) {
+        send(info(target.name + " is refusing messages (" + target.dndMessage + ')'));
+        return;
+    }
+    send(whisperLine("1010 WHISPER", target.name, text));
+    if (!target.awayMessage.isEmpty())
+        send(info(target.name + " is away (" + target.awayMessage + ')'));
+
+    if (TSimSession* other = world_.SessionOf(target.name)) {
+        other->Deliver(whisperLine("1004 WHISPER", name_, text));
+        return;
+    }
+    if (!target.repliesToWhispers)
+        return;
+    const QList<QByteArray> replies{"hi!",
+                                    "gl hf",
+                                    "who is this?",
+                                    "brb, in a game",
+                                    "He said \"gg\" and left",
+                                    "you said: " + text.left(200)};
+    std::uniform_int_distribution<qsizetype> which(0, replies.size() - 1);
+    std::uniform_int_distribution<long long> delay(
+        config_.replyDelayMin.count(),
+        std::max(config_.replyDelayMin.count(), config_.replyDelayMax.count()));
+    scheduled_.push_back({now + std::chrono::milliseconds(delay(random_)),
+                          whisperLine("1004 WHISPER", target.name, replies[which(random_)])});
+    std::stable_sort(scheduled_.begin(), scheduled_.end(),
+                     [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
+}
+
+void TSimSession::toggleAway(const QByteArray& message)
+{
+    if (presence_.awayMessage.isEmpty()) {
+        presence_.awayMessage = message.isEmpty() ? QByteArray("Not available") : message;
+        send(info("You are now marked as being away."));
+    } else {
+        presence_.awayMessage.clear();
+        send(info("You are no longer marked as away."));
+    }
+    world_.Update(presence_);
+}
+
+void TSimSession::toggleDnd(const QByteArray& message)
+{
+    if (presence_.dndMessage.isEmpty()) {
+        presence_.dndMessage = message.isEmpty() ? QByteArray("Not available") : message;
+        send(info("Do Not Disturb mode engaged."));
+    } else {
+        presence_.dndMessage.clear();
+        send(info("Do Not Disturb mode cancelled."));
+    }
+    world_.Update(presence_);
+}
+
+void TSimSession::join(const QByteArray& channel)
+{
+    if (channel.isEmpty()) {
+        send(error("What channel do you want to join?"));
+        return;
+    }
+    presence_.place = TSimPlace::Channel;
+    presence_.where = channel;
+    world_.Update(presence_);
+    send("1007 CHANNEL \"" + channel + '"');
+    send("1001 USER " + name_ + " 0000 [CHAT]");
+    if (channel.toLower() == "the void")
+        return; // where nobody sees anybody
+    for (const TSimUser& user : world_.Users()) {
+        if (user.place == TSimPlace::Channel && user.where.toLower() == channel.toLower())
+            send("1001 USER " + user.name + " 0000 [" + user.product.toUpper() + ']');
+    }
+}
+
+void TSimSession::stats(const QByteArray& argument)
+{
+    QByteArray rest;
+    QByteArray name = firstWord(argument, &rest);
+    if (name.isEmpty())
+        name = name_;
+    const TSimUser* user = world_.Find(name);
+    if (user == nullptr) {
+        send(error("That user does not exist."));
+        return;
+    }
+    QByteArray product = firstWord(rest).toLower();
+    if (product.isEmpty())
+        product = user->product;
+    for (const QByteArray& reply : StatsReply(*user, product))
+        send(reply);
+}
+
+void TSimSession::help()
+{
+    for (const QByteArray& text :
+         {QByteArray("Commands: /whois NAME, /w NAME TEXT, /away [MESSAGE], /dnd [MESSAGE],"),
+          QByteArray("/join CHANNEL, /stats NAME [war3|w3xp|sexp|star|w2bn], /whoami, /quit.")})
+        send(info(text));
+}
+
+void TSimSession::Deliver(const QByteArray& line)
+{
+    if (state_ == State::Chat)
+        send(line);
+}
+
+void TSimSession::Tick(SimTime now)
+{
+    if (state_ != State::Chat)
+        return;
+    const auto due = std::find_if(scheduled_.begin(), scheduled_.end(),
+                                  [&](const Scheduled& s) { return s.due > now; });
+    for (auto it = scheduled_.begin(); it != due; ++it)
+        send(it->line);
+    scheduled_.erase(scheduled_.begin(), due);
+}
+
+std::optional<SimTime> TSimSession::NextDue() const
+{
+    if (scheduled_.empty())
+        return std::nullopt;
+    return scheduled_.front().due;
+}
+
+QList<QByteArray> TSimSession::TakeLines()
+{
+    return std::exchange(output_, {});
+}
+
+QByteArray TSimSession::TakeOutput()
+{
+    QByteArray bytes;
+    for (const QByteArray& line : std::exchange(output_, {}))
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+} // namespace vorn::sim
