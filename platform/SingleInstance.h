@@ -18,13 +18,16 @@ public:
     TSingleInstance(const TSingleInstance&) = delete;
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 
-    // True when this process now holds the lock; false when another process holds it.
+    // True when this process now holds the lock; false when another process holds it, or when
+    // the lock file cannot be used (then ErrorString() says why).
     bool TryAcquire();
+    QString ErrorString() const { return error_; }
     bool Held() const { return fd_ >= 0; }
     QString LockPath() const { return path_; }
 
 private:
     QString path_;
+    QString error_;
     int fd_ = -1;
 };
 

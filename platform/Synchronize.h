@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <cstddef>
 #include <functional>
+
+class QThread;
 
 namespace vorn {
 
@@ -8,6 +12,10 @@ namespace vorn {
 // has run there, as one piece. Called on the window thread itself, the step runs at once.
 // Returns true when the step ran; false when the program is shutting down, in which case the
 // step is not run (and a worker blocked here is released).
+//
+// A step that throws while handed over is caught on the window thread, given to the step error
+// handler there, and counts as run: the worker gets true and goes on. Called on the window
+// thread itself, the exception reaches the caller as from any direct call.
 bool Synchronize(const std::function<void()>& step);
 
 // Called once by the window thread when the program ends, before anything a step could touch
@@ -17,5 +25,20 @@ bool IsShuttingDown();
 
 // For tests only: allow steps to run again after BeginShutdown.
 void ResetShutdownForTests();
+
+// Receives, on the window thread, the message of an exception thrown by a handed-over step.
+// Without one, the message goes to the Qt log as a critical message. Returns the previous one.
+using StepErrorHandler = std::function<void(const QString& message)>;
+StepErrorHandler SetStepErrorHandler(StepErrorHandler handler);
+
+// For the worker framework: from now on steps handed over by this thread are refused, and one it
+// is waiting for is released with false, so that a thread being ended never waits on the window
+// thread (which may be the one joining it). AllowStepsOf undoes it once the thread has ended,
+// as the address may be reused by a later thread.
+void RefuseStepsOf(const QThread* thread);
+void AllowStepsOf(const QThread* thread);
+
+// For tests only: how many handed-over steps are waiting for the window thread.
+std::size_t PendingStepsForTests();
 
 } // namespace vorn

@@ -21,7 +21,9 @@ struct MessageRequest
 };
 
 // Shows a modal message box; the text is always plain text, never markup. Runs on the window
-// thread only.
+// thread; called on a worker it is handed to the window thread (Synchronize), and when that is
+// refused at shutdown it shows nothing and answers as if the box had been closed: Ok, Cancel or
+// No. Closing the box without a button gives that same answer.
 MsgResult ShowMessage(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
                       MsgButtons buttons = MsgButtons::Ok);
 

@@ -1,0 +1,238 @@
+#include "platform/Synchronize.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+#include <QtGlobal>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+enum class StepState
+{
+    Pending,
+    Running,
+    Done,
+    Refused
+};
+
+struct HandedStep
+{
+    // The caller's own step: it stays alive while the caller waits, and the caller waits until
+    // the state leaves Pending and Running, so it is never run after that.
+    const std::function<void()>* run;
+    const QThread* owner;
+    StepState state = StepState::Pending;
+};
+
+struct Hub
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool shuttingDown = false;
+    std::vector<std::shared_ptr<HandedStep>> pending;
+    std::unordered_set<const QThread*> refused;
+    StepErrorHandler errorHandler;
+    QObject* dispatcher = nullptr;
+};
+
+// Never destroyed: workers still blocked here when the process ends must not find it gone.
+Hub& TheHub()
+{
+    static Hub* const hub = new Hub;
+    return *hub;
+}
+
+// Requires the hub's mutex.
+void RefuseAll(Hub& hub)
+{
+    for (const auto& handed : hub.pending)
+        handed->state = StepState::Refused;
+    hub.pending.clear();
+    hub.changed.notify_all();
+}
+
+// Each hand-over lists one step and posts one event; a refused step leaves the list but its
+// event stays queued, so there are never fewer events coming than steps listed. Each event runs
+// the oldest step, so steps run in the order they were handed over.
+void RunOldestStep()
+{
+    Hub& hub = TheHub();
+    std::shared_ptr<HandedStep> handed;
+    {
+        std::lock_guard lock(hub.mutex);
+        if (hub.pending.empty())
+            return;
+        handed = std::move(hub.pending.front());
+        hub.pending.erase(hub.pending.begin());
+        handed->state = StepState::Running;
+    }
+
+    bool failed = false;
+    QString message;
+    try {
+        (*handed->run)();
+    } catch (const std::exception& e) {
+        failed = true;
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failed = true;
+        message = QStringLiteral("Unknown error");
+    }
+
+    StepErrorHandler handler;
+    {
+        std::lock_guard lock(hub.mutex);
+        handed->state = StepState::Done;
+        if (failed)
+            handler = hub.errorHandler;
+        hub.changed.notify_all();
+    }
+    if (!failed)
+        return;
+    if (handler)
+        handler(message);
+    else
+        qCritical("Error in a step handed to the window thread: %s", qUtf8Printable(message));
+}
+
+QEvent::Type HandOverEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// Receives the hand-over events on the window thread. It is the application's child, made by
+// the application's start-up, so it lives on the window thread and goes with the application.
+class Dispatcher : public QObject
+{
+public:
+    using QObject::QObject;
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
+    ~Dispatcher() override
+    {
+        // Events still queued are dropped with this object: let their steps go.
+        Hub& hub = TheHub();
+        std::lock_guard lock(hub.mutex);
+        if (hub.dispatcher == this)
+            hub.dispatcher = nullptr;
+        RefuseAll(hub);
+    }
+
+protected:
+    // Only hand-over events are posted here. The event itself is not read: it was made on
+    // another thread, and the thread sanitizer cannot see how Qt passed it on.
+    void customEvent(QEvent*) override { RunOldestStep(); }
+};
+
+void MakeDispatcher()
+{
+    auto* dispatcher = new Dispatcher(QCoreApplication::instance());
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    hub.dispatcher = dispatcher;
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(MakeDispatcher)
+
+bool Synchronize(const std::function<void()>& step)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return false;
+
+    QThread* const self = QThread::currentThread();
+    if (self == app->thread()) {
+        if (IsShuttingDown())
+            return false;
+        step();
+        return true;
+    }
+
+    Hub& hub = TheHub();
+    auto handed = std::make_shared<HandedStep>(HandedStep{&step, self});
+    std::unique_lock lock(hub.mutex);
+    if (hub.shuttingDown || hub.dispatcher == nullptr || hub.refused.count(self) != 0)
+        return false;
+    hub.pending.push_back(handed);
+    // A bare event carries nothing: the step travels under the hub's lock, which the thread
+    // sanitizer sees (it cannot see the locks inside Qt's event queue). Posting under the lock
+    // keeps the dispatcher from going meanwhile.
+    QCoreApplication::postEvent(hub.dispatcher, new QEvent(HandOverEvent()));
+    hub.changed.wait(lock, [&] {
+        return handed->state == StepState::Done || handed->state == StepState::Refused;
+    });
+    return handed->state == StepState::Done;
+}
+
+void BeginShutdown()
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    hub.shuttingDown = true;
+    RefuseAll(hub);
+}
+
+bool IsShuttingDown()
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    return hub.shuttingDown;
+}
+
+void ResetShutdownForTests()
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    hub.shuttingDown = false;
+}
+
+StepErrorHandler SetStepErrorHandler(StepErrorHandler handler)
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    return std::exchange(hub.errorHandler, std::move(handler));
+}
+
+void RefuseStepsOf(const QThread* thread)
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    hub.refused.insert(thread);
+    std::vector<std::shared_ptr<HandedStep>> kept;
+    for (auto& handed : hub.pending) {
+        if (handed->owner == thread)
+            handed->state = StepState::Refused;
+        else
+            kept.push_back(std::move(handed));
+    }
+    hub.pending = std::move(kept);
+    hub.changed.notify_all();
+}
+
+void AllowStepsOf(const QThread* thread)
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    hub.refused.erase(thread);
+}
+
+std::size_t PendingStepsForTests()
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    return hub.pending.size();
+}
+
+} // namespace vorn
