@@ -241,12 +241,15 @@ void TMainForm::BuildToolbars()
 bool TMainForm::FormCreate()
 {
     lock_ = std::make_unique<TSingleInstance>(QStringLiteral("VORN"), options_.lockDir);
-    if (!lock_->TryAcquire()) {
+    if (!lock_->TryAcquire() && lock_->ErrorString().isEmpty()) {
         lock_.reset();
         ShowMessage(nullptr, kCaptionInformation, QStringLiteral("Program is already running."),
                     MsgIcon::Information);
         return false;
     }
+    // A lock file we cannot use at all says nothing about another instance: run without it.
+    if (!lock_->Held())
+        qWarning("VORN: %s", qPrintable(lock_->ErrorString()));
     if (options_.tray) {
         options_.tray->Add();
         options_.tray->SetMenu(trayMenu_);

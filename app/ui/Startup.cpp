@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TrayIcon.h"
 
 #include <QSessionManager>
@@ -23,6 +24,9 @@ int RunVorn(int argc, char** argv)
     TVornApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORN"));
     QApplication::setQuitOnLastWindowClosed(false);
+    SetStepErrorHandler([](const QString& message) {
+        ShowMessage(nullptr, kCaptionError, message, MsgIcon::Error);
+    });
 
     TTrayIcon tray;
     TMainFormOptions options;

@@ -1,0 +1,54 @@
+#include "gateway/Routing.h"
+
+namespace vorn {
+namespace {
+
+bool IsInfoOrError(const QByteArray& line)
+{
+    return line.startsWith("1018 INFO") || line.startsWith("1019 ERROR");
+}
+
+bool IsInfo(const QByteArray& line, const char* message)
+{
+    return line == QByteArray("1018 INFO \"") + message + '"';
+}
+
+} // namespace
+
+Route RouteLine(const QByteArray& line, const QByteArray& contextCommand)
+{
+    if (line.startsWith('/'))
+        return Route::Echo;
+    if ((contextCommand == "/whois" || contextCommand == "/w") && IsInfoOrError(line))
+        return Route::Whois;
+    if (contextCommand == "/stats" && IsInfoOrError(line))
+        return Route::Stats;
+    if (line.startsWith("1004 WHISPER") || line.startsWith("1010 WHISPER"))
+        return Route::Whisper;
+    if (line.startsWith("2010 NAME"))
+        return Route::LoginComplete;
+    if (IsInfo(line, "You are now marked as being away."))
+        return Route::Away;
+    if (IsInfo(line, "Do Not Disturb mode engaged."))
+        return Route::Dnd;
+    if (IsInfo(line, "You are no longer marked as away.") ||
+        IsInfo(line, "Do Not Disturb mode cancelled."))
+        return Route::Back;
+    if (line == "You have been disconnected for flooding.")
+        return Route::Flood;
+    if (line.contains("] refused"))
+        return Route::Refused;
+    if (line == "Login incorrect")
+        return Route::LoginIncorrect;
+    return Route::Nothing;
+}
+
+TReplyContext ContextFromEcho(const QByteArray& echo)
+{
+    const qsizetype space = echo.indexOf(' ');
+    if (space < 0)
+        return {QByteArray(), echo};
+    return {echo.left(space), echo.mid(space + 1)};
+}
+
+} // namespace vorn

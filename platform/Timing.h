@@ -1,0 +1,22 @@
+#pragma once
+
+namespace vorn {
+
+// Every interval the program waits for, in one place, so tests can run the real threads at a
+// fraction of real time. The program never changes these.
+struct TTimings
+{
+    int pollIntervalMs = 100000;   // from a poll pass's control marker to the next pass
+    int responseTimeoutMs = 10000; // a command sent without a new line received: reconnect
+    int trayNoticeMs = 10000;      // how long a user-online notice stays
+    int pingPauseMs = 1000;        // between two ping cycles
+    int pingTimeoutMs = 5000;      // wait for one echo reply
+    int connectTimeoutMs = 30000;  // the lookup and the connect of one connection attempt
+    // The send pacing's pauses (3000 + r / 16 ms and so on) are multiplied by this.
+    double pacingScale = 1.0;
+};
+
+TTimings Timings();
+void SetTimings(const TTimings& t); // tests only, before the threads run
+
+} // namespace vorn
