@@ -3,13 +3,13 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
-
 #include <vector>
 
 namespace vorn {
 
 // Image indexes that encode presence.
-enum PresenceIcon : int {
+enum PresenceIcon : int
+{
     kPresenceOffline = 8,
     kPresenceOnline = 9,
     kPresenceAway = 10,
@@ -40,7 +40,11 @@ class TRosterModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Roles { ImageIndexRole = Qt::UserRole + 1, NameBytesRole };
+    enum Roles
+    {
+        ImageIndexRole = Qt::UserRole + 1,
+        NameBytesRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
-
 #include <vector>
 
 namespace vorn {
@@ -14,7 +13,10 @@ class TIgnoreListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Roles { NameBytesRole = Qt::UserRole + 1 };
+    enum Roles
+    {
+        NameBytesRole = Qt::UserRole + 1
+    };
     using QAbstractListModel::QAbstractListModel;
 
     void Append(const QByteArray& name); // no look for the name first

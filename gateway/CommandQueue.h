@@ -2,14 +2,18 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace vorn {
 
-enum class CommandKind : int { Control = 0, Program = 1, Typed = 2 };
+enum class CommandKind : int
+{
+    Control = 0,
+    Program = 1,
+    Typed = 2
+};
 
 inline const QByteArray kControlMarker = QByteArrayLiteral("#VORN: Control Command");
 

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <atomic>
 
 namespace vorn {
 
 // The connection's login state. Workers and the window thread read and write it directly;
 // every read and write is atomic. Compared as text elsewhere, so it converts to the state texts.
-enum class LoginState : int { None, Connecting, Offline, Online, Away, Dnd };
+enum class LoginState : int
+{
+    None,
+    Connecting,
+    Offline,
+    Online,
+    Away,
+    Dnd
+};
 
 QByteArray LoginStateText(LoginState s); // "", "connecting", "offline", "online", "away", "dnd"
 

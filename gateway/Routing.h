@@ -6,7 +6,8 @@ namespace vorn {
 
 // What the receive loop does with a line, decided by the first row of the routing table that
 // fits. Echo lines (beginning with "/") are taken out before the table.
-enum class Route {
+enum class Route
+{
     Echo,           // the gateway's echo of a command: becomes the reply context
     Whois,          // context "/whois" or "/w", an INFO or ERROR line
     Stats,          // context "/stats", an INFO or ERROR line

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-
 #include <memory>
 #include <stdexcept>
 
@@ -25,7 +24,8 @@ private:
 // - Section and key names compare without regard to ASCII letter case.
 // - ReadString gives at most the first 2047 bytes of a value.
 // - ReadInteger reads decimal with an optional sign, or hexadecimal when the value is longer than
-//   two characters and begins with 0x or 0X; anything else (or out of 32-bit range) gives the default.
+//   two characters and begins with 0x or 0X; anything else (or out of 32-bit range) gives the
+//   default.
 // - ReadBool is ReadInteger with default 1/0, non-zero meaning true; WriteBool writes 1 or 0.
 // - A missing file, section or key gives the default.
 // - Every write or erase replaces the whole file atomically (a temporary file in the same folder,
@@ -47,7 +47,11 @@ private:
 class TIniFile
 {
 public:
-    enum class Mode { Immediate, Batch };
+    enum class Mode
+    {
+        Immediate,
+        Batch
+    };
     explicit TIniFile(QString path, Mode mode = Mode::Immediate);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
@@ -56,7 +60,8 @@ public:
     QString FileName() const;
     bool Exists() const; // whether the file is on disk at all
 
-    QByteArray ReadString(const QByteArray& section, const QByteArray& key, const QByteArray& def) const;
+    QByteArray ReadString(const QByteArray& section, const QByteArray& key,
+                          const QByteArray& def) const;
     int ReadInteger(const QByteArray& section, const QByteArray& key, int def) const;
     bool ReadBool(const QByteArray& section, const QByteArray& key, bool def) const;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QThread>
-
 #include <condition_variable>
 #include <mutex>
 
@@ -25,7 +24,7 @@ public:
     void Resume();
     void Terminate();
     bool Terminated() const;
-    bool Suspended() const;          // parked in Suspend(), or never started
+    bool Suspended() const; // parked in Suspend(), or never started
     bool WaitingForFirstStart() const;
 
 protected:

@@ -1,9 +1,8 @@
 #include "app/ui/MainUnit.h"
 
+#include "app/ToolbarLayout.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
-#include "platform/ui/ImageList.h"
-#include "app/ToolbarLayout.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
@@ -12,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TrayIcon.h"
 
@@ -61,8 +61,9 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
             [this] { UserListSelectItem(); });
     connect(&roster_, &QAbstractItemModel::rowsRemoved, this, [this] { UserListSelectItem(); });
     connect(userList_, &TUserListView::deletePressed, this, [this] { DeleteUserButtonClick(); });
-    connect(userList_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { userMenu_->popup(userList_->viewport()->mapToGlobal(pos)); });
+    connect(userList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        userMenu_->popup(userList_->viewport()->mapToGlobal(pos));
+    });
     ApplyMenuState();
 }
 
@@ -152,8 +153,8 @@ void TMainForm::BuildActions()
     programMenu_->addAction(MakeAction("PingDetailsButton", QStringLiteral("Ping details"), -1,
                                        QKeySequence(Qt::CTRL | Qt::Key_P)));
     programMenu_->addSeparator();
-    QAction* about = MakeAction("AboutButton", QStringLiteral("About"), kImgAbout,
-                                QKeySequence(Qt::Key_F1));
+    QAction* about =
+        MakeAction("AboutButton", QStringLiteral("About"), kImgAbout, QKeySequence(Qt::Key_F1));
     programMenu_->addAction(about);
     programMenu_->addSeparator();
     QAction* exitItem = MakeAction("MenuExitButton", QStringLiteral("Exit"), -1,
@@ -167,8 +168,8 @@ void TMainForm::BuildActions()
 
     statusMenu_ = new QMenu(this);
     statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
-    statusMenu_->addAction(MakeAction("OnlineButton", QStringLiteral("Online"), kImgOnline,
-                                      QKeySequence(Qt::Key_F6)));
+    statusMenu_->addAction(
+        MakeAction("OnlineButton", QStringLiteral("Online"), kImgOnline, QKeySequence(Qt::Key_F6)));
     statusMenu_->addAction(
         MakeAction("AwayButton", QStringLiteral("Away"), kImgAway, QKeySequence(Qt::Key_F7)));
     statusMenu_->addAction(
@@ -234,8 +235,8 @@ void TMainForm::BuildToolbars()
     connect(pingToolbar_, &QToolBar::visibilityChanged, pingVisibility, &QAction::setChecked);
 
     statusToolbar_ = makeToolbar("StatusToolbar", Qt::BottomToolBarArea);
-    statusButton_ = dropDown(statusToolbar_, "StatusButton", QStringLiteral("Offline"),
-                             kImgOffline, statusMenu_);
+    statusButton_ = dropDown(statusToolbar_, "StatusButton", QStringLiteral("Offline"), kImgOffline,
+                             statusMenu_);
 }
 
 bool TMainForm::FormCreate()
@@ -433,7 +434,8 @@ void TMainForm::ApplyMenuState()
     for (const char* n :
          {"War3ProfileButton", "War3xProfileButton", "War3StatsButton", "War3xStatsButton"})
         show(n, menuState_.war3ItemsVisible);
-    for (const char* n : {"SexpStatsButton", "StarStatsButton", "W2bnStatsButton", "AllStatsButton"})
+    for (const char* n :
+         {"SexpStatsButton", "StarStatsButton", "W2bnStatsButton", "AllStatsButton"})
         show(n, menuState_.otherStatsVisible);
 }
 

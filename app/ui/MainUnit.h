@@ -6,7 +6,6 @@
 #include "gateway/LoginState.h"
 
 #include <QMainWindow>
-
 #include <memory>
 
 class QAction;
@@ -25,8 +24,8 @@ class TUserListView;
 
 struct TMainFormOptions
 {
-    QString iniPath;  // Vorn.ini
-    QString lockDir;  // where the single-instance lock lives; empty for the session's default
+    QString iniPath; // Vorn.ini
+    QString lockDir; // where the single-instance lock lives; empty for the session's default
     TTrayIcon* tray = nullptr; // not owned
 };
 

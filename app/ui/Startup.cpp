@@ -1,9 +1,9 @@
 #include "app/ui/Startup.h"
 
+#include "app/ToolbarLayout.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
 #include "app/ui/MainUnit.h"
-#include "app/ToolbarLayout.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/VornApplication.h"
 #include "config/Paths.h"

@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 #include <QToolBar>
-
 #include <algorithm>
 #include <map>
 #include <vector>

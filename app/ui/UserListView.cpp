@@ -1,14 +1,13 @@
 #include "app/ui/UserListView.h"
 
 #include "app/Roster.h"
-#include "platform/ui/ImageList.h"
 #include "platform/CodePage.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/PlainText.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
-
 #include <algorithm>
 
 namespace vorn {
@@ -57,8 +56,7 @@ bool TUserListView::viewportEvent(QEvent* event)
     if (tip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), PlainTextToolTip(tip), viewport(),
-                           visualRect(index));
+        QToolTip::showText(help->globalPos(), PlainTextToolTip(tip), viewport(), visualRect(index));
     return true;
 }
 

@@ -1,16 +1,32 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class QWidget;
 
 namespace vorn {
 
-enum class MsgIcon { Information, Warning, Error, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo };
-enum class MsgResult { Ok, Cancel, Yes, No };
+enum class MsgIcon
+{
+    Information,
+    Warning,
+    Error,
+    Question
+};
+enum class MsgButtons
+{
+    Ok,
+    OkCancel,
+    YesNo
+};
+enum class MsgResult
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
 
 struct MessageRequest
 {

@@ -15,7 +15,12 @@ class TTrayIcon : public QObject
     Q_OBJECT
 public:
     // The mouse events the program tells apart, numbered as the desktop reports them.
-    enum MouseEvent { LeftButtonDown = 513, LeftButtonDoubleClick = 515, RightButtonDown = 516 };
+    enum MouseEvent
+    {
+        LeftButtonDown = 513,
+        LeftButtonDoubleClick = 515,
+        RightButtonDown = 516
+    };
     static constexpr int kMaxTip = 127;
 
     explicit TTrayIcon(QObject* parent = nullptr);

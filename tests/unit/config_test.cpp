@@ -35,9 +35,9 @@ const QByteArray kKey = VORN_SCRAMBLE_KEY_FOR_TESTS;
 
 TEST(ScramblePassword, IsItsOwnInverseAndKeepsTheLength)
 {
-    const QList<QByteArray> passwords = {
-        "", "abc", "correct horse battery", QByteArray("\x00\x01\xff\x80 x ", 7),
-        QByteArray(100, 'z')};
+    const QList<QByteArray> passwords = {"", "abc", "correct horse battery",
+                                         QByteArray("\x00\x01\xff\x80 x ", 7),
+                                         QByteArray(100, 'z')};
     for (const QByteArray& p : passwords) {
         const QByteArray s = ScramblePassword(p);
         EXPECT_EQ(s.size(), p.size());
@@ -130,8 +130,8 @@ TEST_F(ConfigFile, SettingsRoundTripInFileOrder)
     }
     EXPECT_EQ(ReadSettings(TIniFile(Path())), s);
     const QByteArray raw = Raw();
-    const QList<QByteArray> order = {"Minimize=", "OfficeXP=", "Sounds=", "Gateway=", "Force=",
-                                     "Anonymous=", "User=", "Password="};
+    const QList<QByteArray> order = {"Minimize=", "OfficeXP=",  "Sounds=", "Gateway=",
+                                     "Force=",    "Anonymous=", "User=",   "Password="};
     qsizetype at = 0;
     for (const QByteArray& key : order) {
         const qsizetype next = raw.indexOf(key, at);

@@ -427,7 +427,8 @@ TEST_F(IniFileTest, UpdateFileFailsWhenTheFolderHasGone)
 
 TEST_F(IniFileTest, ABatchReachesTheDiskWholeAtUpdateFileOrNotAtAll)
 {
-    const QByteArray original = "[Users]\r\nCount=2\r\n0=a\r\n1=b\r\n" + QByteArray(4000, ';') + "\r\n";
+    const QByteArray original =
+        "[Users]\r\nCount=2\r\n0=a\r\n1=b\r\n" + QByteArray(4000, ';') + "\r\n";
     put(original);
     {
         TIniFile ini(path(), TIniFile::Mode::Batch);

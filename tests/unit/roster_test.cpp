@@ -16,8 +16,8 @@ TEST(Roster, KeepsEntriesSortedCaseSensitivelyAndAllowsDuplicates)
     const QList<QByteArray> names = roster.Names();
     ASSERT_EQ(names.size(), 7);
     // Lower case sorts before upper case of the same letter; duplicates stay.
-    EXPECT_EQ(names, (QList<QByteArray>{"alice", "Alice", "bob", "bob", "Bob", "john@northrend",
-                                        "zed"}));
+    EXPECT_EQ(names,
+              (QList<QByteArray>{"alice", "Alice", "bob", "bob", "Bob", "john@northrend", "zed"}));
 }
 
 TEST(Roster, NewEntryIsUnknownWithFourEmptySubItemsButPlace)

@@ -2,13 +2,13 @@
 #include "platform/IniFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace vorn;

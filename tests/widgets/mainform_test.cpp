@@ -19,7 +19,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace vorn;
@@ -41,8 +40,8 @@ struct ProgramRun
         created = form->FormCreate();
         if (!created)
             return;
-        addUser = std::make_unique<TAddUserForm>(
-            [this](const QByteArray& n) { form->AddEntry(n); });
+        addUser =
+            std::make_unique<TAddUserForm>([this](const QByteArray& n) { form->AddEntry(n); });
         form->SetAddUserForm(addUser.get());
         ignore = std::make_unique<TIgnoreForm>();
         ignore->FormCreate(TIniFile(ini));
@@ -74,7 +73,10 @@ class MainForm : public ::testing::Test
 protected:
     QString Ini() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
     QString LockDir() const { return dir.filePath(QStringLiteral("lock")); }
-    std::unique_ptr<ProgramRun> Start() const { return std::make_unique<ProgramRun>(Ini(), LockDir()); }
+    std::unique_ptr<ProgramRun> Start() const
+    {
+        return std::make_unique<ProgramRun>(Ini(), LockDir());
+    }
     void SetUp() override
     {
         ASSERT_TRUE(QDir().mkpath(LockDir()));
