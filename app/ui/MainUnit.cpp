@@ -7,6 +7,7 @@
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
 #include "config/Settings.h"
+#include "gateway/Gateway.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
@@ -67,7 +68,13 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
     ApplyMenuState();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The workers first, while everything they may hand over to still stands; then the list,
+    // before the roster it shows.
+    gateway_.reset();
+    delete userList_;
+}
 
 QAction* TMainForm::MakeAction(const char* name, const QString& text, int image,
                                const QKeySequence& shortcut)
@@ -192,6 +199,15 @@ void TMainForm::BuildActions()
     trayExit->setObjectName(QStringLiteral("ExitButton"));
     trayMenu_->addAction(trayExit);
     connect(showHide, &QAction::triggered, this, [this] { ShowHide(); });
+    connect(statusMenu_, &QMenu::aboutToShow, this, [this] { StatusButtonClick(); });
+    const auto onStatus = [this](const char* name, void (TMainForm::*handler)()) {
+        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { (this->*handler)(); });
+    };
+    onStatus("OnlineButton", &TMainForm::OnlineButtonClick);
+    onStatus("AwayButton", &TMainForm::AwayButtonClick);
+    onStatus("DNDButton", &TMainForm::DNDButtonClick);
+    onStatus("OfflineButton", &TMainForm::OfflineButtonClick);
     connect(trayExit, &QAction::triggered, this, [this] { Exit(); });
 }
 
@@ -255,7 +271,7 @@ bool TMainForm::FormCreate()
         options_.tray->Add();
         options_.tray->SetMenu(trayMenu_);
     }
-    // Workers are created here by the units that bring them.
+    gateway_ = std::make_unique<TGateway>(*this, options_.gatewayPort);
 
     TIniFile ini(options_.iniPath);
     minimize_ = ini.ReadBool("Settings", "Minimize", false);
@@ -274,8 +290,8 @@ bool TMainForm::FormCreate()
 void TMainForm::AddEntry(const QByteArray& name)
 {
     roster_.Append(name);
-    if (!loginState_.IsOffline())
-        commandQueue_.InsertCommand("/whois " + name, CommandKind::Program);
+    if (!Login().IsOffline())
+        CommandQueue().InsertCommand("/whois " + name, CommandKind::Program);
 }
 
 void TMainForm::LoadEntry(const QByteArray& name)
@@ -316,7 +332,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         hide();
         return;
     }
-    // The disconnect procedure runs here once the connection is built.
+    if (gateway_)
+        gateway_->Disconnect();
     if (!SaveOnExit()) {
         event->ignore();
         return;
@@ -387,7 +404,7 @@ void TMainForm::ShowLoginState()
         {LoginState::Offline, kImgOffline, "Offline"},
         {LoginState::Connecting, kImgOffline, "Connecting..."},
     };
-    const LoginState now = loginState_.Get();
+    const LoginState now = Login().Get();
     for (const Look& look : kLooks) {
         if (look.state == now) {
             statusButton_->setIcon(ImageIcon(look.image));
@@ -400,16 +417,18 @@ void TMainForm::ShowLoginState()
 void TMainForm::UserListClick()
 {
     const QList<int> rows = userList_->SelectedRows();
-    if (rows.size() == 1 && !loginState_.IsOffline())
-        commandQueue_.InsertCommand("/whois " + roster_.At(rows.front()).name,
+    if (rows.size() == 1 && !Login().IsOffline())
+        CommandQueue().InsertCommand("/whois " + roster_.At(rows.front()).name,
                                     CommandKind::Program);
 }
 
 void TMainForm::UserListSelectItem()
 {
+    if (!gateway_)
+        return;
     const QList<int> rows = userList_->SelectedRows();
     const QByteArray name = rows.size() == 1 ? roster_.At(rows.front()).name : QByteArray();
-    menuState_ = NextUserMenuState(menuState_, int(rows.size()), name, loginState_.IsOffline(),
+    menuState_ = NextUserMenuState(menuState_, int(rows.size()), name, Login().IsOffline(),
                                    CurrentSettings().Snapshot().Anonymous);
     ApplyMenuState();
 }
@@ -462,6 +481,106 @@ void TMainForm::AddUserButtonClick()
 {
     if (addUserForm_)
         addUserForm_->exec();
+}
+
+TCommandQueue& TMainForm::CommandQueue()
+{
+    return gateway_->Queue();
+}
+
+TLoginState& TMainForm::Login()
+{
+    return gateway_->Login();
+}
+
+void TMainForm::StatusButtonClick()
+{
+    const bool account = !CurrentSettings().Snapshot().Anonymous;
+    findChild<QAction*>(QStringLiteral("AwayButton"))->setVisible(account);
+    findChild<QAction*>(QStringLiteral("DNDButton"))->setVisible(account);
+}
+
+void TMainForm::OnlineButtonClick()
+{
+    switch (Login().Get()) {
+    case LoginState::Offline:
+        gateway_->RequestConnect();
+        break;
+    case LoginState::Away:
+        gateway_->InsertCommand("/away", CommandKind::Program);
+        break;
+    case LoginState::Dnd:
+        gateway_->InsertCommand("/dnd", CommandKind::Program);
+        break;
+    default:
+        break;
+    }
+}
+
+// Away and DND: the same with the roles swapped. The gateway's confirmations set the state.
+void TMainForm::SetPresence(const QByteArray& command, LoginState state, const QByteArray& other,
+                            LoginState otherState)
+{
+    const LoginState now = Login().Get();
+    if (now == state)
+        return;
+    gateway_->InsertCommand(command, CommandKind::Program);
+    if (now == LoginState::Offline)
+        gateway_->RequestConnect();
+    if (now == otherState) // leaves first: the other mode is turned off before this one is on
+        gateway_->InsertCommand(other, CommandKind::Program);
+}
+
+void TMainForm::AwayButtonClick()
+{
+    SetPresence("/away", LoginState::Away, "/dnd", LoginState::Dnd);
+}
+
+void TMainForm::DNDButtonClick()
+{
+    SetPresence("/dnd", LoginState::Dnd, "/away", LoginState::Away);
+}
+
+void TMainForm::OfflineButtonClick()
+{
+    gateway_->Disconnect();
+    gateway_->RosterReset();
+}
+
+QByteArray TMainForm::StatusCaption() const
+{
+    return statusButton_->text().toLatin1();
+}
+
+QList<QByteArray> TMainForm::NamesToPoll() const
+{
+    QList<QByteArray> names;
+    for (int i = 0; i < roster_.Count(); ++i) {
+        if (roster_.At(i).icon != kPresenceNewMessage)
+            names.append(roster_.At(i).name);
+    }
+    return names;
+}
+
+void TMainForm::ResetRosterEntries()
+{
+    roster_.ResetAll();
+}
+
+void TMainForm::LogReceivedLine(const QByteArray& line)
+{
+    emit lineReceived(line);
+}
+
+void TMainForm::InterpretWhois(const QByteArray&, TReplyContext&) {}
+
+void TMainForm::ShowStats(const QByteArray&, TReplyContext&) {}
+
+void TMainForm::ShowWhisper(const QByteArray&) {}
+
+void TMainForm::ShowError(const QString& text)
+{
+    ShowMessage(nullptr, kCaptionError, text, MsgIcon::Error);
 }
 
 } // namespace vorn

@@ -3,6 +3,8 @@
 #include "app/Roster.h"
 #include "app/UserMenuState.h"
 #include "gateway/CommandQueue.h"
+#include "gateway/Connection.h"
+#include "gateway/GatewayClient.h"
 #include "gateway/LoginState.h"
 
 #include <QMainWindow>
@@ -16,6 +18,7 @@ class QToolButton;
 namespace vorn {
 
 class TAddUserForm;
+class TGateway;
 class TAboutForm;
 class TIgnoreForm;
 class TSingleInstance;
@@ -27,10 +30,11 @@ struct TMainFormOptions
     QString iniPath; // Vorn.ini
     QString lockDir; // where the single-instance lock lives; empty for the session's default
     TTrayIcon* tray = nullptr; // not owned
+    quint16 gatewayPort = kGatewayPort; // tests talk to a gateway of their own
 };
 
 // The main window: the roster, its menus, the status button; lives in the tray.
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public IGatewayClient
 {
     Q_OBJECT
 public:
@@ -48,8 +52,9 @@ public:
     void SetIgnoreForm(TIgnoreForm* f) { ignoreForm_ = f; }
 
     TRosterModel& Roster() { return roster_; }
-    TCommandQueue& CommandQueue() { return commandQueue_; }
-    TLoginState& Login() { return loginState_; }
+    TGateway& Gateway() { return *gateway_; }
+    TCommandQueue& CommandQueue();
+    TLoginState& Login();
     TUserListView* UserList() const { return userList_; }
     QMenu* UserMenu() const { return userMenu_; }
     QMenu* TrayMenu() const { return trayMenu_; }
@@ -65,7 +70,6 @@ public:
     void ShowHide();
     void Exit();
     void LogOffQuery(); // the desktop session ends: save like Exit
-    void ShowLoginState();
     void ShowStatusTip();
     void UserListClick();
     void UserListSelectItem();
@@ -73,16 +77,38 @@ public:
     void RenameUserButtonClick();
     void IgnoreUserButtonClick();
     void AddUserButtonClick();
+    void OnlineButtonClick();
+    void AwayButtonClick();
+    void DNDButtonClick();
+    void OfflineButtonClick();
+    void StatusButtonClick();
+
+    // IGatewayClient
+    void ShowLoginState() override;
+    QByteArray StatusCaption() const override;
+    QList<QByteArray> NamesToPoll() const override;
+    void ResetRosterEntries() override;
+    void LogReceivedLine(const QByteArray& line) override;
+    void InterpretWhois(const QByteArray& line, TReplyContext& context) override;
+    void ShowStats(const QByteArray& line, TReplyContext& context) override;
+    void ShowWhisper(const QByteArray& line) override;
+    void ShowError(const QString& text) override;
 
     QString TrayHint() const { return trayHint_; }
     int TrayImage() const { return trayImage_; }
     void PostTrayNotice(const QString& hint, int image);
+
+signals:
+    // Every new line from the gateway, for the console.
+    void lineReceived(const QByteArray& line);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void SetPresence(const QByteArray& command, LoginState state, const QByteArray& other,
+                     LoginState otherState);
     void BuildActions();
     void BuildToolbars();
     void ApplyMenuState();
@@ -98,8 +124,7 @@ private:
     bool created_ = false;
 
     TRosterModel roster_;
-    TCommandQueue commandQueue_;
-    TLoginState loginState_;
+    std::unique_ptr<TGateway> gateway_;
     TUserMenuState menuState_;
 
     QString trayHint_;

@@ -9,6 +9,7 @@
 #include "config/Paths.h"
 #include "config/Settings.h"
 #include "conversations/ui/IgnoreUnit.h"
+#include "gateway/Gateway.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
@@ -46,6 +47,7 @@ int RunVorn(int argc, char** argv)
 
     // The settings load; the settings dialog takes it over once it exists.
     CurrentSettings().Assign(ReadSettings(TIniFile(IniPath())));
+    mainForm.Gateway().Start();
     TBIniLoadPositions(&mainForm, IniPath(), kToolbarPrefix);
 
     TTerminationWatcher termination;

@@ -1,0 +1,55 @@
+#include "gateway/Connection.h"
+
+#include "platform/Timing.h"
+
+namespace vorn {
+
+void TConnection::SetHost(const QByteArray& host)
+{
+    std::lock_guard lock(mutex_);
+    host_ = host;
+}
+
+QByteArray TConnection::Host() const
+{
+    std::lock_guard lock(mutex_);
+    return host_;
+}
+
+bool TConnection::OpenConnection()
+{
+    const QByteArray host = Host();
+    {
+        std::lock_guard lock(mutex_);
+        if (client_.Connected() && openHost_ == host)
+            return true;
+    }
+    // TTcpClient closes an open connection before it opens the new one.
+    const TTcpOpenResult result =
+        client_.Open(host, port_, std::chrono::milliseconds(Timings().connectTimeoutMs));
+    std::lock_guard lock(mutex_);
+    openHost_ = result == TTcpOpenResult::Connected ? host : QByteArray();
+    return result == TTcpOpenResult::Connected;
+}
+
+void TConnection::SendLine(const QByteArray& text)
+{
+    client_.SendLine(text);
+}
+
+TTcpLine TConnection::ReadLine()
+{
+    return client_.ReadLine();
+}
+
+void TConnection::CloseConnection()
+{
+    client_.Close();
+}
+
+bool TConnection::IsConnected() const
+{
+    return client_.Connected();
+}
+
+} // namespace vorn

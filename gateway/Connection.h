@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/TcpClient.h"
+
+#include <QByteArray>
+
+#include <mutex>
+
+namespace vorn {
+
+inline constexpr quint16 kGatewayPort = 6112;
+
+// The one connection to the chat gateway. OpenConnection on a connection that is open to the
+// same host leaves it as it is; a changed host closes the old one first. The gateway closing
+// its end does not clear IsConnected: only CloseConnection does.
+class TConnection
+{
+public:
+    explicit TConnection(quint16 port = kGatewayPort) : port_(port) {}
+
+    void SetHost(const QByteArray& host);
+    bool OpenConnection();
+    void SendLine(const QByteArray& text); // a failed send goes unnoticed
+    // Blocks until a CR LF arrives. At end of stream it returns at once (endOfStream set).
+    TTcpLine ReadLine();
+    void CloseConnection(); // wakes a blocked ReadLine
+    bool IsConnected() const;
+
+private:
+    QByteArray Host() const;
+
+    const quint16 port_;
+    mutable std::mutex mutex_;
+    QByteArray host_;
+    QByteArray openHost_;
+    TTcpClient client_;
+};
+
+} // namespace vorn

@@ -1,0 +1,77 @@
+#include "gateway/ConnectionThread.h"
+
+#include <chrono>
+
+namespace vorn {
+
+void TGateway::Completion::Finish()
+{
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    done_.notify_all();
+}
+
+bool TGateway::Completion::Wait(const std::function<bool()>& stop)
+{
+    std::unique_lock lock(mutex_);
+    while (!finished_) {
+        if (stop())
+            return false;
+        done_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TConnectionThread::TConnectionThread(TGateway& gateway) : gateway_(gateway)
+{
+    setObjectName(QStringLiteral("TConnectionThread"));
+}
+
+TConnectionThread::~TConnectionThread()
+{
+    Terminate();
+    wait();
+    std::lock_guard lock(mutex_);
+    for (Job& job : jobs_)
+        job.completion->Finish();
+}
+
+std::shared_ptr<TGateway::Completion> TConnectionThread::Enqueue(std::uint64_t epoch)
+{
+    auto completion = std::make_shared<TGateway::Completion>();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(Job{epoch, completion});
+    }
+    Resume();
+    return completion;
+}
+
+void TConnectionThread::Execute()
+{
+    gateway_.ConnectProcedure(gateway_.Epoch());
+    while (!Terminated()) {
+        Job job;
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty()) {
+                job.completion = nullptr;
+            } else {
+                job = jobs_.front();
+                jobs_.pop_front();
+            }
+        }
+        if (!job.completion) {
+            if (!Suspend())
+                return;
+            continue;
+        }
+        if (job.epoch == gateway_.Epoch())
+            gateway_.ConnectProcedure(job.epoch);
+        job.completion->Finish();
+    }
+}
+
+} // namespace vorn

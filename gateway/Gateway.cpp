@@ -1,0 +1,182 @@
+#include "gateway/Gateway.h"
+
+#include "config/Settings.h"
+#include "gateway/ConnectionThread.h"
+#include "gateway/GatewayClient.h"
+#include "gateway/ReadThread.h"
+#include "gateway/WriteThread.h"
+#include "platform/Synchronize.h"
+#include "platform/Timing.h"
+
+namespace vorn {
+
+TGateway::TGateway(IGatewayClient& client, quint16 port, QObject* parent)
+    : QObject(parent), client_(client), connection_(port)
+{
+    const TTimings t = Timings();
+    pollTimer_.setInterval(t.pollIntervalMs);
+    responseTimer_.setInterval(t.responseTimeoutMs);
+    connect(&pollTimer_, &QTimer::timeout, this, [this] { PollPass(); });
+    connect(&responseTimer_, &QTimer::timeout, this, [this] { Reconnect(); });
+    // Created suspended, in this order; none runs before it is started.
+    reader_ = std::make_unique<TReadThread>(*this);
+    writer_ = std::make_unique<TWriteThread>(*this);
+    connector_ = std::make_unique<TConnectionThread>(*this);
+    connect(&queue_, &TCommandQueue::commandAdded, this, [this] { WakeSender(); });
+}
+
+TGateway::~TGateway()
+{
+    stopping_ = true;
+    epoch_++;
+    connection_.CloseConnection();
+    connector_.reset();
+    writer_.reset();
+    reader_.reset();
+}
+
+void TGateway::Start()
+{
+    if (connector_->WaitingForFirstStart())
+        connector_->Resume();
+}
+
+bool TGateway::WaitingForFirstStart() const
+{
+    return connector_->WaitingForFirstStart();
+}
+
+std::shared_ptr<TGateway::Completion> TGateway::RequestConnect()
+{
+    if (connector_->WaitingForFirstStart())
+        connector_->Resume(); // the start-up attempt comes first
+    return connector_->Enqueue(epoch_.load());
+}
+
+void TGateway::Disconnect()
+{
+    // Connection work asked for before this point is over: a connect procedure under way
+    // gives up quietly and a queued one is dropped.
+    epoch_++;
+    DisconnectProcedure();
+}
+
+std::shared_ptr<TGateway::Completion> TGateway::Reconnect()
+{
+    Disconnect();
+    return connector_->Enqueue(epoch_.load());
+}
+
+bool TGateway::Cancelled(std::uint64_t epoch) const
+{
+    return stopping_ || epoch_.load() != epoch;
+}
+
+void TGateway::DisconnectProcedure()
+{
+    login_.Set(LoginState::Offline);
+    Synchronize([this] { StopTimers(); });
+    connection_.CloseConnection();
+    Synchronize([this] {
+        const QByteArray caption = client_.StatusCaption();
+        if (caption == "Away")
+            InsertCommand("/away", CommandKind::Program);
+        else if (caption == "DND")
+            InsertCommand("/dnd", CommandKind::Program);
+        client_.ShowLoginState();
+    });
+}
+
+void TGateway::ConnectProcedure(std::uint64_t epoch)
+{
+    // Nothing was disconnected since the connection this epoch made: a second request is moot.
+    if (connectedEpoch_.load() == epoch && connection_.IsConnected())
+        return;
+    for (;;) {
+        if (Cancelled(epoch))
+            return;
+        login_.Set(LoginState::Connecting);
+        Synchronize([this] { client_.ShowLoginState(); });
+        login_.Set(LoginState::Offline);
+        const TSettings settings = CurrentSettings().Snapshot();
+        connection_.SetHost(settings.Gateway);
+        if (connection_.OpenConnection() && !Cancelled(epoch)) {
+            connectedEpoch_ = epoch;
+            if (reader_->Suspended())
+                reader_->Resume();
+            connection_.SendLine("c");
+            if (settings.Anonymous) {
+                connection_.SendLine("anonymous");
+            } else {
+                connection_.SendLine(settings.User);
+                connection_.SendLine(settings.Password);
+            }
+            Synchronize([&] {
+                if (!settings.Anonymous)
+                    InsertCommand("/join The Void", CommandKind::Program);
+                if (queue_.Count() < 4)
+                    PollPass();
+            });
+            return;
+        }
+        if (Cancelled(epoch))
+            return; // a disconnect ended the attempt: it has done its own work
+        DisconnectProcedure();
+        if (CurrentSettings().Snapshot().Force)
+            continue;
+        Synchronize([this] {
+            RosterReset();
+            client_.ShowError(kConnectFailedText);
+        });
+        return;
+    }
+}
+
+void TGateway::RosterReset()
+{
+    queue_.Clear();
+    client_.ResetRosterEntries();
+}
+
+void TGateway::PollPass()
+{
+    pollTimer_.stop();
+    for (const QByteArray& name : client_.NamesToPoll())
+        queue_.AppendCommand("/whois " + name, CommandKind::Program);
+    queue_.AppendCommand(kControlMarker, CommandKind::Control);
+}
+
+void TGateway::InsertCommand(const QByteArray& text, CommandKind kind)
+{
+    queue_.InsertCommand(text, kind);
+}
+
+void TGateway::StartPollTimer()
+{
+    if (!pollTimer_.isActive())
+        pollTimer_.start();
+}
+
+void TGateway::StartResponseTimer()
+{
+    if (!responseTimer_.isActive())
+        responseTimer_.start();
+}
+
+void TGateway::StopResponseTimerForLine()
+{
+    responseTimer_.stop();
+}
+
+void TGateway::StopTimers()
+{
+    responseTimer_.stop();
+    pollTimer_.stop();
+}
+
+void TGateway::WakeSender()
+{
+    writer_->Resume();
+}
+
+} // namespace vorn

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "gateway/CommandQueue.h"
+#include "gateway/Connection.h"
+#include "gateway/LoginState.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace vorn {
+
+class IGatewayClient;
+class TConnectionThread;
+class TReadThread;
+class TWriteThread;
+
+inline const QString kConnectFailedText =
+    QStringLiteral("Can't estabilish connection!\nCheck your Internet connection and if "
+                   "Battle.net server is running (you may want to check "
+                   "http://us.battle.net/forums/battlenet-status/).");
+inline const QString kRefusedText =
+    QStringLiteral("Battle.net server has refused connection!\nProbably some other program is "
+                   "using it (e.g. Blizzard's game).");
+inline const QString kLoginIncorrectText = QStringLiteral(
+    "Login or password incorrect! Check them in settings.\nIf you don't have a Battle.net "
+    "account from any game other than Warcraft III, you can use Anonymous access.");
+
+// The program's side of the chat gateway: the connection, the login state, the command queue,
+// the poll and response timers, and the three workers that connect, read and send. Lives on
+// the window thread, which owns the queue and the timers.
+//
+// Connection work is serialised on the connection worker: connect procedures run there one by
+// one, never on the window thread. A disconnect runs at once wherever it is asked for and
+// cancels the connection work under way (a Force retry loop included), so the person can always
+// go offline and quit.
+class TGateway : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TGateway(IGatewayClient& client, quint16 port = kGatewayPort,
+                      QObject* parent = nullptr);
+    ~TGateway() override;
+
+    TCommandQueue& Queue() { return queue_; }
+    TLoginState& Login() { return login_; }
+    TConnection& Connection() { return connection_; }
+
+    // The start-up connection attempt; later calls do nothing.
+    void Start();
+    bool WaitingForFirstStart() const;
+
+    // A connect procedure on the connection worker; returns at once. The returned completion
+    // tells when it has run.
+    struct Completion;
+    std::shared_ptr<Completion> RequestConnect();
+    // The disconnect procedure, run on the calling thread, cancelling connection work under way.
+    void Disconnect();
+    // Disconnect, then a connect procedure.
+    std::shared_ptr<Completion> Reconnect();
+    // Empties the queue and sets every roster entry to "unknown". Window thread.
+    void RosterReset();
+    // Queues "/whois" for every entry to poll, then the control marker. Window thread.
+    void PollPass();
+
+    void InsertCommand(const QByteArray& text, CommandKind kind); // window thread
+    void StartPollTimer();
+    void StartResponseTimer();
+    void StopResponseTimerForLine(); // a new line came in
+    bool PollTimerActive() const { return pollTimer_.isActive(); }
+    bool ResponseTimerActive() const { return responseTimer_.isActive(); }
+
+    // For the workers.
+    IGatewayClient& Client() { return client_; }
+    std::uint64_t Epoch() const { return epoch_.load(); }
+    void ConnectProcedure(std::uint64_t epoch);
+    void WakeSender();
+
+private:
+    void DisconnectProcedure();
+    bool Cancelled(std::uint64_t epoch) const;
+    void StopTimers();
+
+    IGatewayClient& client_;
+    TConnection connection_;
+    TLoginState login_;
+    TCommandQueue queue_;
+    QTimer pollTimer_;
+    QTimer responseTimer_;
+    std::atomic<std::uint64_t> epoch_{1};
+    std::atomic<std::uint64_t> connectedEpoch_{0};
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<TReadThread> reader_;
+    std::unique_ptr<TWriteThread> writer_;
+    std::unique_ptr<TConnectionThread> connector_;
+};
+
+} // namespace vorn

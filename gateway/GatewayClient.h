@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gateway/Routing.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace vorn {
+
+// What the gateway's workers need of the windows and the roster. Every call runs on the window
+// thread (the workers hand them over and wait).
+class IGatewayClient
+{
+public:
+    virtual ~IGatewayClient() = default;
+
+    // Sets the status button and the status tip from the login state.
+    virtual void ShowLoginState() = 0;
+    // The status button's caption: the disconnect asks for away or do-not-disturb again by it.
+    virtual QByteArray StatusCaption() const = 0;
+    // The roster's names in display order, leaving out entries with the new-message mark.
+    virtual QList<QByteArray> NamesToPoll() const = 0;
+    // Every roster entry back to "unknown".
+    virtual void ResetRosterEntries() = 0;
+    virtual void LogReceivedLine(const QByteArray& line) = 0;
+    // The reply interpreters. They may change the reply context.
+    virtual void InterpretWhois(const QByteArray& line, TReplyContext& context) = 0;
+    virtual void ShowStats(const QByteArray& line, TReplyContext& context) = 0;
+    virtual void ShowWhisper(const QByteArray& line) = 0;
+    // An error box ("Error" caption, error icon); returns when the person has dismissed it.
+    virtual void ShowError(const QString& text) = 0;
+};
+
+} // namespace vorn

@@ -1,0 +1,109 @@
+#include "gateway/ReadThread.h"
+
+#include "gateway/ConnectionThread.h"
+#include "gateway/Gateway.h"
+#include "gateway/GatewayClient.h"
+#include "platform/Synchronize.h"
+
+namespace vorn {
+namespace {
+// After the gateway has gone, reads return at once; pausing between them keeps the CPU free
+// while the response timer brings the reconnection.
+constexpr int kEndOfStreamPauseMs = 50;
+} // namespace
+
+TReadThread::TReadThread(TGateway& gateway) : gateway_(gateway)
+{
+    setObjectName(QStringLiteral("TReadThread"));
+}
+
+TReadThread::~TReadThread()
+{
+    Terminate();
+    gateway_.Connection().CloseConnection();
+    wait();
+}
+
+void TReadThread::Execute()
+{
+    while (!Terminated()) {
+        if (!gateway_.Connection().IsConnected()) {
+            if (!Suspend())
+                return;
+            continue;
+        }
+        const TTcpLine line = gateway_.Connection().ReadLine();
+        previous_ = current_;
+        current_ = line.text;
+        if (current_ != previous_)
+            Handle();
+        if (line.endOfStream && !SleepFor(kEndOfStreamPauseMs))
+            return;
+    }
+}
+
+void TReadThread::Handle()
+{
+    IGatewayClient& client = gateway_.Client();
+    Synchronize([&] {
+        gateway_.StopResponseTimerForLine();
+        client.LogReceivedLine(current_);
+    });
+    const Route route = RouteLine(current_, context_.command);
+    switch (route) {
+    case Route::Echo:
+        context_ = ContextFromEcho(current_);
+        break;
+    case Route::Whois:
+        Synchronize([&] { client.InterpretWhois(current_, context_); });
+        break;
+    case Route::Stats:
+        Synchronize([&] { client.ShowStats(current_, context_); });
+        break;
+    case Route::Whisper:
+        Synchronize([&] { client.ShowWhisper(current_); });
+        break;
+    case Route::LoginComplete:
+        context_.command.clear();
+        gateway_.Login().Set(LoginState::Online);
+        Synchronize([&] { client.ShowLoginState(); });
+        gateway_.WakeSender();
+        break;
+    case Route::Away:
+    case Route::Dnd:
+    case Route::Back:
+        gateway_.Login().Set(route == Route::Away  ? LoginState::Away
+                             : route == Route::Dnd ? LoginState::Dnd
+                                                   : LoginState::Online);
+        Synchronize([&] { client.ShowLoginState(); });
+        break;
+    case Route::Flood: {
+        // No line is read until the reconnection has finished.
+        const auto done = gateway_.Reconnect();
+        done->Wait([this] { return Terminated(); });
+        const QByteArray again = previous_;
+        Synchronize([&] { gateway_.InsertCommand(again, CommandKind::Program); });
+        break;
+    }
+    case Route::Refused:
+        GoOffline(kRefusedText);
+        break;
+    case Route::LoginIncorrect:
+        GoOffline(kLoginIncorrectText);
+        break;
+    case Route::Nothing:
+        break;
+    }
+}
+
+void TReadThread::GoOffline(const QString& message)
+{
+    // No new attempt follows, whatever Force says: the disconnect cancels connection work.
+    gateway_.Disconnect();
+    Synchronize([&] {
+        gateway_.RosterReset();
+        gateway_.Client().ShowError(message);
+    });
+}
+
+} // namespace vorn

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gateway/Routing.h"
+#include "platform/WorkerThread.h"
+
+#include <QByteArray>
+
+namespace vorn {
+
+class TGateway;
+
+// TReadThread: reads the gateway's lines while connected and routes each new one; suspends
+// while there is no connection.
+class TReadThread : public TWorkerThread
+{
+    Q_OBJECT
+public:
+    explicit TReadThread(TGateway& gateway);
+    ~TReadThread() override;
+
+protected:
+    void Execute() override;
+
+private:
+    void Handle();
+    void GoOffline(const QString& message);
+
+    TGateway& gateway_;
+    // Both live as long as the worker: the reply context survives reconnections.
+    QByteArray current_;
+    QByteArray previous_;
+    TReplyContext context_;
+};
+
+} // namespace vorn

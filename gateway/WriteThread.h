@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/WorkerThread.h"
+
+#include <random>
+
+namespace vorn {
+
+class TGateway;
+
+// TWriteThread: sends the queue's head while logged in, with the paced pause after every
+// command line; waits while there is nothing to send or no login.
+class TWriteThread : public TWorkerThread
+{
+    Q_OBJECT
+public:
+    explicit TWriteThread(TGateway& gateway);
+    ~TWriteThread() override;
+
+protected:
+    void Execute() override;
+
+private:
+    int Draw(); // 0 to 32767
+
+    TGateway& gateway_;
+    std::minstd_rand random_;
+    std::uniform_int_distribution<int> range_{0, 32767};
+};
+
+} // namespace vorn
