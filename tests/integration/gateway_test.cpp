@@ -1,0 +1,361 @@
+// The gateway's workers against a loopback gateway, with every interval shrunk.
+#include "config/Settings.h"
+#include "gateway/ConnectionThread.h"
+#include "gateway/Gateway.h"
+#include "gateway/GatewayClient.h"
+#include "platform/Timing.h"
+#include "support/LoopbackGateway.h"
+#include "support/SpinUntil.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace vorn;
+using namespace vorn::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// At a twentieth of real time: short pauses 150 to 252 ms, long ones 300 to 402 ms. An arrival
+// time can lag its send by the delivery of the line, so a gap may look shorter by that much,
+// never longer than it was by the pacing's own fault.
+constexpr double kPacingScale = 0.05;
+constexpr auto kShort = std::chrono::milliseconds(150);
+constexpr auto kDelivery = std::chrono::milliseconds(25);
+constexpr auto kMinimumGap = kShort - kDelivery;
+
+// Stands in for the main window: shows the login state as the status button would.
+class FakeClient : public IGatewayClient
+{
+public:
+    explicit FakeClient(TGateway*& gateway) : gateway_(gateway) {}
+
+    void ShowLoginState() override
+    {
+        ++shows;
+        switch (gateway_->Login().Get()) {
+        case LoginState::Online:
+            caption = "Online";
+            break;
+        case LoginState::Away:
+            caption = "Away";
+            break;
+        case LoginState::Dnd:
+            caption = "DND";
+            break;
+        case LoginState::Offline:
+            caption = "Offline";
+            break;
+        case LoginState::Connecting:
+            caption = "Connecting...";
+            break;
+        case LoginState::None:
+            break;
+        }
+    }
+    QByteArray StatusCaption() const override { return caption; }
+    QList<QByteArray> NamesToPoll() const override { return roster; }
+    void ResetRosterEntries() override { ++resets; }
+    void LogReceivedLine(const QByteArray& line) override { logged.append(line); }
+    void InterpretWhois(const QByteArray&, TReplyContext&) override {}
+    void ShowStats(const QByteArray&, TReplyContext&) override {}
+    void ShowWhisper(const QByteArray&) override {}
+    void ShowError(const QString& text) override { errors.append(text); }
+
+    QByteArray caption = "Offline";
+    QList<QByteArray> roster;
+    QList<QByteArray> logged;
+    QList<QString> errors;
+    int shows = 0;
+    int resets = 0;
+
+private:
+    TGateway*& gateway_;
+};
+
+class GatewayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TTimings t;
+        t.pacingScale = kPacingScale;
+        t.pollIntervalMs = 400;
+        t.responseTimeoutMs = 600;
+        t.connectTimeoutMs = 5000;
+        SetTimings(t);
+        TSettings s;
+        s.Gateway = "127.0.0.1";
+        CurrentSettings().Assign(s);
+    }
+    void TearDown() override
+    {
+        gateway.reset();
+        SetTimings(TTimings{});
+        CurrentSettings().Assign(TSettings{});
+    }
+
+    void Create(quint16 port)
+    {
+        gateway = std::make_unique<TGateway>(client, port);
+        raw = gateway.get();
+    }
+    // A gateway that echoes every command, as the real one does.
+    void Echo()
+    {
+        server.SetScript([](const QByteArray& line) {
+            return line.startsWith('/') ? QList<QByteArray>{line} : QList<QByteArray>{};
+        });
+    }
+    void Account(const QByteArray& user, const QByteArray& password)
+    {
+        CurrentSettings().Change([&](TSettings& s) {
+            s.Anonymous = false;
+            s.User = user;
+            s.Password = password;
+        });
+    }
+    // Commands the client sent on one connection, login lines left out.
+    QList<LoopbackGateway::Line> Commands(int connection) const
+    {
+        QList<LoopbackGateway::Line> out;
+        for (const auto& l : server.Lines())
+            if (l.connection == connection && l.text.startsWith('/'))
+                out.append(l);
+        return out;
+    }
+    bool WaitForCommands(int connection, int count)
+    {
+        return SpinUntil([&] { return Commands(connection).size() >= count; });
+    }
+    void LogIn()
+    {
+        ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
+        server.SendLine("2010 NAME tester");
+        ASSERT_TRUE(SpinUntil([&] { return client.caption == "Online"; }));
+    }
+
+    LoopbackGateway server;
+    TGateway* raw = nullptr;
+    FakeClient client{raw};
+    std::unique_ptr<TGateway> gateway;
+};
+
+} // namespace
+
+TEST_F(GatewayTest, AnonymousLoginSendsExactlyTheLoginLines)
+{
+    Create(server.Port());
+    gateway->Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 14; }));
+    EXPECT_EQ(server.Received(), QByteArray("\x63\x0D\x0A" "anonymous\r\n"));
+    EXPECT_EQ(client.caption, "Connecting...") << "until the login completes";
+    SpinUntil([&] { return gateway->Queue().Count() == 1; });
+    EXPECT_EQ(gateway->Queue().At(0).text, kControlMarker) << "an empty roster: the marker alone";
+}
+
+TEST_F(GatewayTest, AccountLoginJoinsTheVoidThenPollsTheRosterInOrderWithPacing)
+{
+    Account("john", "pw");
+    client.roster = {"alice", "Bob", "zed"};
+    Echo();
+    Create(server.Port());
+    gateway->Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 13; }));
+    EXPECT_EQ(server.Received(), QByteArray("c\r\njohn\r\npw\r\n"));
+    LogIn();
+    EXPECT_EQ(client.caption, "Online");
+    ASSERT_TRUE(WaitForCommands(1, 5));
+    const auto sent = Commands(1);
+    const QList<QByteArray> expected = {"/join The Void", "/whois alice", "/whois Bob", "/whois zed",
+                                        "/whois alice"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sent[i].text, expected[i]) << i;
+    for (int i = 1; i < 5; ++i)
+        EXPECT_GE(sent[i].at - sent[i - 1].at, kMinimumGap) << "gap before line " << i;
+    // The next pass waits for the poll interval after the control marker has left.
+    EXPECT_GE(sent[4].at - sent[3].at, std::chrono::milliseconds(400) - kDelivery);
+}
+
+TEST_F(GatewayTest, PacingNeverSendsFasterAndPausesLongAtLeastEverySixthLine)
+{
+    Echo();
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    for (int i = 0; i < 16; ++i)
+        gateway->Queue().AppendCommand("/whois u" + QByteArray::number(i), CommandKind::Program);
+    ASSERT_TRUE(WaitForCommands(1, 16));
+    const auto sent = Commands(1);
+    int shortInARow = 0;
+    for (int i = 1; i < sent.size(); ++i) {
+        const auto gap = sent[i].at - sent[i - 1].at;
+        EXPECT_GE(gap, kMinimumGap) << "gap before line " << i;
+        shortInARow = gap >= 2 * kShort - kDelivery ? 0 : shortInARow + 1;
+        EXPECT_LE(shortInARow, 5) << "six short pauses in a row before line " << i;
+    }
+}
+
+TEST_F(GatewayTest, TheFloodNoticeReconnectsAndSendsThePreviousLineFirst)
+{
+    client.roster = {"a", "b"};
+    Echo();
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    ASSERT_TRUE(WaitForCommands(1, 1));
+    // The echo of "/whois a" came in; now the gateway drops us.
+    ASSERT_TRUE(SpinUntil([&] { return client.logged.contains("/whois a"); }));
+    server.SetScript({});
+    server.SendLine("You have been disconnected for flooding.");
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= qsizetype(server.Received(1).size()) + 14; }));
+    server.SendLine("2010 NAME tester");
+    ASSERT_TRUE(WaitForCommands(2, 1));
+    EXPECT_EQ(Commands(2).front().text, "/whois a");
+    EXPECT_TRUE(client.errors.isEmpty());
+}
+
+TEST_F(GatewayTest, ASilentGatewayIsReconnectedAfterTheResponseInterval)
+{
+    client.roster = {"a"};
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    ASSERT_TRUE(WaitForCommands(1, 1));
+    // Nothing answers the "/whois a".
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return server.Received(2).startsWith("c\r\nanonymous\r\n"); }));
+    EXPECT_TRUE(client.errors.isEmpty());
+}
+
+TEST_F(GatewayTest, RefusalsAndFailedLoginsGoOfflineForGoodEvenWithForce)
+{
+    struct Case
+    {
+        QByteArray line;
+        QString message;
+    };
+    const Case cases[] = {{"Login incorrect", kLoginIncorrectText},
+                          {"[x] refused by the gateway", kRefusedText}};
+    for (const Case& c : cases) {
+        LoopbackGateway gw;
+        CurrentSettings().Change([](TSettings& s) { s.Force = true; });
+        FakeClient fake(raw);
+        auto g = std::make_unique<TGateway>(fake, gw.Port());
+        raw = g.get();
+        g->Start();
+        ASSERT_TRUE(SpinUntil([&] { return gw.Received().size() >= 14; }));
+        g->Queue().AppendCommand("/whois waiting", CommandKind::Program);
+        gw.SendLine(c.line);
+        ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); })) << c.line.constData();
+        EXPECT_EQ(fake.errors, QList<QString>{c.message});
+        EXPECT_EQ(g->Login().Get(), LoginState::Offline);
+        EXPECT_EQ(fake.caption, "Offline");
+        EXPECT_GE(fake.resets, 1);
+        EXPECT_EQ(g->Queue().Count(), 0);
+        EXPECT_TRUE(SpinUntil([&] { return !gw.ClientConnected(); }));
+        // Longer than any reconnection would take to show up.
+        SpinUntil([] { return false; }, 1500ms);
+        EXPECT_EQ(gw.Connections(), 1) << c.line.constData();
+        g.reset();
+        raw = nullptr;
+    }
+}
+
+TEST_F(GatewayTest, ForceRetriesQuietlyAndStopsWhenGoingOffline)
+{
+    quint16 deadPort = 0;
+    {
+        LoopbackGateway gone;
+        deadPort = gone.Port();
+    }
+    CurrentSettings().Change([](TSettings& s) { s.Force = true; });
+    Create(deadPort);
+    gateway->Start();
+    ASSERT_TRUE(SpinUntil([&] { return client.shows >= 20; })) << "attempts follow each other";
+    EXPECT_TRUE(client.errors.isEmpty());
+    EXPECT_EQ(client.resets, 0);
+    gateway->Disconnect();
+    SpinUntil([] { return false; }, 300ms);
+    const int shows = client.shows;
+    SpinUntil([] { return false; }, 500ms);
+    EXPECT_EQ(client.shows, shows) << "no attempt after going offline";
+    EXPECT_EQ(client.caption, "Offline");
+
+    // Without Force, the next failure is reported once.
+    CurrentSettings().Change([](TSettings& s) { s.Force = false; });
+    gateway->RequestConnect();
+    ASSERT_TRUE(SpinUntil([&] { return !client.errors.isEmpty(); }));
+    EXPECT_EQ(client.errors, QList<QString>{kConnectFailedText});
+    EXPECT_EQ(client.resets, 1);
+}
+
+TEST_F(GatewayTest, OnlinePressedDuringTheStartUpAttemptLogsInOnce)
+{
+    Create(server.Port());
+    gateway->Start();
+    gateway->RequestConnect();
+    gateway->RequestConnect();
+    ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 14; }));
+    SpinUntil([] { return false; }, 500ms);
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(server.Received(), QByteArray("c\r\nanonymous\r\n"));
+}
+
+TEST_F(GatewayTest, ReconnectionsRacingEachOtherEndWithOneLogin)
+{
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    // A flood reconnection on another thread while the window thread's timer reconnects.
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        gateway->Reconnect()->Wait([] { return false; });
+        done = true;
+    });
+    gateway->Reconnect();
+    ASSERT_TRUE(SpinUntil([&] { return done.load(); }));
+    other.join();
+    SpinUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(server.ClientConnected());
+    const int last = server.Connections();
+    EXPECT_EQ(server.Received(last), QByteArray("c\r\nanonymous\r\n"));
+    EXPECT_LE(last, 3);
+}
+
+TEST_F(GatewayTest, OfflineWhileAwayLeavesTheQueueEmpty)
+{
+    Account("john", "pw");
+    Echo();
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    server.SendLine("1018 INFO \"You are now marked as being away.\"");
+    ASSERT_TRUE(SpinUntil([&] { return client.caption == "Away"; }));
+    gateway->Disconnect();
+    EXPECT_EQ(gateway->Queue().At(0).text, "/away") << "the presence to restore";
+    gateway->RosterReset();
+    EXPECT_EQ(gateway->Queue().Count(), 0);
+    EXPECT_EQ(client.caption, "Offline");
+}
+
+TEST_F(GatewayTest, AReconnectionWhileAwayAsksForAwayAgainAfterTheJoin)
+{
+    Account("john", "pw");
+    Echo();
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    server.SendLine("1018 INFO \"You are now marked as being away.\"");
+    ASSERT_TRUE(SpinUntil([&] { return client.caption == "Away"; }));
+    gateway->Reconnect();
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return gateway->Queue().Count() >= 2; }));
+    EXPECT_EQ(gateway->Queue().At(0).text, "/join The Void");
+    EXPECT_EQ(gateway->Queue().At(1).text, "/away");
+}
