@@ -52,6 +52,10 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
     f.setPixelSize(13);
     setFont(f);
 
+    // The stored bounds win over what the toolbars would like: a narrow window folds the
+    // toolbars' items into their extension menus.
+    setMinimumSize(60, 80);
+
     userList_ = new TUserListView(&roster_, this);
     setCentralWidget(userList_);
     BuildActions();

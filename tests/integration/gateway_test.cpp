@@ -355,7 +355,9 @@ TEST_F(GatewayTest, AReconnectionWhileAwayAsksForAwayAgainAfterTheJoin)
     ASSERT_TRUE(SpinUntil([&] { return client.caption == "Away"; }));
     gateway->Reconnect();
     ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
-    ASSERT_TRUE(SpinUntil([&] { return gateway->Queue().Count() >= 2; }));
-    EXPECT_EQ(gateway->Queue().At(0).text, "/join The Void");
+    // The new login queues its join at the head, ahead of the "/away" the disconnect queued.
+    ASSERT_TRUE(SpinUntil([&] {
+        return gateway->Queue().Count() >= 2 && gateway->Queue().At(0).text == "/join The Void";
+    }));
     EXPECT_EQ(gateway->Queue().At(1).text, "/away");
 }

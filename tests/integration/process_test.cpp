@@ -28,11 +28,14 @@ protected:
     QString Ini() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
     QString RunDir() const { return dir.filePath(QStringLiteral("run")); }
 
+    // Every file names a gateway on this machine where nothing listens: the program's
+    // connection attempts must never leave it.
     void WriteIni(const QByteArray& bytes) const
     {
         QFile f(Ini());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+        f.write("[Settings]\r\nGateway=127.0.0.1\r\n");
     }
 
     void Start(QProcess& p) const
@@ -93,6 +96,7 @@ TEST_F(Program, TerminationSavesLikeExit)
 
 TEST_F(Program, AKilledInstanceDoesNotBlockTheNextStart)
 {
+    WriteIni("");
     {
         QProcess first;
         Start(first);
