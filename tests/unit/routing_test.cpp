@@ -1,0 +1,81 @@
+#include "gateway/Pacing.h"
+#include "gateway/Routing.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+TEST(RouteLine, FirstFittingRowDecides)
+{
+    struct Case
+    {
+        QByteArray line;
+        QByteArray context;
+        Route route;
+    };
+    const QByteArray away = "1018 INFO \"You are now marked as being away.\"";
+    const Case cases[] = {
+        {"/whois john", "", Route::Echo},
+        {"/away", "/whois", Route::Echo},
+        {"1018 INFO \"john is using Warcraft III\"", "/whois", Route::Whois},
+        {"1019 ERROR \"That user is not logged on.\"", "/w", Route::Whois},
+        {"1018 INFO \"john's record:\"", "/stats", Route::Stats},
+        {"1019 ERROR \"x\"", "/stats", Route::Stats},
+        {"1019 ERROR \"Invalid channel name.\"", "/join", Route::Nothing},
+        {"1004 WHISPER john 0010 \"hi\"", "/stats", Route::Whisper},
+        {"1010 WHISPER john 0010 \"hi\"", "/whois", Route::Whisper},
+        {"2010 NAME tester", "/whois", Route::LoginComplete},
+        // The away notice under a "/whois" context belongs to the whois reply.
+        {away, "/whois", Route::Whois},
+        {away, "", Route::Away},
+        {away + " ", "", Route::Nothing},
+        {"1018 INFO \"Do Not Disturb mode engaged.\"", "", Route::Dnd},
+        {"1018 INFO \"You are no longer marked as away.\"", "", Route::Back},
+        {"1018 INFO \"Do Not Disturb mode cancelled.\"", "/join", Route::Back},
+        {"You have been disconnected for flooding.", "", Route::Flood},
+        {"You have been disconnected for flooding. ", "", Route::Nothing},
+        {"Connection from [127.0.0.1] refused by server", "", Route::Refused},
+        {"] refused", "/whois", Route::Refused},
+        {"Login incorrect", "", Route::LoginIncorrect},
+        {"login incorrect", "", Route::Nothing},
+        {"Login incorrect.", "", Route::Nothing},
+        {"1002 JOIN x", "", Route::Nothing},
+        {"", "", Route::Nothing},
+        {"2010 NAMES", "", Route::LoginComplete},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RouteLine(c.line, c.context), c.route)
+            << c.line.constData() << " | " << c.context.constData();
+}
+
+TEST(ContextFromEcho, FirstWordAndTheRest)
+{
+    EXPECT_EQ(ContextFromEcho("/whois john@northrend"), (TReplyContext{"/whois", "john@northrend"}));
+    EXPECT_EQ(ContextFromEcho("/w john hello there"), (TReplyContext{"/w", "john hello there"}));
+    EXPECT_EQ(ContextFromEcho("/away"), (TReplyContext{"", "/away"}));
+    EXPECT_EQ(ContextFromEcho("/whois "), (TReplyContext{"/whois", ""}));
+}
+
+TEST(PauseAfterCommand, ShortUpToTheThresholdThenLongAndTheCountStartsAgain)
+{
+    struct Case
+    {
+        int burst, r1, r2;
+        int pause;
+        int burstAfter;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 3000, 1},        {2, 0, 32767, 3000 + 2047, 2},
+        {3, 0, 16, 6001, 0},       // r1 = 0: threshold 2
+        {3, 10922, 0, 3000, 3},    // threshold 3
+        {4, 10921, 0, 6000, 0},    {4, 21844, 0, 3000, 4},  // threshold 4
+        {5, 21843, 0, 6000, 0},    {5, 32766, 0, 3000, 5},  // threshold 5 (2 in 32768)
+        {6, 32767, 100, 6006, 0},  {9, 32767, 32767, 6000 + 2047, 0},
+    };
+    for (const Case& c : cases) {
+        int burst = c.burst;
+        EXPECT_EQ(PauseAfterCommandMs(burst, c.r1, c.r2), c.pause)
+            << c.burst << " " << c.r1 << " " << c.r2;
+        EXPECT_EQ(burst, c.burstAfter);
+    }
+}
