@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Vorn needs from Debian's packages, builds it, then runs it or its tests.
-#   ./setup.sh run    build and start Vorn
+#   ./setup.sh run    build and start Vorn against the local gateway simulator, with a demo
+#                     roster (nothing leaves this machine)
 #   ./setup.sh test   build and run the whole test suite
 # Extra arguments after "test" go to ctest.
 set -euo pipefail
@@ -36,7 +37,7 @@ cmake --build "$build" -j "$jobs"
 
 case "$mode" in
   run)
-    exec "$build/vorn" ;;
+    VORN_BUILD_DIR="$build" exec tools/gateway-sim/run-demo.sh ;;
   test)
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;
   *)

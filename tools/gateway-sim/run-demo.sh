@@ -9,7 +9,8 @@ build=${VORN_BUILD_DIR:-$root/build}
 case "$build" in /*) ;; *) build=$root/$build ;; esac
 sim=$build/tools/gateway-sim/gateway-sim
 vorn=$build/vorn
-for program in "$sim" "$vorn"; do
+password=$build/tools/vorn-password/vorn-password
+for program in "$sim" "$vorn" "$password"; do
   if [ ! -x "$program" ]; then
     echo "run-demo: $program is not built" >&2
     exit 1
@@ -18,6 +19,8 @@ done
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/vorn-demo.XXXXXX")
 cp -R "$root/tools/gateway-sim/demo/." "$home/"
+# The demo account's password, stored as the settings dialog would (the key is the build's).
+"$password" "$home/Vorn.ini" demo
 
 "$sim" "$@" &
 sim_pid=$!
