@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace vorn {
+
+// The fields of a roster entry a whois reply can change.
+struct TWhoisFields
+{
+    int icon = 12;
+    QByteArray place;
+    QByteArray program;
+    QByteArray awayMessage;
+    QByteArray dndMessage;
+    bool operator==(const TWhoisFields&) const = default;
+};
+
+struct TWhoisOutcome
+{
+    TWhoisFields fields;
+    bool clearContextCommand = false; // the user is offline: no more lines for this command
+    bool onlineNotice = false;        // offline before, online now
+};
+
+// One whois reply line applied to the entry it names. Each line by itself, the patterns tried
+// in their fixed order as plain substrings.
+TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& entry);
+
+// The text after the first occurrence of `marker` (and `skip` more characters) up to the first
+// occurrence of `end` in the whole line; empty when `end` is missing or comes before that point.
+QByteArray TextAfter(const QByteArray& line, const QByteArray& marker, const QByteArray& end,
+                     int skip = 0);
+
+} // namespace vorn
