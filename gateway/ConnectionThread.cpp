@@ -26,7 +26,6 @@ bool TGateway::Completion::Wait(const std::function<bool()>& stop)
 
 TConnectionThread::TConnectionThread(TGateway& gateway) : gateway_(gateway)
 {
-    setObjectName(QStringLiteral("TConnectionThread"));
 }
 
 TConnectionThread::~TConnectionThread()

@@ -29,7 +29,6 @@ private:
 // disconnect is dropped.
 class TConnectionThread : public TWorkerThread
 {
-    Q_OBJECT
 public:
     explicit TConnectionThread(TGateway& gateway);
     ~TConnectionThread() override;

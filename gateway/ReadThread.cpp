@@ -14,7 +14,6 @@ constexpr int kEndOfStreamPauseMs = 50;
 
 TReadThread::TReadThread(TGateway& gateway) : gateway_(gateway)
 {
-    setObjectName(QStringLiteral("TReadThread"));
 }
 
 TReadThread::~TReadThread()

@@ -13,7 +13,6 @@ class TGateway;
 // while there is no connection.
 class TReadThread : public TWorkerThread
 {
-    Q_OBJECT
 public:
     explicit TReadThread(TGateway& gateway);
     ~TReadThread() override;

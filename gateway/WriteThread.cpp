@@ -13,7 +13,6 @@ namespace vorn {
 
 TWriteThread::TWriteThread(TGateway& gateway) : gateway_(gateway)
 {
-    setObjectName(QStringLiteral("TWriteThread"));
 }
 
 TWriteThread::~TWriteThread()

@@ -12,7 +12,6 @@ class TGateway;
 // command line; waits while there is nothing to send or no login.
 class TWriteThread : public TWorkerThread
 {
-    Q_OBJECT
 public:
     explicit TWriteThread(TGateway& gateway);
     ~TWriteThread() override;

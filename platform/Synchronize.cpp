@@ -28,7 +28,7 @@ struct HandedStep
     // The caller's own step: it stays alive while the caller waits, and the caller waits until
     // the state leaves Pending and Running, so it is never run after that.
     const std::function<void()>* run;
-    const QThread* owner;
+    std::thread::id owner;
     StepState state = StepState::Pending;
 };
 
@@ -38,7 +38,8 @@ struct Hub
     std::condition_variable changed;
     bool shuttingDown = false;
     std::vector<std::shared_ptr<HandedStep>> pending;
-    std::unordered_set<const QThread*> refused;
+    std::unordered_set<std::thread::id> refused;
+    std::thread::id windowThread;
     StepErrorHandler errorHandler;
     QObject* dispatcher = nullptr;
 };
@@ -140,6 +141,14 @@ void MakeDispatcher()
     Hub& hub = TheHub();
     std::lock_guard lock(hub.mutex);
     hub.dispatcher = dispatcher;
+    hub.windowThread = std::this_thread::get_id(); // the application's thread creates it
+}
+
+std::thread::id WindowThread()
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    return hub.windowThread;
 }
 
 } // namespace
@@ -152,8 +161,8 @@ bool Synchronize(const std::function<void()>& step)
     if (app == nullptr)
         return false;
 
-    QThread* const self = QThread::currentThread();
-    if (self == app->thread()) {
+    const std::thread::id self = std::this_thread::get_id();
+    if (self == WindowThread()) {
         if (IsShuttingDown())
             return false;
         step();
@@ -205,7 +214,7 @@ StepErrorHandler SetStepErrorHandler(StepErrorHandler handler)
     return std::exchange(hub.errorHandler, std::move(handler));
 }
 
-void RefuseStepsOf(const QThread* thread)
+void RefuseStepsOf(std::thread::id thread)
 {
     Hub& hub = TheHub();
     std::lock_guard lock(hub.mutex);
@@ -221,7 +230,7 @@ void RefuseStepsOf(const QThread* thread)
     hub.changed.notify_all();
 }
 
-void AllowStepsOf(const QThread* thread)
+void AllowStepsOf(std::thread::id thread)
 {
     Hub& hub = TheHub();
     std::lock_guard lock(hub.mutex);

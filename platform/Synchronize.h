@@ -3,8 +3,8 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <thread>
 
-class QThread;
 
 namespace vorn {
 
@@ -35,8 +35,8 @@ StepErrorHandler SetStepErrorHandler(StepErrorHandler handler);
 // is waiting for is released with false, so that a thread being ended never waits on the window
 // thread (which may be the one joining it). AllowStepsOf undoes it once the thread has ended,
 // as the address may be reused by a later thread.
-void RefuseStepsOf(const QThread* thread);
-void AllowStepsOf(const QThread* thread);
+void RefuseStepsOf(std::thread::id thread);
+void AllowStepsOf(std::thread::id thread);
 
 // For tests only: how many handed-over steps are waiting for the window thread.
 std::size_t PendingStepsForTests();

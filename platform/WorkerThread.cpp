@@ -8,14 +8,62 @@
 
 namespace vorn {
 
-TWorkerThread::TWorkerThread(QObject* parent) : QThread(parent) {}
+TWorkerThread::TWorkerThread() = default;
 
 TWorkerThread::~TWorkerThread()
 {
     Terminate();
-    if (QThread::currentThread() != this)
-        wait();
-    AllowStepsOf(this);
+    wait();
+    std::thread::id id;
+    {
+        std::lock_guard lock(mutex_);
+        id = id_;
+    }
+    if (id != std::thread::id())
+        AllowStepsOf(id);
+}
+
+void TWorkerThread::wait()
+{
+    if (IsCurrentThread())
+        return;
+    std::thread joining;
+    {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable())
+            return;
+        joining = std::move(thread_);
+    }
+    joining.join();
+}
+
+bool TWorkerThread::WaitFinished(std::chrono::milliseconds timeout)
+{
+    {
+        std::unique_lock lock(mutex_);
+        if (!finishedChanged_.wait_for(lock, timeout, [this] { return !started_ || finished_; }))
+            return false;
+    }
+    wait();
+    return true;
+}
+
+bool TWorkerThread::isRunning() const
+{
+    std::lock_guard lock(mutex_);
+    return started_ && !finished_;
+}
+
+bool TWorkerThread::isFinished() const
+{
+    std::lock_guard lock(mutex_);
+    return started_ && finished_;
+}
+
+bool TWorkerThread::IsCurrentThread() const
+{
+    std::lock_guard lock(mutex_);
+    return started_ && id_ == std::this_thread::get_id();
 }
 
 void TWorkerThread::Resume()
@@ -27,7 +75,8 @@ void TWorkerThread::Resume()
         // Under the lock, so that a Terminate() racing this either comes first (no start) or
         // finds the thread started, and the destructor never misses a thread to join.
         started_ = true;
-        start();
+        thread_ = std::thread([this] { run(); });
+        id_ = thread_.get_id();
         return;
     }
     pending_ = true;
@@ -43,7 +92,13 @@ void TWorkerThread::Terminate()
     }
     // Releases the body if it is waiting for the window thread, which may be the thread about
     // to join it.
-    RefuseStepsOf(this);
+    std::thread::id id;
+    {
+        std::lock_guard lock(mutex_);
+        id = id_;
+    }
+    if (id != std::thread::id())
+        RefuseStepsOf(id);
 }
 
 bool TWorkerThread::Terminated() const
@@ -87,19 +142,24 @@ bool TWorkerThread::SleepFor(int ms)
 
 void TWorkerThread::run()
 {
+    bool go = false;
     {
         std::lock_guard lock(mutex_);
-        if (terminated_)
-            return;
+        go = !terminated_;
     }
-    try {
-        Execute();
-    } catch (const std::exception& e) {
-        // Nothing above run() could handle it: the thread would end the whole process.
-        qCritical("Worker thread ended by an error: %s", e.what());
-    } catch (...) {
-        qCritical("Worker thread ended by an unknown error");
+    if (go) {
+        try {
+            Execute();
+        } catch (const std::exception& e) {
+            // Nothing above run() could handle it: the thread would end the whole process.
+            qCritical("Worker thread ended by an error: %s", e.what());
+        } catch (...) {
+            qCritical("Worker thread ended by an unknown error");
+        }
     }
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    finishedChanged_.notify_all();
 }
 
 } // namespace vorn

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QThread>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace vorn {
 
@@ -12,20 +13,32 @@ namespace vorn {
 // one it leaves a wake-up pending, so the next Suspend() returns at once: a Resume that races a
 // Suspend is never lost. Terminate() asks the body to end and releases a Suspend() for good.
 //
+// A std::thread underneath, not a QThread: every lock the workers share is then one the thread
+// sanitizer can see.
+//
 // The destructor can only join once the subclass is already gone: a subclass whose Execute()
 // uses its own members calls Terminate() and wait() in its own destructor.
-class TWorkerThread : public QThread
+class TWorkerThread
 {
-    Q_OBJECT
 public:
-    explicit TWorkerThread(QObject* parent = nullptr);
-    ~TWorkerThread() override; // terminates and joins
+    TWorkerThread();
+    virtual ~TWorkerThread(); // terminates and joins
+    TWorkerThread(const TWorkerThread&) = delete;
+    TWorkerThread& operator=(const TWorkerThread&) = delete;
 
     void Resume();
     void Terminate();
     bool Terminated() const;
     bool Suspended() const; // parked in Suspend(), or never started
     bool WaitingForFirstStart() const;
+
+    // Joins the body (returns at once when it never started, or on the worker itself).
+    void wait();
+    // Waits at most timeout for the body to end; true when it has.
+    bool WaitFinished(std::chrono::milliseconds timeout);
+    bool isRunning() const;  // started and not finished
+    bool isFinished() const; // started and finished
+    bool IsCurrentThread() const;
 
 protected:
     // The worker's body. Runs on the worker thread after the first Resume().
@@ -39,11 +52,15 @@ protected:
     bool SleepFor(int ms);
 
 private:
-    void run() final;
+    void run();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable finishedChanged_;
+    std::thread thread_;
+    std::thread::id id_;
     bool started_ = false;
+    bool finished_ = false;
     bool parked_ = false;
     bool pending_ = false;
     bool terminated_ = false;

@@ -14,7 +14,10 @@
 #include "platform/SingleInstance.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/TrayIcon.h"
+#include "platform/Timing.h"
+#include "replies/Whois.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,7 +277,11 @@ bool TMainForm::FormCreate()
     if (options_.tray) {
         options_.tray->Add();
         options_.tray->SetMenu(trayMenu_);
+        connect(options_.tray, &TTrayIcon::mouseEvent, this, [this](int e) { TrayMouse(e); });
     }
+    trayTimer_.setSingleShot(true);
+    trayTimer_.setInterval(Timings().trayNoticeMs);
+    connect(&trayTimer_, &QTimer::timeout, this, [this] { TrayTimerTimer(); });
     gateway_ = std::make_unique<TGateway>(*this, options_.gatewayPort);
 
     TIniFile ini(options_.iniPath);
@@ -380,11 +387,42 @@ void TMainForm::ShowStatusTip()
     TrayUpdate();
 }
 
-void TMainForm::PostTrayNotice(const QString& hint, int image)
+void TMainForm::PostTrayNotice(const QString& hint, int image, bool timed)
 {
     trayHint_ = hint;
     trayImage_ = image;
     TrayUpdate();
+    // A running timer keeps its first start: the status tip comes back 10 s after the first
+    // of several notices.
+    if (timed && !trayTimer_.isActive())
+        trayTimer_.start();
+}
+
+void TMainForm::TrayTimerTimer()
+{
+    ShowStatusTip();
+    trayTimer_.stop();
+}
+
+void TMainForm::TrayMouse(int event)
+{
+    switch (event) {
+    case TTrayIcon::LeftButtonDown:
+        if (QWidget* w = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+            w->isVisible()) {
+            w->raise();
+            w->activateWindow();
+        }
+        break;
+    case TTrayIcon::LeftButtonDoubleClick:
+        ShowHide();
+        break;
+    case TTrayIcon::RightButtonDown:
+        // The tray shows TrayMenu at the pointer itself and closes it on a click elsewhere.
+        break;
+    default:
+        break;
+    }
 }
 
 void TMainForm::TrayUpdate()
@@ -576,7 +614,29 @@ void TMainForm::LogReceivedLine(const QByteArray& line)
     emit lineReceived(line);
 }
 
-void TMainForm::InterpretWhois(const QByteArray&, TReplyContext&) {}
+void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)
+{
+    const int row = roster_.FindEntry(context.argument);
+    if (row < 0)
+        return;
+    const TRosterEntry& e = roster_.At(row);
+    const TWhoisOutcome out = InterpretWhoisLine(
+        line, TWhoisFields{e.icon, e.place, e.program, e.awayMessage, e.dndMessage});
+    roster_.SetPresenceIcon(row, out.fields.icon);
+    roster_.SetSubItem(row, 0, out.fields.place);
+    roster_.SetSubItem(row, 1, out.fields.program);
+    roster_.SetSubItem(row, 2, out.fields.awayMessage);
+    roster_.SetSubItem(row, 3, out.fields.dndMessage);
+    if (out.clearContextCommand)
+        context.command.clear();
+    if (out.onlineNotice) {
+        if (CurrentSettings().Snapshot().Sounds)
+            PlaySound(QStringLiteral("sounds/online.wav"));
+        PostTrayNotice(QStringLiteral("VORN: User ") + toDisplay(roster_.At(row).name) +
+                           QStringLiteral(" is online"),
+                       kImgUsers, true);
+    }
+}
 
 void TMainForm::ShowStats(const QByteArray&, TReplyContext&) {}
 

@@ -8,6 +8,7 @@
 #include "gateway/LoginState.h"
 
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 
 class QAction;
@@ -96,7 +97,11 @@ public:
 
     QString TrayHint() const { return trayHint_; }
     int TrayImage() const { return trayImage_; }
-    void PostTrayNotice(const QString& hint, int image);
+    // Replaces the tip and picture; a timed notice ends with the tray timer.
+    void PostTrayNotice(const QString& hint, int image, bool timed);
+    void TrayTimerTimer();
+    void TrayMouse(int event);
+    QTimer& TrayTimer() { return trayTimer_; }
 
 signals:
     // Every new line from the gateway, for the console.
@@ -127,6 +132,7 @@ private:
     std::unique_ptr<TGateway> gateway_;
     TUserMenuState menuState_;
 
+    QTimer trayTimer_;
     QString trayHint_;
     int trayImage_ = 2;
 

@@ -231,13 +231,13 @@ TEST_F(SynchronizeTest, AThrowingStepOnTheWindowThreadReachesTheCaller)
 
 TEST_F(SynchronizeTest, RefusedThreadIsReleasedAndRefusedUntilAllowed)
 {
-    std::atomic<const QThread*> workerThread{nullptr};
+    std::atomic<std::thread::id> workerThread{};
     std::atomic<bool> go{false};
     std::atomic<int> first{-1};
     std::atomic<int> second{-1};
     std::atomic<bool> ran{false};
     std::thread worker([&] {
-        workerThread = QThread::currentThread();
+        workerThread = std::this_thread::get_id();
         first = Synchronize([&] { ran = true; }) ? 1 : 0;
         while (!go)
             std::this_thread::yield();

@@ -33,7 +33,7 @@ public:
     using TWorkerThread::Suspend;
 
     // A guard against a hang, not a measurement.
-    bool Finishes() { return wait(QDeadlineTimer(kGenerousGuard)); }
+    bool Finishes() { return WaitFinished(kGenerousGuard); }
 
 protected:
     void Execute() override { body_(*this); }
@@ -59,7 +59,7 @@ TEST(WorkerThread, FirstResumeStartsTheBodyOnItsOwnThreadOnce)
     std::atomic<int> runs{0};
     std::atomic<bool> onWorkerThread{false};
     TestWorker worker([&](TestWorker& self) {
-        onWorkerThread = QThread::currentThread() == &self;
+        onWorkerThread = self.IsCurrentThread();
         ++runs;
     });
     worker.Resume();
