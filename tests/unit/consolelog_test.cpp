@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#if defined(__GLIBC__)
+// The sanitizers bring their own allocator, which glibc's statistics do not see.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VORN_GLIBC_HEAP 1
 #include <malloc.h>
 #endif
 
@@ -173,7 +175,7 @@ TEST_F(ConsoleLog, LinesCrossingChunkSizesReadBackExactly)
 TEST_F(ConsoleLog, AMillionLinesCostLittleMoreThanTheirText)
 {
     constexpr int n = 1000000;
-#if defined(__GLIBC__)
+#if defined(VORN_GLIBC_HEAP)
     const auto heap = [] {
         const struct mallinfo2 m = mallinfo2();
         return std::uint64_t(m.uordblks + m.hblkhd);
@@ -193,7 +195,7 @@ TEST_F(ConsoleLog, AMillionLinesCostLittleMoreThanTheirText)
     const std::uint64_t bound = log.TextBytes() + 17 * std::uint64_t(n) + 512 * 1024;
     EXPECT_LE(log.MemoryBytes(), bound);
     EXPECT_GE(log.MemoryBytes(), log.TextBytes() + 16 * std::uint64_t(n));
-#if defined(__GLIBC__)
+#if defined(VORN_GLIBC_HEAP)
     // What the allocator really handed out agrees with the model's own account.
     const std::uint64_t grown = heap() - before;
     EXPECT_LE(grown, bound + bound / 50);
