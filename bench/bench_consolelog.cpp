@@ -1,0 +1,110 @@
+// The console log is never trimmed, so what a line costs is what weeks of running cost.
+// Append: a million gateway lines into the log, with bytes/line the heap the log holds per
+// line and overhead/line what it holds beyond the line's own bytes. RowText: turning one row
+// into the text a view draws. NewLine: one received line in the shown console window, its
+// layout and repaint included, for a short and a long log; equal times mean the window's cost
+// does not grow with the log.
+#include "gateway/CommandQueue.h"
+#include "gateway/ConsoleLog.h"
+#include "gateway/ui/ConsoleUnit.h"
+
+#include <QApplication>
+#include <QTime>
+#include <benchmark/benchmark.h>
+#include <random>
+
+namespace vorn {
+namespace {
+
+const QList<QByteArray>& sampleLines()
+{
+    static const QList<QByteArray> lines = [] {
+        QList<QByteArray> l;
+        for (int i = 0; i < 64; ++i) {
+            const QByteArray name = "Player" + QByteArray::number(i * 37 % 1000);
+            l << "/whois " + name
+              << "1018 INFO \"" + name + " is using Warcraft III The Frozen Throne in game vs ai.\""
+              << "1019 ERROR \"That user is not logged on.\""
+              << "1004 WHISPER " + name + " 0010 \"are you up for a game tonight?\""
+              << "2000 NULL";
+        }
+        return l;
+    }();
+    return lines;
+}
+
+void BM_ConsoleLogAppend(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QList<QByteArray>& lines = sampleLines();
+    double memory = 0;
+    double text = 0;
+    for (auto _ : state) {
+        auto* log = new TConsoleLogModel;
+        for (int i = 0; i < n; ++i)
+            log->Append(lines[i % lines.size()], QTime(0, 0).addSecs(i));
+        benchmark::DoNotOptimize(log->Count());
+        state.PauseTiming();
+        memory = double(log->MemoryBytes());
+        text = double(log->TextBytes());
+        delete log;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["bytes/line"] = memory / n;
+    state.counters["text/line"] = text / n;
+    state.counters["overhead/line"] = (memory - text) / n;
+    state.counters["MB"] = memory / (1024 * 1024);
+}
+BENCHMARK(BM_ConsoleLogAppend)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ConsoleLogRowText(benchmark::State& state)
+{
+    static TConsoleLogModel log;
+    const QList<QByteArray>& lines = sampleLines();
+    if (log.Count() == 0)
+        for (int i = 0; i < 1000000; ++i)
+            log.Append(lines[i % lines.size()], QTime(0, 0).addSecs(i));
+    std::mt19937 random(1);
+    for (auto _ : state) {
+        const QModelIndex index = log.index(int(random() % 1000000));
+        benchmark::DoNotOptimize(log.data(index, Qt::DisplayRole));
+        benchmark::DoNotOptimize(log.data(index, TConsoleLogModel::ColourRole));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConsoleLogRowText);
+
+void BM_ConsoleNewLine(benchmark::State& state)
+{
+    TCommandQueue queue;
+    TConsoleForm form(&queue);
+    const QList<QByteArray>& lines = sampleLines();
+    for (int i = 0; i < int(state.range(0)); ++i)
+        form.Log().Append(lines[i % lines.size()], QTime(0, 0).addSecs(i));
+    form.show();
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        form.Log().Append(lines[i++ % lines.size()], QTime(12, 0));
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConsoleNewLine)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace vorn
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
