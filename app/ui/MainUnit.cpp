@@ -9,6 +9,7 @@
 #include "config/Settings.h"
 #include "gateway/Gateway.h"
 #include "conversations/ui/IgnoreUnit.h"
+#include "gateway/ui/ConsoleUnit.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
@@ -611,7 +612,20 @@ void TMainForm::ResetRosterEntries()
 
 void TMainForm::LogReceivedLine(const QByteArray& line)
 {
+    if (consoleForm_)
+        consoleForm_->LogReceivedLine(line);
     emit lineReceived(line);
+}
+
+void TMainForm::SetConsoleForm(TConsoleForm* f)
+{
+    consoleForm_ = f;
+    connect(findChild<QAction*>(QStringLiteral("ConsoleButton")), &QAction::triggered, this,
+            [this] {
+                consoleForm_->show();
+                consoleForm_->raise();
+                consoleForm_->activateWindow();
+            });
 }
 
 void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)

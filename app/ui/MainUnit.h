@@ -19,6 +19,7 @@ class QToolButton;
 namespace vorn {
 
 class TAddUserForm;
+class TConsoleForm;
 class TGateway;
 class TAboutForm;
 class TIgnoreForm;
@@ -48,6 +49,7 @@ public:
     bool StartMinimized() const { return minimize_; }
 
     // The windows created after the main window that it works with.
+    void SetConsoleForm(TConsoleForm* f);
     void SetAddUserForm(TAddUserForm* f) { addUserForm_ = f; }
     void SetAboutForm(TAboutForm* f) { aboutForm_ = f; }
     void SetIgnoreForm(TIgnoreForm* f) { ignoreForm_ = f; }
@@ -148,6 +150,7 @@ private:
     QMenu* trayMenu_ = nullptr;
     QAction* pingLabel_ = nullptr;
 
+    TConsoleForm* consoleForm_ = nullptr;
     TAddUserForm* addUserForm_ = nullptr;
     TAboutForm* aboutForm_ = nullptr;
     TIgnoreForm* ignoreForm_ = nullptr;

@@ -9,6 +9,7 @@
 #include "config/Paths.h"
 #include "config/Settings.h"
 #include "conversations/ui/IgnoreUnit.h"
+#include "gateway/ui/ConsoleUnit.h"
 #include "gateway/Gateway.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
@@ -37,6 +38,8 @@ int RunVorn(int argc, char** argv)
     if (!mainForm.FormCreate())
         return 0;
 
+    TConsoleForm consoleForm(&mainForm.CommandQueue());
+    mainForm.SetConsoleForm(&consoleForm);
     TAddUserForm addUserForm([&mainForm](const QByteArray& name) { mainForm.AddEntry(name); });
     mainForm.SetAddUserForm(&addUserForm);
     TAboutForm aboutForm;
