@@ -96,6 +96,10 @@ void LoopbackGateway::accept()
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    // What the client sent on the connection it is leaving is in that socket's buffer already:
+    // record it before the new connection takes its place.
+    while (receive()) {
+    }
     std::lock_guard lock(mutex_);
     if (clientFd_ >= 0)
         ::close(clientFd_);
@@ -114,18 +118,18 @@ void LoopbackGateway::dropClient()
     changed_.notify_all();
 }
 
-void LoopbackGateway::receive()
+bool LoopbackGateway::receive()
 {
     char buffer[64 * 1024];
     std::unique_lock lock(mutex_);
     if (clientFd_ < 0)
-        return;
+        return false;
     const ssize_t received = ::recv(clientFd_, buffer, sizeof buffer, MSG_DONTWAIT);
     if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-        return;
+        return false;
     if (received <= 0) {
         dropClient();
-        return;
+        return false;
     }
     const auto now = Clock::now();
     const QByteArray bytes(buffer, received);
@@ -159,6 +163,7 @@ void LoopbackGateway::receive()
         }
     }
     changed_.notify_all();
+    return true;
 }
 
 void LoopbackGateway::transmit()

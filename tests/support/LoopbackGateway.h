@@ -85,7 +85,7 @@ private:
     void run();
     void wake();
     void accept();
-    void receive();
+    bool receive(); // false when nothing more is there now
     void transmit();
     void dropClient();
     void queueLocked(Output output);
