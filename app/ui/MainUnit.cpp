@@ -1,6 +1,7 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/ToolbarLayout.h"
+#include "platform/ui/Browser.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
 #include "app/ui/ToolbarPositions.h"
@@ -216,6 +217,22 @@ void TMainForm::BuildActions()
     onStatus("AwayButton", &TMainForm::AwayButtonClick);
     onStatus("DNDButton", &TMainForm::DNDButtonClick);
     onStatus("OfflineButton", &TMainForm::OfflineButtonClick);
+    for (const auto& [name, product] : {std::pair{"War3StatsButton", "war3"},
+                                        std::pair{"War3xStatsButton", "w3xp"},
+                                        std::pair{"SexpStatsButton", "sexp"},
+                                        std::pair{"StarStatsButton", "star"},
+                                        std::pair{"W2bnStatsButton", "w2bn"}}) {
+        const QByteArray code = product;
+        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, code] { StatsButtonClick({code}); });
+    }
+    // Queued in this order, they leave as sexp, star, w2bn.
+    connect(findChild<QAction*>(QStringLiteral("AllStatsButton")), &QAction::triggered, this,
+            [this] { StatsButtonClick({"w2bn", "star", "sexp"}); });
+    connect(findChild<QAction*>(QStringLiteral("War3ProfileButton")), &QAction::triggered, this,
+            [this] { ProfileButtonClick(Ladder::Roc); });
+    connect(findChild<QAction*>(QStringLiteral("War3xProfileButton")), &QAction::triggered, this,
+            [this] { ProfileButtonClick(Ladder::Tft); });
     connect(trayExit, &QAction::triggered, this, [this] { Exit(); });
 }
 
@@ -582,6 +599,23 @@ void TMainForm::AwayButtonClick()
 void TMainForm::DNDButtonClick()
 {
     SetPresence("/dnd", LoginState::Dnd, "/away", LoginState::Away);
+}
+
+void TMainForm::StatsButtonClick(const QList<QByteArray>& products)
+{
+    const QList<int> rows = userList_->SelectedRows();
+    if (rows.isEmpty())
+        return;
+    const QByteArray name = roster_.At(rows.front()).name;
+    for (const QByteArray& product : products)
+        gateway_->InsertCommand("/stats " + name + ' ' + product, CommandKind::Program);
+}
+
+void TMainForm::ProfileButtonClick(Ladder ladder)
+{
+    const QList<int> rows = userList_->SelectedRows();
+    if (!rows.isEmpty())
+        OpenAddress(QUrl::fromEncoded(LadderProfileAddress(roster_.At(rows.front()).name, ladder)));
 }
 
 void TMainForm::OfflineButtonClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LadderProfile.h"
 #include "app/Roster.h"
 #include "app/UserMenuState.h"
 #include "gateway/CommandQueue.h"
@@ -85,6 +86,8 @@ public:
     void DNDButtonClick();
     void OfflineButtonClick();
     void StatusButtonClick();
+    void StatsButtonClick(const QList<QByteArray>& products); // queued in this order
+    void ProfileButtonClick(Ladder ladder);
 
     // IGatewayClient
     void ShowLoginState() override;

@@ -1,3 +1,4 @@
+#include "app/LadderProfile.h"
 #include "app/Names.h"
 #include "app/Roster.h"
 #include "app/UserMenuState.h"
@@ -188,4 +189,30 @@ TEST(IgnoreList, SortedCaseInsensitiveWholeNameMatch)
     EXPECT_EQ(list.Count(), 0);
     list.Assign({"z", "", "a"});
     EXPECT_EQ(list.Names(), (QList<QByteArray>{"", "a", "z"}));
+}
+
+TEST(LadderProfileAddress, SplitsAtTheFirstAtAndEncodesBothParts)
+{
+    struct Case
+    {
+        QByteArray name;
+        Ladder ladder;
+        QByteArray address;
+    };
+    const Case cases[] = {
+        {"john@northrend", Ladder::Roc,
+         "http://www.battle.net/war3/ladder/war3-player-profile.aspx?Gateway=northrend&PlayerName=john"},
+        {"john@northrend", Ladder::Tft,
+         "http://www.battle.net/war3/ladder/w3xp-player-profile.aspx?Gateway=northrend&PlayerName=john"},
+        {"a@b@c", Ladder::Roc,
+         "http://www.battle.net/war3/ladder/war3-player-profile.aspx?Gateway=b%40c&PlayerName=a"},
+        // A name cannot add keys, fragments or another host.
+        {"x&Gateway=evil#frag@g w", Ladder::Roc,
+         "http://www.battle.net/war3/ladder/war3-player-profile.aspx?Gateway=g%20w&PlayerName="
+         "x%26Gateway%3Devil%23frag"},
+        {"\xE9t\xE9@eu", Ladder::Roc,
+         "http://www.battle.net/war3/ladder/war3-player-profile.aspx?Gateway=eu&PlayerName=%E9t%E9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LadderProfileAddress(c.name, c.ladder), c.address) << c.name.constData();
 }

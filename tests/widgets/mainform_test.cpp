@@ -7,7 +7,11 @@
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/PlainText.h"
+#include "platform/Timing.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Sound.h"
 #include "support/Recorders.h"
+#include "support/SpinUntil.h"
 
 #include <QAction>
 #include <QDir>
@@ -397,4 +401,165 @@ TEST(PlainText, ToolTipsShowMarkupAsCharacters)
     doc.setHtml(PlainTextToolTip(raw));
     EXPECT_EQ(doc.toPlainText(), raw);
     EXPECT_TRUE(PlainTextToolTip(QString()).isEmpty());
+}
+
+TEST_F(MainForm, StatusButtonFollowsTheLoginState)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    auto* status = f.findChild<QToolButton*>(QStringLiteral("StatusButton"));
+    const struct
+    {
+        LoginState state;
+        const char* caption;
+    } rows[] = {{LoginState::Online, "Online"},
+                {LoginState::Away, "Away"},
+                {LoginState::Dnd, "DND"},
+                {LoginState::Offline, "Offline"},
+                {LoginState::Connecting, "Connecting..."}};
+    for (const auto& row : rows) {
+        f.Login().Set(row.state);
+        f.ShowLoginState();
+        EXPECT_EQ(status->text(), row.caption);
+        EXPECT_EQ(run->tray.tips.last(), QStringLiteral("VORN: ") + QLatin1String(row.caption));
+        EXPECT_EQ(f.TrayImage(), 2);
+    }
+    // A state outside the table leaves the button and still shows the status tip.
+    f.Login().Set(LoginState::None);
+    f.ShowLoginState();
+    EXPECT_EQ(status->text(), "Connecting...");
+}
+
+TEST_F(MainForm, PresenceCommandsQueueAtTheHeadInReverseOrder)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    struct Case
+    {
+        const char* what;
+        LoginState state;
+        void (TMainForm::*command)();
+        QList<QByteArray> head; // the queue's head after the command, first to leave first
+    };
+    const Case cases[] = {
+        {"Away while dnd", LoginState::Dnd, &TMainForm::AwayButtonClick, {"/dnd", "/away"}},
+        {"DND while away", LoginState::Away, &TMainForm::DNDButtonClick, {"/away", "/dnd"}},
+        {"Away while online", LoginState::Online, &TMainForm::AwayButtonClick, {"/away"}},
+        {"Away while away", LoginState::Away, &TMainForm::AwayButtonClick, {}},
+        {"DND while dnd", LoginState::Dnd, &TMainForm::DNDButtonClick, {}},
+        {"Online while away", LoginState::Away, &TMainForm::OnlineButtonClick, {"/away"}},
+        {"Online while dnd", LoginState::Dnd, &TMainForm::OnlineButtonClick, {"/dnd"}},
+        {"Online while online", LoginState::Online, &TMainForm::OnlineButtonClick, {}},
+        {"Online while connecting", LoginState::Connecting, &TMainForm::OnlineButtonClick, {}},
+    };
+    for (const Case& c : cases) {
+        f.CommandQueue().Clear();
+        f.CommandQueue().AppendCommand("/whois waiting", CommandKind::Program);
+        f.Login().Set(c.state);
+        (f.*c.command)();
+        QList<QByteArray> queue;
+        for (int i = 0; i < f.CommandQueue().Count(); ++i)
+            queue.append(f.CommandQueue().At(i).text);
+        EXPECT_EQ(queue, c.head + QList<QByteArray>{"/whois waiting"}) << c.what;
+    }
+}
+
+TEST_F(MainForm, StatisticsAndProfilesUseTheSelectedEntry)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    f.Login().Set(LoginState::Offline);
+    f.AddEntry("john");
+    f.AddEntry("john@northrend");
+    run->Select({0});
+    run->Action("AllStatsButton")->trigger();
+    ASSERT_EQ(f.CommandQueue().Count(), 3);
+    EXPECT_EQ(f.CommandQueue().At(0).text, "/stats john sexp");
+    EXPECT_EQ(f.CommandQueue().At(1).text, "/stats john star");
+    EXPECT_EQ(f.CommandQueue().At(2).text, "/stats john w2bn");
+    run->Select({1});
+    run->Action("War3xStatsButton")->trigger();
+    EXPECT_EQ(f.CommandQueue().At(0).text, "/stats john@northrend w3xp");
+
+    QList<QUrl> opened;
+    const BrowserHandler previous = SetBrowserHandler([&](const QUrl& u) { opened.append(u); });
+    run->Action("War3ProfileButton")->trigger();
+    SetBrowserHandler(previous);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].host(), "www.battle.net");
+    EXPECT_EQ(opened[0].path(), "/war3/ladder/war3-player-profile.aspx");
+    EXPECT_EQ(opened[0].query(), "Gateway=northrend&PlayerName=john");
+}
+
+TEST_F(MainForm, AnonymousAccessHidesAwayAndDndInTheStatusMenu)
+{
+    auto run = Start();
+    for (bool anonymous : {true, false}) {
+        CurrentSettings().Change([&](TSettings& s) { s.Anonymous = anonymous; });
+        run->form->StatusButtonClick();
+        EXPECT_EQ(run->Action("AwayButton")->isVisible(), !anonymous);
+        EXPECT_EQ(run->Action("DNDButton")->isVisible(), !anonymous);
+        EXPECT_TRUE(run->Action("OnlineButton")->isVisible());
+    }
+}
+
+TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
+{
+    TTimings t;
+    t.trayNoticeMs = 300;
+    SetTimings(t);
+    auto run = Start();
+    SetTimings(TTimings{});
+    TMainForm& f = *run->form;
+    f.Login().Set(LoginState::Offline);
+    f.AddEntry("john");
+    f.AddEntry("mary");
+    f.Roster().SetPresenceIcon(0, kPresenceOffline);
+    f.Roster().SetPresenceIcon(1, kPresenceOffline);
+    f.ShowStatusTip();
+
+    QList<QString> sounds;
+    const SoundHandler previous =
+        SetSoundHandler([&](const QString& path, bool) { sounds.append(path); });
+    TReplyContext ctx{"/whois", "JOHN"};
+    f.InterpretWhois("1018 INFO \"john is using X in the channel C.\"", ctx);
+    EXPECT_EQ(run->tray.tips.last(), "VORN: User john is online");
+    EXPECT_EQ(f.TrayImage(), 0);
+    EXPECT_EQ(sounds, QList<QString>{"sounds/online.wav"});
+    EXPECT_EQ(f.Roster().At(0).place, "channel: C");
+
+    // A second notice soon after replaces the first; the timer keeps its first start.
+    CurrentSettings().Change([](TSettings& s) { s.Sounds = false; });
+    ctx = {"/whois", "mary"};
+    f.InterpretWhois("1018 INFO \"mary is using X in a private game.\"", ctx);
+    EXPECT_EQ(run->tray.tips.last(), "VORN: User mary is online");
+    EXPECT_EQ(sounds.size(), 1) << "sounds off: the tray notice only";
+    ASSERT_TRUE(SpinUntil([&] { return run->tray.tips.last() == "VORN: Offline"; }));
+    EXPECT_EQ(f.TrayImage(), 2);
+    EXPECT_FALSE(f.TrayTimer().isActive());
+
+    // The not-logged-on error ends the command's context.
+    ctx = {"/whois", "mary"};
+    f.InterpretWhois("1019 ERROR \"That user is not logged on.\"", ctx);
+    EXPECT_TRUE(ctx.command.isEmpty());
+    EXPECT_EQ(f.Roster().At(1).icon, kPresenceOffline);
+    SetSoundHandler(previous);
+}
+
+TEST_F(MainForm, ALongTrayHintIsCutTo127Characters)
+{
+    auto run = Start();
+    run->form->PostTrayNotice(QString(300, QLatin1Char('x')), 0, false);
+    EXPECT_EQ(run->tray.tips.last().size(), 127);
+    EXPECT_EQ(run->form->TrayHint().size(), 300) << "the field keeps the whole text";
+}
+
+TEST_F(MainForm, DoubleClickOnTheTrayTogglesTheWindow)
+{
+    auto run = Start();
+    run->form->show();
+    emit run->tray.mouseEvent(TTrayIcon::LeftButtonDoubleClick);
+    EXPECT_FALSE(run->form->isVisible());
+    emit run->tray.mouseEvent(TTrayIcon::LeftButtonDoubleClick);
+    EXPECT_TRUE(run->form->isVisible());
 }
