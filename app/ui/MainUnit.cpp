@@ -7,13 +7,16 @@
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
 #include "config/Settings.h"
+#include "config/ui/SettingsUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
+#include "platform/ui/WindowFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,10 +49,8 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(ImageIcon(kImgProgram));
-    setFont(QFont(QStringLiteral("Tahoma"), -1));
-    QFont f = font();
-    f.setPixelSize(13);
-    setFont(f);
+    setFont(WindowFont());
+    themeSwitcher_ = new TBXSwitcher(this);
 
     userList_ = new TUserListView(&roster_, this);
     setCentralWidget(userList_);
@@ -142,8 +143,9 @@ void TMainForm::BuildActions()
 
     programMenu_ = new QMenu(QStringLiteral("Program"), this);
     programMenu_->setObjectName(QStringLiteral("ProgramMenu"));
-    programMenu_->addAction(MakeAction("SettingsButton", QStringLiteral("Settings"), kImgSettings,
-                                       QKeySequence(Qt::CTRL | Qt::Key_S)));
+    QAction* settings = MakeAction("SettingsButton", QStringLiteral("Settings"), kImgSettings,
+                                   QKeySequence(Qt::CTRL | Qt::Key_S));
+    programMenu_->addAction(settings);
     programMenu_->addAction(MakeAction("ConsoleButton", QStringLiteral("Console"), kImgConsole,
                                        QKeySequence(Qt::CTRL | Qt::Key_D)));
     programMenu_->addSeparator();
@@ -160,6 +162,10 @@ void TMainForm::BuildActions()
     QAction* exitItem = MakeAction("MenuExitButton", QStringLiteral("Exit"), -1,
                                    QKeySequence(Qt::CTRL | Qt::Key_Q));
     programMenu_->addAction(exitItem);
+    connect(settings, &QAction::triggered, this, [this] {
+        if (settingsForm_)
+            settingsForm_->exec();
+    });
     connect(about, &QAction::triggered, this, [this] {
         if (aboutForm_)
             aboutForm_->exec();
@@ -324,6 +330,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (options_.tray)
         options_.tray->Remove();
     event->accept();
+    closed_ = true;
     QCoreApplication::quit();
 }
 

@@ -7,12 +7,13 @@
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/VornApplication.h"
 #include "config/Paths.h"
-#include "config/Settings.h"
+#include "config/ui/SettingsUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 
 #include <QSessionManager>
@@ -44,15 +45,39 @@ int RunVorn(int argc, char** argv)
     ignoreForm.FormCreate(TIniFile(IniPath()));
     mainForm.SetIgnoreForm(&ignoreForm);
 
-    // The settings load; the settings dialog takes it over once it exists.
-    CurrentSettings().Assign(ReadSettings(TIniFile(IniPath())));
-    TBIniLoadPositions(&mainForm, IniPath(), kToolbarPrefix);
-
+    // Before the settings dialog: the first-run welcome holds start-up in a modal loop, and the
+    // system may end the program right then. quit() ends only the main loop, which is not
+    // running yet, so an end during start-up leaves the modal loops with exit().
+    bool startingUp = true;
+    const auto logOff = [&mainForm, &startingUp] {
+        mainForm.LogOffQuery();
+        if (startingUp && mainForm.Closed())
+            QCoreApplication::exit(0);
+    };
     TTerminationWatcher termination;
-    QObject::connect(&termination, &TTerminationWatcher::terminationRequested, &mainForm,
-                     &TMainForm::LogOffQuery);
+    QObject::connect(&termination, &TTerminationWatcher::terminationRequested, &mainForm, logOff);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
-                     [&mainForm](QSessionManager&) { mainForm.LogOffQuery(); });
+                     [logOff](QSessionManager&) { logOff(); });
+
+    // The connection worker brings waitingForFirstStart, startConnectionWorker, disconnect
+    // and connect; until then the dialog has no connection to start or restart.
+    TSettingsHooks hooks;
+    hooks.waitingForFirstStart = [] { return false; };
+    hooks.loginOffline = [&mainForm] { return mainForm.Login().IsOffline(); };
+    hooks.applyToolbarLayout = [&mainForm](const QString& iniPath) {
+        TBIniLoadPositions(&mainForm, iniPath, kToolbarPrefix);
+    };
+    hooks.setTheme = [&mainForm](const QString& theme) {
+        mainForm.ThemeSwitcher()->SetTheme(theme);
+    };
+    // Its creation is the settings load, and on the first run the welcome and the dialog.
+    TSettingsForm settingsForm(IniPath(), hooks);
+    mainForm.SetSettingsForm(&settingsForm);
+    startingUp = false;
+    if (mainForm.Closed()) {
+        BeginShutdown();
+        return 0;
+    }
 
     if (!mainForm.StartMinimized())
         mainForm.show();
