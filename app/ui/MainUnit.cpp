@@ -9,6 +9,7 @@
 #include "config/ListSection.h"
 #include "config/Settings.h"
 #include "gateway/Gateway.h"
+#include "config/ui/SettingsUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "platform/CodePage.h"
@@ -20,6 +21,9 @@
 #include "platform/ui/TrayIcon.h"
 #include "platform/Timing.h"
 #include "replies/Whois.h"
+#include "platform/ui/TBXSwitcher.h"
+#include "platform/ui/TrayIcon.h"
+#include "platform/ui/WindowFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,10 +56,8 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(ImageIcon(kImgProgram));
-    setFont(QFont(QStringLiteral("Tahoma"), -1));
-    QFont f = font();
-    f.setPixelSize(13);
-    setFont(f);
+    setFont(WindowFont());
+    themeSwitcher_ = new TBXSwitcher(this);
 
     // The stored bounds win over what the toolbars would like: a narrow window folds the
     // toolbars' items into their extension menus.
@@ -158,8 +160,9 @@ void TMainForm::BuildActions()
 
     programMenu_ = new QMenu(QStringLiteral("Program"), this);
     programMenu_->setObjectName(QStringLiteral("ProgramMenu"));
-    programMenu_->addAction(MakeAction("SettingsButton", QStringLiteral("Settings"), kImgSettings,
-                                       QKeySequence(Qt::CTRL | Qt::Key_S)));
+    QAction* settings = MakeAction("SettingsButton", QStringLiteral("Settings"), kImgSettings,
+                                   QKeySequence(Qt::CTRL | Qt::Key_S));
+    programMenu_->addAction(settings);
     programMenu_->addAction(MakeAction("ConsoleButton", QStringLiteral("Console"), kImgConsole,
                                        QKeySequence(Qt::CTRL | Qt::Key_D)));
     programMenu_->addSeparator();
@@ -176,6 +179,10 @@ void TMainForm::BuildActions()
     QAction* exitItem = MakeAction("MenuExitButton", QStringLiteral("Exit"), -1,
                                    QKeySequence(Qt::CTRL | Qt::Key_Q));
     programMenu_->addAction(exitItem);
+    connect(settings, &QAction::triggered, this, [this] {
+        if (settingsForm_)
+            settingsForm_->exec();
+    });
     connect(about, &QAction::triggered, this, [this] {
         if (aboutForm_)
             aboutForm_->exec();
@@ -370,6 +377,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (options_.tray)
         options_.tray->Remove();
     event->accept();
+    closed_ = true;
     QCoreApplication::quit();
 }
 

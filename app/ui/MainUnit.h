@@ -23,7 +23,9 @@ class TAddUserForm;
 class TConsoleForm;
 class TGateway;
 class TAboutForm;
+class TBXSwitcher;
 class TIgnoreForm;
+class TSettingsForm;
 class TSingleInstance;
 class TTrayIcon;
 class TUserListView;
@@ -54,6 +56,10 @@ public:
     void SetAddUserForm(TAddUserForm* f) { addUserForm_ = f; }
     void SetAboutForm(TAboutForm* f) { aboutForm_ = f; }
     void SetIgnoreForm(TIgnoreForm* f) { ignoreForm_ = f; }
+    void SetSettingsForm(TSettingsForm* f) { settingsForm_ = f; }
+
+    // The theme of the program's toolbars and menus; "Default" at first.
+    TBXSwitcher* ThemeSwitcher() const { return themeSwitcher_; }
 
     TRosterModel& Roster() { return roster_; }
     TGateway& Gateway() { return *gateway_; }
@@ -65,6 +71,7 @@ public:
     QToolBar* PingToolbar() const { return pingToolbar_; }
     const TUserMenuState& MenuState() const { return menuState_; }
     bool ExitFlag() const { return exitFlag_; }
+    bool Closed() const { return closed_; } // the program has saved and is ending
 
     // Roster operations of the window thread.
     void AddEntry(const QByteArray& name); // queues "/whois name" unless offline
@@ -132,6 +139,7 @@ private:
     bool exitFlag_ = false;
     bool minimize_ = false;
     bool created_ = false;
+    bool closed_ = false;
 
     TRosterModel roster_;
     std::unique_ptr<TGateway> gateway_;
@@ -157,6 +165,8 @@ private:
     TAddUserForm* addUserForm_ = nullptr;
     TAboutForm* aboutForm_ = nullptr;
     TIgnoreForm* ignoreForm_ = nullptr;
+    TSettingsForm* settingsForm_ = nullptr;
+    TBXSwitcher* themeSwitcher_ = nullptr;
 };
 
 } // namespace vorn

@@ -7,7 +7,7 @@
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/VornApplication.h"
 #include "config/Paths.h"
-#include "config/Settings.h"
+#include "config/ui/SettingsUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "gateway/Gateway.h"
@@ -15,6 +15,7 @@
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 
 #include <QSessionManager>
@@ -48,16 +49,41 @@ int RunVorn(int argc, char** argv)
     ignoreForm.FormCreate(TIniFile(IniPath()));
     mainForm.SetIgnoreForm(&ignoreForm);
 
-    // The settings load; the settings dialog takes it over once it exists.
-    CurrentSettings().Assign(ReadSettings(TIniFile(IniPath())));
-    mainForm.Gateway().Start();
-    TBIniLoadPositions(&mainForm, IniPath(), kToolbarPrefix);
-
+    // Before the settings dialog: the first-run welcome holds start-up in a modal loop, and the
+    // system may end the program right then. quit() ends only the main loop, which is not
+    // running yet, so an end during start-up leaves the modal loops with exit().
+    bool startingUp = true;
+    const auto logOff = [&mainForm, &startingUp] {
+        mainForm.LogOffQuery();
+        if (startingUp && mainForm.Closed())
+            QCoreApplication::exit(0);
+    };
     TTerminationWatcher termination;
-    QObject::connect(&termination, &TTerminationWatcher::terminationRequested, &mainForm,
-                     &TMainForm::LogOffQuery);
+    QObject::connect(&termination, &TTerminationWatcher::terminationRequested, &mainForm, logOff);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
-                     [&mainForm](QSessionManager&) { mainForm.LogOffQuery(); });
+                     [logOff](QSessionManager&) { logOff(); });
+
+    TGateway& gateway = mainForm.Gateway();
+    TSettingsHooks hooks;
+    hooks.waitingForFirstStart = [&gateway] { return gateway.WaitingForFirstStart(); };
+    hooks.startConnectionWorker = [&gateway] { gateway.Start(); };
+    hooks.loginOffline = [&gateway] { return gateway.Login().IsOffline(); };
+    hooks.disconnect = [&gateway] { gateway.Disconnect(); };
+    hooks.connect = [&gateway] { gateway.RequestConnect(); };
+    hooks.applyToolbarLayout = [&mainForm](const QString& iniPath) {
+        TBIniLoadPositions(&mainForm, iniPath, kToolbarPrefix);
+    };
+    hooks.setTheme = [&mainForm](const QString& theme) {
+        mainForm.ThemeSwitcher()->SetTheme(theme);
+    };
+    // Its creation is the settings load, and on the first run the welcome and the dialog.
+    TSettingsForm settingsForm(IniPath(), hooks);
+    mainForm.SetSettingsForm(&settingsForm);
+    startingUp = false;
+    if (mainForm.Closed()) {
+        BeginShutdown();
+        return 0;
+    }
 
     if (!mainForm.StartMinimized())
         mainForm.show();

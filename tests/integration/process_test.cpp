@@ -94,6 +94,21 @@ TEST_F(Program, TerminationSavesLikeExit)
     EXPECT_EQ(ini.ReadInteger("Toolbar:MainToolbar", "Rev", 0), 2000);
 }
 
+TEST_F(Program, TerminationDuringTheFirstRunWelcomeSavesAndEnds)
+{
+    // No file: start-up waits in the welcome and then the settings dialog.
+    QProcess p;
+    Start(p);
+    WaitUntilRunning(p);
+    Signal(p, SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const TIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadInteger("MainForm", "Width", -1), 130);
+    EXPECT_FALSE(ini.SectionExists("Settings")) << "only OK stores the settings";
+}
+
 TEST_F(Program, AKilledInstanceDoesNotBlockTheNextStart)
 {
     WriteIni("");

@@ -3,6 +3,7 @@
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "config/ui/SettingsUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
@@ -10,16 +11,20 @@
 #include "platform/Timing.h"
 #include "platform/ui/Browser.h"
 #include "platform/ui/Sound.h"
+#include "platform/ui/TBXSwitcher.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -392,6 +397,32 @@ TEST_F(MainForm, MinimizeSettingIsReadAtCreation)
     }
     auto run = Start();
     EXPECT_TRUE(run->form->StartMinimized());
+}
+
+TEST_F(MainForm, SettingsCommandShowsTheDialogModallyAndItsThemeReachesTheMainWindow)
+{
+    {
+        TIniFile ini(Ini());
+        ini.WriteInteger("Users", "Count", 0); // not the first run
+    }
+    auto run = Start();
+    TMainForm& f = *run->form;
+    TSettingsHooks hooks;
+    hooks.setTheme = [&f](const QString& theme) { f.ThemeSwitcher()->SetTheme(theme); };
+    TSettingsForm settings(Ini(), hooks);
+    f.SetSettingsForm(&settings);
+
+    QString themeWhileOpen;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &settings);
+        settings.findChild<QCheckBox*>(QStringLiteral("OfficeXPCheck"))->click();
+        themeWhileOpen = f.ThemeSwitcher()->Theme();
+        settings.CancelButtonClick();
+    });
+    run->Action("SettingsButton")->trigger();
+    EXPECT_EQ(themeWhileOpen, "OfficeXP");
+    EXPECT_EQ(f.ThemeSwitcher()->Theme(), "Default") << "Cancel switches back";
+    EXPECT_FALSE(settings.isVisible());
 }
 
 TEST(PlainText, ToolTipsShowMarkupAsCharacters)

@@ -1,0 +1,352 @@
+#include "config/ui/SettingsUnit.h"
+
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TBXSwitcher.h"
+#include "platform/ui/WindowFont.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <iterator>
+#include <utility>
+
+namespace vorn {
+
+const QString kWelcomeMessage =
+    QStringLiteral("Welcome!\n"
+                   "\n"
+                   "You are running VORN for the first time so you may\n"
+                   "want to set some settings.\n"
+                   "It is highly advisable to set your own user name\n"
+                   "and password for chat option to be available.\n"
+                   "\n"
+                   "Enjoy!");
+
+namespace {
+
+constexpr int kClientWidth = 314;
+constexpr int kClientHeight = 384;
+constexpr int kRightMargin = 305; // the right edge of the boxes and the separators
+
+// The designed width, unless the text needs more in the font at hand; never past the margin.
+void FitWidth(QWidget* w)
+{
+    const int needed = qMin(w->sizeHint().width(), kRightMargin - w->x());
+    if (needed > w->width())
+        w->resize(needed, w->height());
+}
+
+// A one-pixel line in the colour of button shadows, following the palette.
+class TSeparator : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+    }
+};
+
+} // namespace
+
+TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, QWidget* parent)
+    : QDialog(parent), iniPath_(std::move(iniPath)), hooks_(std::move(hooks))
+{
+    setObjectName(QStringLiteral("SettingsForm"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    setFixedSize(kClientWidth, kClientHeight);
+
+    BuildControls();
+    BindToRecord();
+    minimizeCheck_->setFocus(Qt::OtherFocusReason);
+    FormCreate();
+}
+
+void TSettingsForm::BuildControls()
+{
+    QFont heading = font();
+    heading.setBold(true);
+    heading.setUnderline(true);
+    const auto label = [this](const char* name, const QString& text, int left, int top) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        l->move(left, top);
+        l->adjustSize();
+        return l;
+    };
+    const auto headingLabel = [&](const char* name, const QString& text, int top) {
+        QLabel* l = label(name, text, 16, top);
+        l->setFont(heading);
+        l->setGeometry(16, top, 289, 17);
+    };
+    const auto check = [this](const char* name, const QString& text, const QRect& at) {
+        auto* c = new QCheckBox(text, this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setGeometry(at);
+        FitWidth(c);
+        return c;
+    };
+    const auto edit = [this](const char* name, int top) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(104, top, 201, 24);
+        return e;
+    };
+    const auto separator = [this](const char* name, int top) {
+        auto* s = new TSeparator(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setGeometry(16, top, 289, 1);
+    };
+    const auto button = [this](const char* name, const QString& text, int left) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 352, 75, 25);
+        // Enter presses only the button that has the focus (keyPressEvent); Escape neither.
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        return b;
+    };
+
+    headingLabel("GeneralLabel", QStringLiteral("General"), 16);
+    minimizeCheck_ = check("MinimizeCheck", QStringLiteral("Start minimized"), {32, 40, 113, 20});
+    officeXPCheck_ =
+        check("OfficeXPCheck", QStringLiteral("Use Office XP alike look"), {32, 64, 161, 20});
+    soundsCheck_ = check("SoundsCheck", QStringLiteral("Play sounds"), {32, 88, 100, 20});
+    soundsCheck_->setChecked(true);
+
+    headingLabel("NetworkLabel", QStringLiteral("Network"), 120);
+    label("GatewayLabel", QStringLiteral("Gateway:"), 32, 156);
+    gatewayEdit_ = new QComboBox(this);
+    gatewayEdit_->setObjectName(QStringLiteral("GatewayEdit"));
+    gatewayEdit_->setEditable(true);
+    // The list is the four gateways; a typed host is used, never added to it.
+    gatewayEdit_->setInsertPolicy(QComboBox::NoInsert);
+    for (const QByteArray& host : kGatewayHosts)
+        gatewayEdit_->addItem(toDisplay(host));
+    gatewayEdit_->setGeometry(104, 152, 201, 24);
+    forceCheck_ = check("ForceCheck", QStringLiteral("Force reconnect (may raise CPU usage)"),
+                        {32, 184, 249, 20});
+
+    separator("Panel2", 216);
+    anonymousCheck_ =
+        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 224, 137, 20});
+    label("UserLabel", QStringLiteral("User:"), 32, 252);
+    userEdit_ = edit("UserEdit", 248);
+    label("PasswordLabel", QStringLiteral("Password:"), 32, 284);
+    passwordEdit_ = edit("PasswordEdit", 280);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    // The platform's bullet would do, but the dialog has always shown "*".
+    passwordEdit_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    QLabel* war3 = label("War3AccountsLabel",
+                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 312);
+    war3->resize(251, 16);
+    FitWidth(war3);
+
+    separator("Panel1", 344);
+    cancelButton_ = button("CancelButton", QStringLiteral("Cancel"), 152);
+    okButton_ = button("OKButton", QStringLiteral("OK"), 232);
+
+    QWidget* const order[] = {minimizeCheck_,  officeXPCheck_, soundsCheck_,  gatewayEdit_,
+                              anonymousCheck_, userEdit_,      passwordEdit_, cancelButton_,
+                              okButton_,       forceCheck_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    QObject::connect(okButton_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    QObject::connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+}
+
+void TSettingsForm::BindToRecord()
+{
+    const auto bindCheck = [this](QCheckBox* box, bool TSettings::*field) {
+        QObject::connect(box, &QCheckBox::toggled, this, [field](bool on) {
+            CurrentSettings().Change([&](TSettings& s) { s.*field = on; });
+        });
+    };
+    const auto textBytes = [](QByteArray TSettings::*field) {
+        return [field](const QString& text) {
+            const QByteArray bytes = fromDisplay(text);
+            CurrentSettings().Change([&](TSettings& s) { s.*field = bytes; });
+        };
+    };
+    bindCheck(minimizeCheck_, &TSettings::Minimize);
+    bindCheck(officeXPCheck_, &TSettings::OfficeXP);
+    bindCheck(soundsCheck_, &TSettings::Sounds);
+    bindCheck(forceCheck_, &TSettings::Force);
+    bindCheck(anonymousCheck_, &TSettings::Anonymous);
+    // editTextChanged: a half-typed host is in force as it stands, like a picked one.
+    QObject::connect(gatewayEdit_, &QComboBox::editTextChanged, this,
+                     textBytes(&TSettings::Gateway));
+    QObject::connect(userEdit_, &QLineEdit::textChanged, this, textBytes(&TSettings::User));
+    QObject::connect(passwordEdit_, &QLineEdit::textChanged, this, textBytes(&TSettings::Password));
+
+    QObject::connect(officeXPCheck_, &QCheckBox::toggled, this, [this] { OfficeXPCheckChange(); });
+    QObject::connect(anonymousCheck_, &QCheckBox::toggled, this,
+                     [this] { AnonymousCheckChange(); });
+}
+
+TSettings TSettingsForm::ControlSettings() const
+{
+    TSettings s;
+    s.Minimize = minimizeCheck_->isChecked();
+    s.OfficeXP = officeXPCheck_->isChecked();
+    s.Sounds = soundsCheck_->isChecked();
+    s.Gateway = fromDisplay(gatewayEdit_->currentText());
+    s.Force = forceCheck_->isChecked();
+    s.Anonymous = anonymousCheck_->isChecked();
+    s.User = fromDisplay(userEdit_->text());
+    s.Password = fromDisplay(passwordEdit_->text());
+    return s;
+}
+
+void TSettingsForm::FormCreate()
+{
+    LoadSettings();
+}
+
+void TSettingsForm::FormClose()
+{
+    LoadSettings();
+}
+
+void TSettingsForm::LoadSettings()
+{
+    bool firstRun = false;
+    {
+        const TIniFile ini(iniPath_);
+        const TSettings s = ReadSettings(ini);
+        // A check box that changes here fires its change event, as a click would.
+        minimizeCheck_->setChecked(s.Minimize);
+        officeXPCheck_->setChecked(s.OfficeXP);
+        soundsCheck_->setChecked(s.Sounds);
+        const QString gateway = toDisplay(s.Gateway);
+        if (const int i = gatewayEdit_->findText(gateway, Qt::MatchExactly); i >= 0)
+            gatewayEdit_->setCurrentIndex(i);
+        gatewayEdit_->setEditText(gateway);
+        forceCheck_->setChecked(s.Force);
+        anonymousCheck_->setChecked(s.Anonymous);
+        userEdit_->setText(toDisplay(s.User));
+        passwordEdit_->setText(toDisplay(s.Password));
+        firstRun = !ini.Exists();
+    }
+    // Also the fields whose control did not change: before the first load the record holds
+    // the defaults, not the dialog's design.
+    CurrentSettings().Assign(ControlSettings());
+
+    if (hooks_.waitingForFirstStart && hooks_.waitingForFirstStart() &&
+        hooks_.startConnectionWorker)
+        hooks_.startConnectionWorker();
+
+    if (firstRun && !welcomed_) {
+        welcomed_ = true;
+        ShowMessage(nullptr, kCaptionInformation, kWelcomeMessage, MsgIcon::Information);
+        if (closing_) {
+            // Still inside the dialog's own modal loop, which has just been told to end.
+            QTimer::singleShot(0, this, [this] {
+                if (!isVisible())
+                    exec();
+            });
+        } else {
+            exec();
+        }
+    }
+
+    if (hooks_.applyToolbarLayout)
+        hooks_.applyToolbarLayout(iniPath_);
+}
+
+void TSettingsForm::OKButtonClick()
+{
+    try {
+        // One replacement of the file: a failed store leaves the stored settings whole.
+        TIniFile ini(iniPath_, TIniFile::Mode::Batch);
+        WriteSettings(ini, ControlSettings());
+        ini.UpdateFile();
+    } catch (const EIniWriteError& e) {
+        ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
+        return;
+    }
+    const bool offline = !hooks_.loginOffline || hooks_.loginOffline();
+    if (!offline) {
+        if (hooks_.disconnect)
+            hooks_.disconnect();
+        if (hooks_.connect)
+            hooks_.connect();
+    }
+    done(Accepted);
+}
+
+void TSettingsForm::CancelButtonClick()
+{
+    done(Rejected);
+}
+
+void TSettingsForm::done(int result)
+{
+    setResult(result);
+    close();
+}
+
+void TSettingsForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!isVisible())
+        return;
+    hide();
+    closing_ = true;
+    FormClose();
+    closing_ = false;
+}
+
+void TSettingsForm::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b != nullptr && b->isEnabled())
+            b->click();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TSettingsForm::OfficeXPCheckChange()
+{
+    if (hooks_.setTheme)
+        hooks_.setTheme(officeXPCheck_->isChecked() ? kThemeOfficeXP : kThemeDefault);
+}
+
+void TSettingsForm::AnonymousCheckChange()
+{
+    const bool anonymous = anonymousCheck_->isChecked();
+    const QColor ground = palette().color(anonymous ? QPalette::Button : QPalette::Base);
+    for (QLineEdit* e : {userEdit_, passwordEdit_}) {
+        e->setEnabled(!anonymous);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, ground);
+        e->setPalette(p);
+    }
+}
+
+} // namespace vorn

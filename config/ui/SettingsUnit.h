@@ -1,0 +1,85 @@
+#pragma once
+
+#include "config/Settings.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace vorn {
+
+// What the settings dialog needs of the connection and of the main window. An empty hook does
+// nothing; an empty loginOffline counts as offline, so OK then reconnects nothing.
+struct TSettingsHooks
+{
+    std::function<bool()> waitingForFirstStart; // the connection worker was never started
+    std::function<void()> startConnectionWorker;
+    std::function<bool()> loginOffline; // the login state is "offline"
+    std::function<void()> disconnect;
+    std::function<void()> connect;
+    std::function<void(const QString& iniPath)> applyToolbarLayout;
+    std::function<void(const QString& theme)> setTheme; // "OfficeXP" or "Default"
+};
+
+// "Settings", centred on the desktop (it has no parent). Its controls are the settings record:
+// every change of a control is written through to CurrentSettings() at once. Created hidden at
+// start, it lives until the program ends; closing it (OK, Cancel or the close box) hides it and
+// loads the settings again.
+//
+// On the first run (no configuration file) the load greets and shows the dialog modally. The
+// greeting comes once per run: closing the first-run dialog without OK just closes it, the
+// program goes on with the settings in force, and the next start greets again since the file
+// is still missing.
+class TSettingsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // The settings load runs before the constructor returns (FormCreate).
+    TSettingsForm(QString iniPath, TSettingsHooks hooks, QWidget* parent = nullptr);
+
+    void OKButtonClick();
+    void CancelButtonClick();
+
+    // accept(), reject() and done() close the dialog like its close box.
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void BindToRecord();
+    void FormCreate();
+    void FormClose();
+    void LoadSettings();
+    void OfficeXPCheckChange();
+    void AnonymousCheckChange();
+    TSettings ControlSettings() const;
+
+    QString iniPath_;
+    TSettingsHooks hooks_;
+    bool welcomed_ = false;
+    bool closing_ = false;
+
+    QCheckBox* minimizeCheck_ = nullptr;
+    QCheckBox* officeXPCheck_ = nullptr;
+    QCheckBox* soundsCheck_ = nullptr;
+    QComboBox* gatewayEdit_ = nullptr;
+    QCheckBox* forceCheck_ = nullptr;
+    QCheckBox* anonymousCheck_ = nullptr;
+    QLineEdit* userEdit_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+};
+
+// The first-run greeting, its eight lines joined by line breaks.
+extern const QString kWelcomeMessage;
+
+} // namespace vorn

@@ -1,0 +1,658 @@
+#include "config/ScramblePassword.h"
+#include "config/Settings.h"
+#include "config/ui/SettingsUnit.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/ui/OfficeXPStyle.h"
+#include "platform/ui/TBXSwitcher.h"
+#include "support/Recorders.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace vorn {
+void PrintTo(const TSettings& s, std::ostream* os)
+{
+    *os << "{Minimize=" << s.Minimize << " OfficeXP=" << s.OfficeXP << " Sounds=" << s.Sounds
+        << " Gateway=" << s.Gateway.toStdString() << " Force=" << s.Force
+        << " Anonymous=" << s.Anonymous << " User=" << s.User.toStdString()
+        << " Password=" << s.Password.toStdString() << "}";
+}
+} // namespace vorn
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// The hooks of one dialog, recording every call in order.
+struct HookLog
+{
+    QStringList calls;
+    bool waiting = false;
+    int asked = 0; // how often waitingForFirstStart was asked
+    bool offline = true;
+    QString iniPath;
+    std::function<void(const QString&)> onTheme;
+
+    TSettingsHooks Hooks()
+    {
+        TSettingsHooks h;
+        h.waitingForFirstStart = [this] {
+            ++asked;
+            return waiting;
+        };
+        h.startConnectionWorker = [this] {
+            calls << QStringLiteral("startConnectionWorker");
+            waiting = false;
+        };
+        h.loginOffline = [this] { return offline; };
+        // What the connection would pick up: the gateway stored at that moment.
+        h.disconnect = [this] {
+            calls << QStringLiteral("disconnect ") +
+                         QString::fromLatin1(
+                             TIniFile(iniPath).ReadString("Settings", "Gateway", "<none>"));
+        };
+        h.connect = [this] { calls << QStringLiteral("connect"); };
+        h.applyToolbarLayout = [this](const QString& path) {
+            calls << (path == iniPath ? QStringLiteral("applyToolbarLayout")
+                                      : QStringLiteral("applyToolbarLayout elsewhere"));
+        };
+        h.setTheme = [this](const QString& theme) {
+            calls << QStringLiteral("setTheme ") + theme;
+            if (onTheme)
+                onTheme(theme);
+        };
+        return h;
+    }
+};
+
+class SettingsForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CurrentSettings().Assign(TSettings{});
+        log.iniPath = Ini();
+    }
+    void TearDown() override
+    {
+        // A dialog a failed test left in its modal loop must not hold up the next test.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    }
+
+    QString Ini() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
+    void WriteRaw(const QByteArray& bytes) const
+    {
+        QFile f(Ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // A file that exists but holds no settings: no first run.
+    void WriteEmptyIni() const { WriteRaw("[Users]\r\nCount=0\r\n"); }
+    void Store(const TSettings& s) const
+    {
+        TIniFile ini(Ini());
+        WriteSettings(ini, s);
+    }
+    std::unique_ptr<TSettingsForm> Create()
+    {
+        return std::make_unique<TSettingsForm>(Ini(), log.Hooks());
+    }
+
+    template <class T> static T* Child(const QWidget& form, const char* name)
+    {
+        T* w = form.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static QCheckBox* Check(const QWidget& f, const char* name)
+    {
+        return Child<QCheckBox>(f, name);
+    }
+    static QLineEdit* Edit(const QWidget& f, const char* name) { return Child<QLineEdit>(f, name); }
+    static QComboBox* Gateway(const QWidget& f) { return Child<QComboBox>(f, "GatewayEdit"); }
+    static QPushButton* Button(const QWidget& f, const char* name)
+    {
+        return Child<QPushButton>(f, name);
+    }
+
+    // What the controls show, as a settings record.
+    static TSettings Shown(const QWidget& f)
+    {
+        TSettings s;
+        s.Minimize = Check(f, "MinimizeCheck")->isChecked();
+        s.OfficeXP = Check(f, "OfficeXPCheck")->isChecked();
+        s.Sounds = Check(f, "SoundsCheck")->isChecked();
+        s.Gateway = fromDisplay(Gateway(f)->currentText());
+        s.Force = Check(f, "ForceCheck")->isChecked();
+        s.Anonymous = Check(f, "AnonymousCheck")->isChecked();
+        s.User = fromDisplay(Edit(f, "UserEdit")->text());
+        s.Password = fromDisplay(Edit(f, "PasswordEdit")->text());
+        return s;
+    }
+    static void ExpectAccountBoxes(const QWidget& f, bool enabled)
+    {
+        const QColor ground = f.palette().color(enabled ? QPalette::Base : QPalette::Button);
+        for (const char* name : {"UserEdit", "PasswordEdit"}) {
+            EXPECT_EQ(Edit(f, name)->isEnabled(), enabled) << name;
+            EXPECT_EQ(Edit(f, name)->palette().color(QPalette::Base), ground) << name;
+        }
+    }
+
+    // Runs act on the dialog once it is in its modal loop; the loop is left by act.
+    static void WhenModal(std::function<void(TSettingsForm&)> act)
+    {
+        QTimer::singleShot(0, [act = std::move(act)] {
+            auto* f = qobject_cast<TSettingsForm*>(QApplication::activeModalWidget());
+            if (f == nullptr) {
+                ADD_FAILURE() << "no settings dialog in a modal loop";
+                return;
+            }
+            act(*f);
+        });
+    }
+    QByteArray Raw() const
+    {
+        QFile f(Ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    HookLog log;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_F(SettingsForm, DesignOfTheDialog)
+{
+    WriteEmptyIni();
+    auto form = Create();
+    const TSettingsForm& f = *form;
+    EXPECT_EQ(f.windowTitle(), "Settings");
+    EXPECT_EQ(f.size(), QSize(314, 384));
+    EXPECT_EQ(f.minimumSize(), f.maximumSize()) << "a fixed dialog border";
+    EXPECT_EQ(f.font().family(), "Tahoma");
+    EXPECT_EQ(f.font().pixelSize(), 13);
+    EXPECT_FALSE(f.isVisible()) << "created hidden";
+    form->show();
+    const QPoint offCentre =
+        f.geometry().center() - QApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the desktop";
+    form->hide();
+
+    const struct
+    {
+        const char* name;
+        QRect at;
+        const char* caption;
+    } controls[] = {
+        {"GeneralLabel", {16, 16, 289, 17}, "General"},
+        {"MinimizeCheck", {32, 40, 113, 20}, "Start minimized"},
+        {"OfficeXPCheck", {32, 64, 161, 20}, "Use Office XP alike look"},
+        {"SoundsCheck", {32, 88, 100, 20}, "Play sounds"},
+        {"NetworkLabel", {16, 120, 289, 17}, "Network"},
+        {"GatewayEdit", {104, 152, 201, 24}, nullptr},
+        {"ForceCheck", {32, 184, 249, 20}, "Force reconnect (may raise CPU usage)"},
+        {"Panel2", {16, 216, 289, 1}, nullptr},
+        {"AnonymousCheck", {32, 224, 137, 20}, "Anonymous access"},
+        {"UserEdit", {104, 248, 201, 24}, nullptr},
+        {"PasswordEdit", {104, 280, 201, 24}, nullptr},
+        {"War3AccountsLabel", {32, 312, 251, 16}, "Warcraft III accounts are not supported yet."},
+        {"Panel1", {16, 344, 289, 1}, nullptr},
+        {"CancelButton", {152, 352, 75, 25}, "Cancel"},
+        {"OKButton", {232, 352, 75, 25}, "OK"},
+    };
+    for (const auto& c : controls) {
+        const QWidget* w = Child<QWidget>(f, c.name);
+        ASSERT_NE(w, nullptr);
+        if (qobject_cast<const QCheckBox*>(w) != nullptr ||
+            qstrcmp(c.name, "War3AccountsLabel") == 0) {
+            // Texts keep the designed width unless the font at hand needs more: then just
+            // enough, up to the right margin.
+            EXPECT_EQ(w->pos(), c.at.topLeft()) << c.name;
+            EXPECT_EQ(w->height(), c.at.height()) << c.name;
+            EXPECT_LE(w->geometry().right(), 304) << c.name;
+            EXPECT_EQ(w->width(), qBound(c.at.width(), w->sizeHint().width(), 305 - c.at.x()))
+                << c.name;
+        } else {
+            EXPECT_EQ(w->geometry(), c.at) << c.name;
+        }
+        if (c.caption == nullptr)
+            continue;
+        QString text;
+        if (const auto* l = qobject_cast<const QLabel*>(w))
+            text = l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            text = b->text();
+        EXPECT_EQ(text, QString::fromLatin1(c.caption)) << c.name;
+    }
+    const struct
+    {
+        const char* name;
+        QPoint at;
+        const char* caption;
+    } labels[] = {
+        {"GatewayLabel", {32, 156}, "Gateway:"},
+        {"UserLabel", {32, 252}, "User:"},
+        {"PasswordLabel", {32, 284}, "Password:"},
+    };
+    for (const auto& l : labels) {
+        const QLabel* w = Child<QLabel>(f, l.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->pos(), l.at) << l.name;
+        EXPECT_EQ(w->text(), QString::fromLatin1(l.caption)) << l.name;
+    }
+    for (const char* heading : {"GeneralLabel", "NetworkLabel"}) {
+        EXPECT_TRUE(Child<QLabel>(f, heading)->font().bold()) << heading;
+        EXPECT_TRUE(Child<QLabel>(f, heading)->font().underline()) << heading;
+    }
+    for (const char* panel : {"Panel1", "Panel2"}) {
+        const QImage line = Child<QWidget>(f, panel)->grab().toImage();
+        const QRgb shadow = f.palette().color(QPalette::Dark).rgb();
+        EXPECT_EQ(line.pixel(0, 0), shadow) << panel;
+        EXPECT_EQ(line.pixel(line.width() - 1, 0), shadow) << panel;
+    }
+
+    QComboBox* gateway = Gateway(f);
+    EXPECT_TRUE(gateway->isEditable());
+    ASSERT_EQ(gateway->count(), kGatewayHosts.size());
+    for (int i = 0; i < gateway->count(); ++i)
+        EXPECT_EQ(fromDisplay(gateway->itemText(i)), kGatewayHosts[i]);
+    EXPECT_EQ(Edit(f, "PasswordEdit")->echoMode(), QLineEdit::Password);
+    for (const char* name : {"OKButton", "CancelButton"}) {
+        EXPECT_FALSE(Button(f, name)->isDefault()) << name;
+        EXPECT_FALSE(Button(f, name)->autoDefault()) << name;
+    }
+}
+
+TEST_F(SettingsForm, LoadFillsTheControlsAndTheRecord)
+{
+    TSettings stored;
+    stored.Minimize = true;
+    stored.OfficeXP = true;
+    stored.Sounds = false;
+    stored.Gateway = "uswest.battle.net";
+    stored.Force = true;
+    stored.Anonymous = false;
+    stored.User = "alice";
+    stored.Password = "s3cr\xe9t"; // a byte of the code page above 127 too
+
+    TSettings typedHost;
+    typedHost.Gateway = "10.0.0.7";
+    TSettings named;
+    named.Anonymous = false;
+    named.User = "bob";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> write;
+        TSettings expected;
+        QStringList themeCalls;
+    } cases[] = {
+        {"no [Settings] section: the defaults", [&] { WriteEmptyIni(); }, TSettings{}, {}},
+        {"every key stored", [&] { Store(stored); }, stored, {"setTheme OfficeXP"}},
+        {"a host typed, not from the list", [&] { Store(typedHost); }, typedHost, {}},
+        {"Anonymous 0 with an account", [&] { Store(named); }, named, {}},
+        {"values that are not numbers give the defaults",
+         [&] { WriteRaw("[Settings]\r\nMinimize=yes\r\nSounds=off\r\nAnonymous=\r\n"); },
+         TSettings{},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Ini());
+        c.write();
+        log.calls.clear();
+        CurrentSettings().Assign(TSettings{});
+        auto form = Create();
+        EXPECT_EQ(Shown(*form), c.expected);
+        EXPECT_EQ(CurrentSettings().Snapshot(), c.expected);
+        // The design has the account boxes enabled and "Anonymous access" cleared: a stored 0
+        // changes nothing and fires nothing, a stored 1 (the default) disables them.
+        ExpectAccountBoxes(*form, !c.expected.Anonymous);
+        QStringList themes = log.calls.filter(QStringLiteral("setTheme"));
+        EXPECT_EQ(themes, c.themeCalls);
+        EXPECT_TRUE(messages.messages.isEmpty());
+    }
+}
+
+TEST_F(SettingsForm, LoadStartsAWaitingWorkerOnceAndAppliesTheLayoutLast)
+{
+    TSettings s;
+    s.OfficeXP = true;
+    Store(s);
+    log.waiting = true;
+    auto form = Create();
+    EXPECT_EQ(log.calls,
+              (QStringList{"setTheme OfficeXP", "startConnectionWorker", "applyToolbarLayout"}));
+    EXPECT_EQ(log.asked, 1);
+    log.calls.clear();
+    form->show();
+    form->CancelButtonClick();
+    EXPECT_EQ(log.asked, 2);
+    EXPECT_EQ(log.calls, QStringList{"applyToolbarLayout"})
+        << "every later load finds the worker started";
+}
+
+TEST_F(SettingsForm, TickingAnonymousGreysTheAccountBoxesAtOnceAndOKStoresTheirTexts)
+{
+    TSettings s;
+    s.Anonymous = false;
+    s.User = "carol";
+    s.Password = "pw";
+    Store(s);
+    auto form = Create();
+    form->show();
+    ExpectAccountBoxes(*form, true);
+
+    QTest::mouseClick(Check(*form, "AnonymousCheck"), Qt::LeftButton);
+    ExpectAccountBoxes(*form, false);
+    EXPECT_EQ(Edit(*form, "UserEdit")->text(), "carol");
+    EXPECT_EQ(Edit(*form, "PasswordEdit")->text(), "pw");
+    EXPECT_TRUE(CurrentSettings().Snapshot().Anonymous) << "in force before OK";
+
+    form->OKButtonClick();
+    EXPECT_FALSE(form->isVisible());
+    const TSettings read = ReadSettings(TIniFile(Ini()));
+    EXPECT_TRUE(read.Anonymous);
+    EXPECT_EQ(read.User, "carol");
+    EXPECT_EQ(read.Password, "pw");
+    ExpectAccountBoxes(*form, false);
+
+    QTest::mouseClick(Check(*form, "AnonymousCheck"), Qt::LeftButton);
+    ExpectAccountBoxes(*form, true);
+}
+
+TEST_F(SettingsForm, TheThemeSwitchesAtOnceAndCancelSwitchesBack)
+{
+    WriteEmptyIni();
+    TBXSwitcher switcher;
+    log.onTheme = [&switcher](const QString& theme) { EXPECT_TRUE(switcher.SetTheme(theme)); };
+    auto form = Create();
+    EXPECT_TRUE(log.calls.filter(QStringLiteral("setTheme")).isEmpty());
+    form->show();
+
+    Check(*form, "OfficeXPCheck")->click();
+    EXPECT_EQ(switcher.Theme(), "OfficeXP");
+    EXPECT_NE(qobject_cast<TOfficeXPStyle*>(QApplication::style()), nullptr);
+    EXPECT_TRUE(CurrentSettings().Snapshot().OfficeXP);
+
+    form->CancelButtonClick();
+    EXPECT_FALSE(Check(*form, "OfficeXPCheck")->isChecked());
+    EXPECT_EQ(switcher.Theme(), "Default");
+    EXPECT_EQ(qobject_cast<TOfficeXPStyle*>(QApplication::style()), nullptr);
+    EXPECT_EQ(log.calls.filter(QStringLiteral("setTheme")),
+              (QStringList{"setTheme OfficeXP", "setTheme Default"}));
+}
+
+TEST_F(SettingsForm, OKStoresAndRestartsTheConnectionOnlyWhenNotOffline)
+{
+    const struct
+    {
+        bool offline;
+        QStringList calls;
+    } cases[] = {
+        {true, {"applyToolbarLayout"}},
+        {false, {"disconnect useast.battle.net", "connect", "applyToolbarLayout"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offline ? "offline" : "not offline");
+        WriteEmptyIni();
+        auto form = Create();
+        form->show();
+        Gateway(*form)->setCurrentIndex(2);
+        log.offline = c.offline;
+        log.calls.clear();
+        form->OKButtonClick();
+        EXPECT_EQ(log.calls.filter(QRegularExpression(QStringLiteral("^(dis)?connect|apply"))),
+                  c.calls);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(ReadSettings(TIniFile(Ini())).Gateway, "useast.battle.net");
+        EXPECT_EQ(Gateway(*form)->currentText(), "useast.battle.net") << "reloaded from the file";
+        EXPECT_TRUE(messages.messages.isEmpty());
+    }
+}
+
+TEST_F(SettingsForm, AFailedStoreShowsTheErrorKeepsTheDialogOpenAndDoesNotReconnect)
+{
+    WriteEmptyIni();
+    auto form = Create();
+    form->show();
+    Edit(*form, "UserEdit")->setText(QStringLiteral("typed"));
+    ASSERT_TRUE(QFile::remove(Ini()));
+    ASSERT_TRUE(QDir().mkdir(Ini())); // a folder where the file should be: no write succeeds
+    log.offline = false;
+    log.calls.clear();
+
+    form->OKButtonClick();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "Unable to write to " + Ini());
+    EXPECT_EQ(messages.messages[0].caption, "Error");
+    EXPECT_EQ(messages.messages[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(Edit(*form, "UserEdit")->text(), "typed") << "nothing reloaded";
+}
+
+TEST_F(SettingsForm, CancelOrTheCloseBoxBringsEveryChangedBoxBack)
+{
+    TSettings stored;
+    stored.Gateway = "asia.battle.net";
+    stored.Anonymous = false;
+    stored.User = "dave";
+    stored.Password = "old";
+    Store(stored);
+    const std::function<void(TSettingsForm&)> closes[] = {
+        [](TSettingsForm& f) { f.CancelButtonClick(); },
+        [](TSettingsForm& f) { f.close(); },
+    };
+    for (const auto& closeIt : closes) {
+        auto form = Create();
+        form->show();
+        Check(*form, "MinimizeCheck")->click();
+        Check(*form, "SoundsCheck")->click();
+        Check(*form, "ForceCheck")->click();
+        Check(*form, "AnonymousCheck")->click();
+        Gateway(*form)->setEditText(QStringLiteral("elsewhere"));
+        Edit(*form, "UserEdit")->setText(QStringLiteral("mallory"));
+        Edit(*form, "PasswordEdit")->setText(QStringLiteral("new"));
+        ASSERT_NE(CurrentSettings().Snapshot(), stored);
+        log.calls.clear();
+
+        closeIt(*form);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(Shown(*form), stored);
+        EXPECT_EQ(CurrentSettings().Snapshot(), stored);
+        ExpectAccountBoxes(*form, true);
+        EXPECT_EQ(log.calls, QStringList{"applyToolbarLayout"});
+    }
+}
+
+TEST_F(SettingsForm, APasswordIsStoredScrambledAndShownAsStars)
+{
+    WriteEmptyIni();
+    {
+        auto form = Create();
+        form->show();
+        Check(*form, "AnonymousCheck")->click();
+        Edit(*form, "PasswordEdit")->setText(QStringLiteral("abc"));
+        form->OKButtonClick();
+    }
+    const QByteArray stored = TIniFile(Ini()).ReadString("Settings", "Password", "");
+    EXPECT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored, ScramblePassword("abc"));
+
+    auto form = Create();
+    const QLineEdit* password = Edit(*form, "PasswordEdit");
+    EXPECT_EQ(password->text(), "abc");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->displayText(), "***");
+    EXPECT_EQ(CurrentSettings().Snapshot().Password, "abc") << "the record holds it plain";
+}
+
+TEST_F(SettingsForm, ChangesAreInForceWhileTheDialogIsOpen)
+{
+    WriteEmptyIni();
+    const QByteArray before = Raw();
+    auto form = Create();
+    form->show();
+    QLineEdit* gatewayText = Gateway(*form)->lineEdit();
+    gatewayText->clear();
+    QTest::keyClicks(gatewayText, QStringLiteral("10.0."));
+    EXPECT_EQ(CurrentSettings().Snapshot().Gateway, "10.0.") << "half typed";
+    Gateway(*form)->setCurrentIndex(3);
+    EXPECT_EQ(CurrentSettings().Snapshot().Gateway, "uswest.battle.net") << "picked";
+
+    Check(*form, "AnonymousCheck")->click();
+    QTest::keyClicks(Edit(*form, "UserEdit"), QStringLiteral("eve"));
+    QTest::keyClicks(Edit(*form, "PasswordEdit"), QStringLiteral("pa"));
+    Check(*form, "ForceCheck")->click();
+    const TSettings now = CurrentSettings().Snapshot();
+    EXPECT_FALSE(now.Anonymous);
+    EXPECT_EQ(now.User, "eve");
+    EXPECT_EQ(now.Password, "pa");
+    EXPECT_TRUE(now.Force);
+    EXPECT_EQ(Raw(), before) << "nothing stored before OK";
+}
+
+TEST_F(SettingsForm, FirstRunGreetsThenShowsTheDialogModallyUntilOK)
+{
+    bool wasModal = false;
+    bool greetedAndStartedBefore = false;
+    WhenModal([&](TSettingsForm& f) {
+        wasModal = f.isModal() && f.isVisible();
+        // The first attempt is under way while the person reads the welcome and the dialog.
+        greetedAndStartedBefore = messages.messages.size() == 1 &&
+                                  log.calls.contains(QStringLiteral("startConnectionWorker"));
+        Edit(f, "UserEdit")->setText(QStringLiteral("first"));
+        f.OKButtonClick();
+    });
+    log.waiting = true;
+    auto form = Create();
+    EXPECT_TRUE(wasModal);
+    ASSERT_EQ(messages.messages.size(), 1) << "the load at the close finds the file";
+    const MessageRequest& welcome = messages.messages[0];
+    EXPECT_EQ(welcome.text, "Welcome!\n"
+                            "\n"
+                            "You are running VORN for the first time so you may\n"
+                            "want to set some settings.\n"
+                            "It is highly advisable to set your own user name\n"
+                            "and password for chat option to be available.\n"
+                            "\n"
+                            "Enjoy!");
+    EXPECT_EQ(welcome.caption, "Information");
+    EXPECT_EQ(welcome.icon, MsgIcon::Information);
+    EXPECT_EQ(welcome.buttons, MsgButtons::Ok);
+    EXPECT_TRUE(greetedAndStartedBefore);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QFile::exists(Ini()));
+    EXPECT_EQ(ReadSettings(TIniFile(Ini())).User, "first");
+}
+
+TEST_F(SettingsForm, FirstRunClosedWithoutOKJustClosesAndTheNextStartGreetsAgain)
+{
+    const std::function<void(TSettingsForm&)> closes[] = {
+        [](TSettingsForm& f) { f.CancelButtonClick(); },
+        [](TSettingsForm& f) { f.close(); },
+    };
+    for (const auto& closeIt : closes) {
+        messages.messages.clear();
+        WhenModal(closeIt);
+        auto form = Create();
+        EXPECT_EQ(messages.messages.size(), 1);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(QFile::exists(Ini()));
+        EXPECT_EQ(CurrentSettings().Snapshot(), TSettings{}) << "the defaults are in force";
+
+        // Opened again in the same run: no second greeting.
+        WhenModal([](TSettingsForm& f) { f.CancelButtonClick(); });
+        form->exec();
+        EXPECT_EQ(messages.messages.size(), 1);
+    }
+    WhenModal([](TSettingsForm& f) { f.CancelButtonClick(); });
+    auto nextStart = Create();
+    EXPECT_EQ(messages.messages.size(), 2);
+}
+
+TEST_F(SettingsForm, AFileGoneWhileRunningGreetsOnceAtTheNextClose)
+{
+    WriteEmptyIni();
+    auto form = Create();
+    form->show();
+    ASSERT_TRUE(QFile::remove(Ini()));
+    form->CancelButtonClick();
+    EXPECT_EQ(messages.messages.size(), 1);
+    bool reopened = false;
+    WhenModal([&](TSettingsForm& f) {
+        reopened = true;
+        f.CancelButtonClick();
+    });
+    QTest::qWait(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reopened && !form->isVisible(); }));
+    EXPECT_EQ(messages.messages.size(), 1);
+}
+
+TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterAndEscape)
+{
+    TSettings s;
+    s.Anonymous = false; // the account boxes take part in the tab order
+    Store(s);
+    const QByteArray before = Raw();
+    auto form = Create();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_NE(form->focusWidget(), nullptr);
+    EXPECT_EQ(form->focusWidget()->objectName(), "MinimizeCheck");
+
+    QStringList order{form->focusWidget()->objectName()};
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* w = QApplication::focusWidget();
+        while (w != nullptr && w->objectName().isEmpty())
+            w = w->parentWidget(); // the gateway box's own line edit
+        order << (w ? w->objectName() : QStringLiteral("<none>"));
+    }
+    EXPECT_EQ(order, (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck", "GatewayEdit",
+                                  "AnonymousCheck", "UserEdit", "PasswordEdit", "CancelButton",
+                                  "OKButton", "ForceCheck", "MinimizeCheck"}));
+
+    log.calls.clear();
+    Edit(*form, "UserEdit")->setFocus();
+    QTest::keyClick(Edit(*form, "UserEdit"), Qt::Key_Return);
+    QTest::keyClick(Edit(*form, "UserEdit"), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible()) << "neither Enter in a box nor Escape presses a button";
+    EXPECT_EQ(Raw(), before);
+
+    Button(*form, "CancelButton")->setFocus();
+    QTest::keyClick(Button(*form, "CancelButton"), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    QTest::keyClick(Button(*form, "CancelButton"), Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible()) << "Enter presses the focused button";
+    EXPECT_EQ(log.calls, QStringList{"applyToolbarLayout"});
+}
