@@ -52,9 +52,14 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("VORN"));
-    // A tool window keeps the program off the task bar; only the close box is offered.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // A tool window keeps the program off the task bar; only the close box is offered. Without
+    // a notification area the tray icon cannot bring the window back: then it is an ordinary
+    // window that the close box minimises, reachable from the task bar.
+    trayAvailable_ = options_.tray == nullptr || options_.tray->Available();
+    setWindowFlags(trayAvailable_ ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowCloseButtonHint
+                                  : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setWindowIcon(ImageIcon(kImgProgram));
     setFont(WindowFont());
     themeSwitcher_ = new TBXSwitcher(this);
@@ -365,7 +370,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (!exitFlag_) {
         event->ignore();
-        hide();
+        if (trayAvailable_)
+            hide();
+        else
+            showMinimized();
         return;
     }
     if (gateway_)

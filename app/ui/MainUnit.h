@@ -137,6 +137,7 @@ private:
     TMainFormOptions options_;
     std::unique_ptr<TSingleInstance> lock_;
     bool exitFlag_ = false;
+    bool trayAvailable_ = true;
     bool minimize_ = false;
     bool created_ = false;
     bool closed_ = false;

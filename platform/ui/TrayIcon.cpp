@@ -56,6 +56,11 @@ void TTrayIcon::Remove()
     icon_ = nullptr;
 }
 
+bool TTrayIcon::Available() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void TTrayIcon::SetMenu(QMenu* menu)
 {
     if (icon_)

@@ -32,6 +32,8 @@ public:
     virtual void Update(const QIcon& icon, const QString& tip);
     virtual void Remove();
     virtual void SetMenu(QMenu* menu);
+    // Whether the desktop has a notification area to show the icon in.
+    virtual bool Available() const;
 
     bool Added() const { return added_; }
     QString Tip() const { return tip_; }

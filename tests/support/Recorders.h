@@ -30,11 +30,13 @@ public:
     void Update(const QIcon& icon, const QString& tip) override;
     void Remove() override;
     void SetMenu(QMenu*) override {}
+    bool Available() const override { return available; }
 
     int adds = 0;
     int removes = 0;
     QList<QString> tips;
     bool present = false;
+    bool available = true;
 };
 
 } // namespace vorn::test

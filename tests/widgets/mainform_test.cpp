@@ -39,12 +39,15 @@ namespace {
 // folder, with a lock of its own so tests never meet a real instance.
 struct ProgramRun
 {
-    ProgramRun(const QString& ini, const QString& lockDir)
+    ProgramRun(const QString& ini, const QString& lockDir, bool trayAvailable = true,
+               quint16 port = kGatewayPort)
     {
         TMainFormOptions o;
         o.iniPath = ini;
         o.lockDir = lockDir;
         o.tray = &tray;
+        o.gatewayPort = port;
+        tray.available = trayAvailable;
         form = std::make_unique<TMainForm>(o);
         created = form->FormCreate();
         if (!created)
@@ -82,9 +85,9 @@ class MainForm : public ::testing::Test
 protected:
     QString Ini() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
     QString LockDir() const { return dir.filePath(QStringLiteral("lock")); }
-    std::unique_ptr<ProgramRun> Start() const
+    std::unique_ptr<ProgramRun> Start(bool trayAvailable = true, quint16 port = kGatewayPort) const
     {
-        return std::make_unique<ProgramRun>(Ini(), LockDir());
+        return std::make_unique<ProgramRun>(Ini(), LockDir(), trayAvailable, port);
     }
     void SetUp() override
     {
@@ -593,4 +596,14 @@ TEST_F(MainForm, DoubleClickOnTheTrayTogglesTheWindow)
     EXPECT_FALSE(run->form->isVisible());
     emit run->tray.mouseEvent(TTrayIcon::LeftButtonDoubleClick);
     EXPECT_TRUE(run->form->isVisible());
+}
+
+TEST_F(MainForm, WithoutANotificationAreaTheCloseBoxMinimises)
+{
+    auto run = Start(/*trayAvailable=*/false);
+    run->form->show();
+    EXPECT_FALSE(run->form->windowFlags().testFlag(Qt::Tool)) << "reachable from the task bar";
+    EXPECT_FALSE(run->form->close());
+    EXPECT_TRUE(run->form->isVisible());
+    EXPECT_TRUE(run->form->isMinimized());
 }
