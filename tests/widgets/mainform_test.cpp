@@ -562,12 +562,14 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     EXPECT_EQ(sounds, QList<QString>{"sounds/online.wav"});
     EXPECT_EQ(f.Roster().At(0).place, "channel: C");
 
-    // A second notice soon after replaces the first; the timer keeps its first start.
+    // A second notice a while later replaces the first; the timer keeps its first start.
+    SpinUntil([] { return false; }, std::chrono::milliseconds(150));
     CurrentSettings().Change([](TSettings& s) { s.Sounds = false; });
     ctx = {"/whois", "mary"};
     f.InterpretWhois("1018 INFO \"mary is using X in a private game.\"", ctx);
     EXPECT_EQ(run->tray.tips.last(), "VORN: User mary is online");
     EXPECT_EQ(sounds.size(), 1) << "sounds off: the tray notice only";
+    EXPECT_LE(f.TrayTimer().remainingTime(), 200) << "the second notice did not restart it";
     ASSERT_TRUE(SpinUntil([&] { return run->tray.tips.last() == "VORN: Offline"; }));
     EXPECT_EQ(f.TrayImage(), 2);
     EXPECT_FALSE(f.TrayTimer().isActive());
