@@ -96,15 +96,3 @@ BENCHMARK(BM_ConsoleNewLine)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosec
 } // namespace
 } // namespace vorn
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

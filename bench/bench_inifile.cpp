@@ -106,4 +106,3 @@ BENCHMARK(BM_Rewrite)
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/HexDigit.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -105,17 +106,6 @@ QByteArray oneLine(const QByteArray& s)
     while (end < s.size() && s[end] != '\r' && s[end] != '\n')
         ++end;
     return s.first(end);
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::vector<Line> parse(QByteArrayView bytes)
@@ -432,7 +422,7 @@ bool parseIniInteger(const QByteArray& text, int& value)
             return false;
         quint32 n = 0;
         for (qsizetype i = 2; i < text.size(); ++i) {
-            const int digit = hexDigit(text[i]);
+            const int digit = HexDigitValue(text[i]);
             if (digit < 0)
                 return false;
             n = n << 4 | quint32(digit);

@@ -1,5 +1,6 @@
 #include "platform/RtfParser.h"
 
+#include "platform/HexDigit.h"
 #include "platform/CodePageTables.h"
 
 #include <QHash>
@@ -252,17 +253,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Text bytes that stand for themselves, taken in one piece.
 bool isPlainText(char c)
 {
@@ -477,8 +467,8 @@ private:
     {
         if (pos_ + 1 >= in_.size())
             return;
-        const int high = hexValue(in_[pos_]);
-        const int low = hexValue(in_[pos_ + 1]);
+        const int high = HexDigitValue(in_[pos_]);
+        const int low = HexDigitValue(in_[pos_ + 1]);
         if (high < 0 || low < 0)
             return; // the bad escape is dropped; what follows it is read as it comes
         pos_ += 2;

@@ -35,6 +35,22 @@ enum class Wait
     Failed
 };
 
+// What an open attempt ends in when its wait did not end ready.
+std::optional<TTcpOpenResult> OpenFailure(Wait wait)
+{
+    switch (wait) {
+    case Wait::Ready:
+        return std::nullopt;
+    case Wait::Woken:
+        return TTcpOpenResult::Interrupted;
+    case Wait::TimedOut:
+        return TTcpOpenResult::TimedOut;
+    case Wait::Failed:
+        break;
+    }
+    return TTcpOpenResult::Failed;
+}
+
 // Waits until fd has one of events, or wakeFd is signalled (which has the last word, so a
 // closing connection is never mistaken for a ready one), or the deadline has passed.
 Wait waitFor(int fd, short events, int wakeFd, Deadline deadline)
@@ -132,16 +148,8 @@ TTcpOpenResult resolve(const QByteArray& host, int wakeFd, Deadline deadline, in
         return TTcpOpenResult::Failed;
     }
 
-    switch (waitFor(lookup->doneFd, POLLIN, wakeFd, deadline)) {
-    case Wait::Ready:
-        break;
-    case Wait::Woken:
-        return TTcpOpenResult::Interrupted;
-    case Wait::TimedOut:
-        return TTcpOpenResult::TimedOut;
-    case Wait::Failed:
-        return TTcpOpenResult::Failed;
-    }
+    if (const auto failed = OpenFailure(waitFor(lookup->doneFd, POLLIN, wakeFd, deadline)))
+        return *failed;
     std::lock_guard lock(lookup->mutex);
     if (!lookup->found)
         return TTcpOpenResult::HostNotFound;
@@ -225,16 +233,8 @@ TTcpOpenResult TTcpClient::Connection::connect(const QByteArray& host, quint16 p
         return TTcpOpenResult::Connected;
     if (errno != EINPROGRESS && errno != EINTR)
         return resultOfErrno(errno);
-    switch (waitFor(fd, POLLOUT, wakeFd, deadline)) {
-    case Wait::Ready:
-        break;
-    case Wait::Woken:
-        return TTcpOpenResult::Interrupted;
-    case Wait::TimedOut:
-        return TTcpOpenResult::TimedOut;
-    case Wait::Failed:
-        return TTcpOpenResult::Failed;
-    }
+    if (const auto failed = OpenFailure(waitFor(fd, POLLOUT, wakeFd, deadline)))
+        return *failed;
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
