@@ -695,7 +695,7 @@ void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)
         context.command.clear();
     if (out.onlineNotice) {
         if (CurrentSettings().Snapshot().Sounds)
-            PlaySound(QStringLiteral("sounds/online.wav"));
+            PlaySound(kOnlineSoundPath);
         PostTrayNotice(QStringLiteral("VORN: User ") + toDisplay(roster_.At(row).name) +
                            QStringLiteral(" is online"),
                        kImgUsers, true);
