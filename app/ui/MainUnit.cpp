@@ -4,12 +4,14 @@
 #include "platform/ui/Browser.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
+#include "app/ui/StatsWindows.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
 #include "config/Settings.h"
 #include "gateway/Gateway.h"
 #include "config/ui/SettingsUnit.h"
+#include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "platform/CodePage.h"
@@ -48,7 +50,7 @@ QFont DefaultItemFont(QFont f)
 } // namespace
 
 TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
-    : QMainWindow(parent), options_(options)
+    : QMainWindow(parent), options_(options), statsWindows_(std::make_unique<TStatsWindows>())
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("VORN"));
@@ -241,6 +243,8 @@ void TMainForm::BuildActions()
     // Queued in this order, they leave as sexp, star, w2bn.
     connect(findChild<QAction*>(QStringLiteral("AllStatsButton")), &QAction::triggered, this,
             [this] { StatsButtonClick({"w2bn", "star", "sexp"}); });
+    connect(findChild<QAction*>(QStringLiteral("HistoryButton")), &QAction::triggered, this,
+            [this] { HistoryButtonClick(); });
     connect(findChild<QAction*>(QStringLiteral("War3ProfileButton")), &QAction::triggered, this,
             [this] { ProfileButtonClick(Ladder::Roc); });
     connect(findChild<QAction*>(QStringLiteral("War3xProfileButton")), &QAction::triggered, this,
@@ -634,6 +638,15 @@ void TMainForm::ProfileButtonClick(Ladder ladder)
         OpenAddress(QUrl::fromEncoded(LadderProfileAddress(roster_.At(rows.front()).name, ladder)));
 }
 
+void TMainForm::HistoryButtonClick()
+{
+    if (!historyForm_)
+        return;
+    const QList<int> rows = userList_->SelectedRows();
+    if (rows.isEmpty() || !historyForm_->ShowUserHistory(roster_.At(rows.front()).name))
+        historyForm_->ShowEmpty();
+}
+
 void TMainForm::OfflineButtonClick()
 {
     gateway_->Disconnect();
@@ -702,7 +715,10 @@ void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)
     }
 }
 
-void TMainForm::ShowStats(const QByteArray&, TReplyContext&) {}
+void TMainForm::ShowStats(const QByteArray& line, TReplyContext& context)
+{
+    statsWindows_->ShowStats(line, context);
+}
 
 void TMainForm::ShowWhisper(const QByteArray&) {}
 

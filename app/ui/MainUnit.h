@@ -23,6 +23,8 @@ class TAddUserForm;
 class TConsoleForm;
 class TGateway;
 class TAboutForm;
+class THistoryForm;
+class TStatsWindows;
 class TBXSwitcher;
 class TIgnoreForm;
 class TSettingsForm;
@@ -56,6 +58,7 @@ public:
     void SetAddUserForm(TAddUserForm* f) { addUserForm_ = f; }
     void SetAboutForm(TAboutForm* f) { aboutForm_ = f; }
     void SetIgnoreForm(TIgnoreForm* f) { ignoreForm_ = f; }
+    void SetHistoryForm(THistoryForm* f) { historyForm_ = f; }
     void SetSettingsForm(TSettingsForm* f) { settingsForm_ = f; }
 
     // The theme of the program's toolbars and menus; "Default" at first.
@@ -95,6 +98,10 @@ public:
     void StatusButtonClick();
     void StatsButtonClick(const QList<QByteArray>& products); // queued in this order
     void ProfileButtonClick(Ladder ladder);
+    void HistoryButtonClick();
+
+    // The statistics windows open now, by window name.
+    TStatsWindows& StatsWindows() { return *statsWindows_; }
 
     // IGatewayClient
     void ShowLoginState() override;
@@ -166,6 +173,8 @@ private:
     TAddUserForm* addUserForm_ = nullptr;
     TAboutForm* aboutForm_ = nullptr;
     TIgnoreForm* ignoreForm_ = nullptr;
+    THistoryForm* historyForm_ = nullptr;
+    std::unique_ptr<TStatsWindows> statsWindows_;
     TSettingsForm* settingsForm_ = nullptr;
     TBXSwitcher* themeSwitcher_ = nullptr;
 };

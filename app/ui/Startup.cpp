@@ -8,6 +8,7 @@
 #include "app/ui/VornApplication.h"
 #include "config/Paths.h"
 #include "config/ui/SettingsUnit.h"
+#include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "gateway/Gateway.h"
@@ -45,6 +46,9 @@ int RunVorn(int argc, char** argv)
     mainForm.SetAddUserForm(&addUserForm);
     TAboutForm aboutForm;
     mainForm.SetAboutForm(&aboutForm);
+    THistoryForm historyForm;
+    historyForm.FormCreate(HistoryFolderPath());
+    mainForm.SetHistoryForm(&historyForm);
     TIgnoreForm ignoreForm;
     ignoreForm.FormCreate(TIniFile(IniPath()));
     mainForm.SetIgnoreForm(&ignoreForm);

@@ -11,4 +11,11 @@ QString PlainTextToolTip(const QString& text)
     return QStringLiteral("<p style='white-space:pre'>") + escaped + QStringLiteral("</p>");
 }
 
+QString PlainWindowTitle(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return escaped;
+}
+
 } // namespace vorn

@@ -8,4 +8,7 @@ namespace vorn {
 // makes a name like "<b>x</b>" show as those characters, line breaks kept.
 QString PlainTextToolTip(const QString& text);
 
+// A window title reads "[*]" as the place of the modified mark and drops it; doubled, it shows.
+QString PlainWindowTitle(const QString& text);
+
 } // namespace vorn

@@ -1,0 +1,47 @@
+#include "app/ui/StatsWindows.h"
+
+#include "app/Names.h"
+#include "platform/CodePage.h"
+#include "platform/ui/PlainText.h"
+#include "replies/Stats.h"
+#include "replies/ui/StatsUnit.h"
+
+namespace vorn {
+
+TStatsWindows::~TStatsWindows()
+{
+    const auto windows = windows_;
+    windows_.clear();
+    for (const QPointer<TStatsForm>& w : windows)
+        delete w.data();
+}
+
+TStatsForm* TStatsWindows::Find(const QByteArray& windowName) const
+{
+    return windows_.value(windowName).data();
+}
+
+void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context)
+{
+    const TStatsLine out = InterpretStatsLine(line, context.argument);
+    const QByteArray name = StatsWindowName(out.user);
+    TStatsForm* form = Find(name);
+    if (form == nullptr) {
+        form = new TStatsForm;
+        form->setObjectName(toDisplay(name));
+        form->setWindowTitle(
+            PlainWindowTitle(QStringLiteral("Statistics: ") + toDisplay(out.user)));
+        // Gone from the table at the close itself: the deletion comes later, and a reply
+        // arriving in between opens a new window.
+        QObject::connect(form, &TStatsForm::closed, form, [this, name] { windows_.remove(name); });
+        windows_.insert(name, form);
+        form->show();
+    }
+    if (out.heading)
+        form->AppendHeading(toDisplay(*out.heading));
+    context.argument = out.argument;
+    if (out.text)
+        form->AppendReply(toDisplay(*out.text));
+}
+
+} // namespace vorn

@@ -1,0 +1,380 @@
+#include "conversations/ui/HistoryUnit.h"
+
+#include "conversations/ui/PrinterSetup.h"
+#include "platform/CodePage.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PlainText.h"
+#include "platform/ui/RtfExport.h"
+#include "platform/ui/RtfReader.h"
+#include "platform/ui/SaveDialog.h"
+#include "platform/ui/WindowFont.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vorn {
+namespace {
+
+// The file name of a user's log in the history folder, and the user a file name is the log
+// of: for now the name itself, as shown. A name that cannot be a file name in that folder has
+// no log. These two are the only places that know how names map to files.
+QString HistoryFileName(const QByteArray& user)
+{
+    const QString name = toDisplay(user);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return {};
+    return name;
+}
+
+QString HistoryUserName(const QString& fileName)
+{
+    return fileName;
+}
+
+constexpr int kFileNameRole = Qt::UserRole;
+
+// With the plain-text filter ".txt", otherwise ".rtf"; a path whose fourth character from the
+// end is a point keeps its own extension, whatever the filter.
+QString PathWithSaveExtension(const QString& path, const QString& extension)
+{
+    if (path.size() >= 4 && path.at(path.size() - 4) == QLatin1Char('.'))
+        return path;
+    return path + extension;
+}
+
+// The view's text, a line per paragraph, each ended by CR LF as in the program's other files.
+QByteArray PlainTextFile(const QTextDocument& document)
+{
+    QByteArray out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        out += text.toUtf8();
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("HistoryForm"));
+    setWindowTitle(QStringLiteral("History"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    resize(500, 400);
+    setFont(WindowFont());
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("Toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto addButton = [this, toolbar](const char* name, const QString& caption, int image) {
+        QAction* a = toolbar->addAction(ImageIcon(image), caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(caption.trimmed());
+        return a;
+    };
+    QAction* del = addButton("DeleteButton", QStringLiteral("Delete "), kImgDelete);
+    toolbar->addSeparator();
+    QAction* save = addButton("SaveButton", QStringLiteral("Save "), kImgSave);
+    QAction* print = addButton("PrintButton", QStringLiteral("Print "), kImgPrint);
+    toolbar->addSeparator();
+    auto* label = new QLabel(QStringLiteral(" Find: "), toolbar);
+    label->setObjectName(QStringLiteral("TBXLabelItem1"));
+    toolbar->addWidget(label);
+    findEdit_ = new QLineEdit(toolbar);
+    findEdit_->setObjectName(QStringLiteral("FindEdit"));
+    findEdit_->setFixedWidth(150);
+    toolbar->addWidget(findEdit_);
+    auto* find = new QAction(ImageIcon(kImgFind), QStringLiteral("Find "), this);
+    find->setObjectName(QStringLiteral("FindButton"));
+    find->setToolTip(QStringLiteral("Find"));
+    auto* findButton = new QToolButton(toolbar);
+    findButton->setDefaultAction(find);
+    findButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar->addWidget(findButton);
+
+    fileList_ = new QListWidget(this);
+    fileList_->setObjectName(QStringLiteral("FileList"));
+    fileList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    fileList_->setUniformItemSizes(true);
+    fileList_->viewport()->installEventFilter(this);
+
+    historyMemo_ = new QTextEdit(this);
+    historyMemo_->setObjectName(QStringLiteral("HistoryMemo"));
+    historyMemo_->setReadOnly(true);
+    historyMemo_->setAcceptRichText(false);
+    historyMemo_->setFrameShape(QFrame::NoFrame);
+    historyMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    historyMemo_->document()->setUndoRedoEnabled(false);
+    QPalette p = historyMemo_->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        p.setColor(g, QPalette::Text, QColor(106, 106, 106));
+    // The match Find selects stays visible while the find field has the focus.
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    historyMemo_->setPalette(p);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setHandleWidth(5);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(fileList_);
+    splitter->addWidget(historyMemo_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({137, 500 - 16 - 137 - 5});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(splitter, 1);
+
+    connect(del, &QAction::triggered, this, [this] { DeleteButtonClick(); });
+    connect(save, &QAction::triggered, this, [this] { SaveButtonClick(); });
+    connect(print, &QAction::triggered, this, [this] { PrintButtonClick(); });
+    connect(find, &QAction::triggered, this, [this] { FindButtonClick(); });
+    connect(findEdit_, &QLineEdit::textChanged, this, [this](const QString& t) { findText_ = t; });
+    connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] { FileListClick(); });
+    // A click on the entry already chosen loads it again: the view may show another log by now.
+    connect(fileList_, &QListWidget::itemClicked, this, [this] {
+        if (pressedOnSelection_)
+            FileListClick();
+    });
+}
+
+void THistoryForm::FormCreate(const QString& folder)
+{
+    folder_ = folder;
+    if (!QFileInfo(folder_).isDir() && !QDir().mkpath(folder_))
+        qWarning("VORN: cannot create the history folder %s", qPrintable(folder_));
+    ReadFileList();
+}
+
+void THistoryForm::ReadFileList()
+{
+    const QSignalBlocker blocker(fileList_);
+    fileList_->clear();
+    if (folder_.isEmpty())
+        return;
+    const QStringList files =
+        QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    QList<std::pair<QString, QString>> entries; // shown name, file name
+    for (const QString& file : files)
+        entries.append({HistoryUserName(file), file});
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.first < b.first;
+    });
+    const int width = fileList_->fontMetrics().averageCharWidth();
+    for (const auto& [shown, file] : entries) {
+        auto* item = new QListWidgetItem(shown);
+        item->setData(kFileNameRole, file);
+        item->setSizeHint(QSize(fileList_->fontMetrics().horizontalAdvance(shown) + 2 * width, 16));
+        fileList_->addItem(item);
+    }
+    fileList_->setCurrentItem(nullptr, QItemSelectionModel::Clear);
+}
+
+QListWidgetItem* THistoryForm::SelectedItem() const
+{
+    const QList<QListWidgetItem*> selected = fileList_->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
+}
+
+QString THistoryForm::SelectedPath() const
+{
+    const QListWidgetItem* item = SelectedItem();
+    return item ? folder_ + QLatin1Char('/') + item->data(kFileNameRole).toString() : QString();
+}
+
+QString THistoryForm::SelectedName() const
+{
+    const QListWidgetItem* item = SelectedItem();
+    return item ? item->text() : QString();
+}
+
+bool THistoryForm::LoadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowMessage(this, kCaptionError,
+                    QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()),
+                    MsgIcon::Error);
+        return false;
+    }
+    ReadRtf(*historyMemo_->document(), file.readAll());
+    historyMemo_->moveCursor(QTextCursor::Start);
+    return true;
+}
+
+void THistoryForm::Present()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool THistoryForm::ShowUserHistory(const QByteArray& user)
+{
+    const QString file = HistoryFileName(user);
+    if (file.isEmpty() || folder_.isEmpty())
+        return false;
+    const QString path = folder_ + QLatin1Char('/') + file;
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (LoadFile(path)) {
+        setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + toDisplay(user)));
+        Present();
+    }
+    return true;
+}
+
+void THistoryForm::ShowEmpty()
+{
+    setWindowTitle(QStringLiteral("History"));
+    historyMemo_->clear();
+    Present();
+}
+
+void THistoryForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        ReadFileList();
+}
+
+bool THistoryForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fileList_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QListWidgetItem* item =
+            fileList_->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        pressedOnSelection_ = item != nullptr && item->isSelected();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void THistoryForm::FileListClick()
+{
+    const QString path = SelectedPath();
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        if (LoadFile(path))
+            setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + SelectedName()));
+    } else {
+        historyMemo_->clear();
+    }
+}
+
+void THistoryForm::DeleteButtonClick()
+{
+    const QString path = SelectedPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    if (ShowMessage(this, kCaptionConfirmation,
+                    QStringLiteral("Do you really want to delete selected user's history?"),
+                    MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    QFile file(path);
+    if (!file.remove()) {
+        ShowMessage(this, kCaptionError,
+                    QStringLiteral("Cannot delete file \"%1\". %2").arg(path, file.errorString()),
+                    MsgIcon::Error);
+        return;
+    }
+    ReadFileList();
+    historyMemo_->clear();
+}
+
+void THistoryForm::FindButtonClick()
+{
+    QTextDocument* document = historyMemo_->document();
+    QTextCursor caret = historyMemo_->textCursor();
+    // Past the start of the selection, so that the match just found is not found again.
+    if (caret.hasSelection())
+        caret.setPosition(caret.selectionStart() + 1);
+    const QTextCursor found = document->find(findText_, caret.position());
+    if (found.isNull()) {
+        ShowMessage(this, kCaptionInformation, QStringLiteral("End of document reached."),
+                    MsgIcon::Information);
+        caret.setPosition(0);
+        historyMemo_->setTextCursor(caret);
+        return;
+    }
+    historyMemo_->setFocus();
+    QTextCursor match(document);
+    match.setPosition(found.selectionStart());
+    match.setPosition(found.selectionStart() + int(findText_.size()), QTextCursor::KeepAnchor);
+    historyMemo_->setTextCursor(match);
+}
+
+void THistoryForm::SaveButtonClick()
+{
+    const SaveDialogAnswer answer =
+        ExecSaveDialog(this, SaveDialogRequest{SelectedName(),
+                                               {QStringLiteral("Plain text (*.txt)"),
+                                                QStringLiteral("Rich Text Format (*.rtf)")}});
+    if (!answer.accepted || answer.path.isEmpty())
+        return;
+    const bool plain = answer.filterIndex == 1;
+    const QString path =
+        PathWithSaveExtension(answer.path, plain ? QStringLiteral(".txt") : QStringLiteral(".rtf"));
+    // The dialog asked about the name it was given, not about the one with the extension.
+    if (path != answer.path && QFileInfo::exists(path) &&
+        ShowMessage(this, kCaptionConfirmation,
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                        .arg(QFileInfo(path).fileName()),
+                    MsgIcon::Warning, MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+
+    const QTextDocument& document = *historyMemo_->document();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(plain ? PlainTextFile(document) : WriteRtf(document)) < 0 || !file.commit()) {
+        ShowMessage(this, kCaptionError,
+                    QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()),
+                    MsgIcon::Error);
+    }
+}
+
+void THistoryForm::PrintButtonClick()
+{
+    const QString title = QStringLiteral("VORN: ") + SelectedName() + QStringLiteral(" history");
+    QPrinter printer;
+    printer.setDocName(title);
+    if (!ExecPrinterSetup(this, printer))
+        return;
+    printer.setDocName(title);
+    historyMemo_->document()->print(&printer);
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        ShowMessage(this, kCaptionError, QStringLiteral("Printing failed."), MsgIcon::Error);
+}
+
+} // namespace vorn

@@ -1,0 +1,226 @@
+#include "app/Names.h"
+#include "app/ui/MainUnit.h"
+#include "app/ui/StatsWindows.h"
+#include "config/Settings.h"
+#include "replies/ui/StatsUnit.h"
+#include "support/Recorders.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace vorn;
+
+namespace {
+
+// A paragraph of the statistics text: "# " for bold, "> " for indented, "" for neither.
+QStringList Paragraphs(const TStatsForm& form)
+{
+    QStringList out;
+    const QTextDocument* doc = form.StatsMemo()->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        bool bold = false;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            bold = bold || it.fragment().charFormat().fontWeight() >= QFont::Bold;
+        QString mark;
+        if (bold)
+            mark += QStringLiteral("# ");
+        if (b.blockFormat().leftMargin() > 0) {
+            EXPECT_NEAR(b.blockFormat().leftMargin(), 8 * 96.0 / 72.0, 0.01) << "8 points";
+            mark += QStringLiteral("> ");
+        }
+        out.append(mark + b.text());
+    }
+    return out;
+}
+
+std::string Dump(const QStringList& paragraphs)
+{
+    return paragraphs.join(QLatin1Char('|')).toStdString();
+}
+
+class StatsWindows : public ::testing::Test
+{
+protected:
+    // The reply lines of one query, read under the context its echo sets.
+    void Query(const QByteArray& argument, const QList<QByteArray>& lines)
+    {
+        TReplyContext context{"/stats", argument};
+        for (const QByteArray& line : lines)
+            windows.ShowStats(line, context);
+    }
+    static QList<QByteArray> Record(const QByteArray& user)
+    {
+        return {"1018 INFO \"" + user + "'s record:\"", "1018 INFO \"Normal games: 1-2-0\"",
+                "1018 INFO \"Ladder games: 3-4-0\""};
+    }
+
+    TStatsWindows windows;
+};
+
+} // namespace
+
+TEST_F(StatsWindows, FirstReplyOpensTheUsersWindowUnderOneHeading)
+{
+    Query("John@Azeroth war3",
+          {"1018 INFO \"John@Azeroth's record:\"", "1018 INFO \"Warcraft III: Reign of Chaos\"",
+           "1018 INFO \"Solo games: 5 wins, 2 losses, level 3\"",
+           "1018 INFO \"Team games: 1 wins, 0 losses, level 1\""});
+    ASSERT_EQ(windows.Count(), 1);
+    TStatsForm* form = windows.Find("_john_azerothStatsForm");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), "Statistics: John@Azeroth");
+    EXPECT_EQ(form->size(), QSize(361, 176));
+    EXPECT_TRUE(form->StatsMemo()->isReadOnly());
+    const QStringList expected = {
+        "# Warcraft III ROC statistics:", "> Solo games: 5 wins, 2 losses, level 3",
+        "> Team games: 1 wins, 0 losses, level 1"};
+    EXPECT_EQ(Paragraphs(*form), expected) << Dump(Paragraphs(*form));
+}
+
+TEST_F(StatsWindows, AllFillsOneWindowWithThreeBlocksInLeavingOrder)
+{
+    for (const char* product : {"sexp", "star", "w2bn"})
+        Query(QByteArray("john ") + product, Record("john"));
+    ASSERT_EQ(windows.Count(), 1);
+    const QStringList expected = {
+        "# Starcraft - Brood War statistics:",
+        "> Normal games: 1-2-0",
+        "> Ladder games: 3-4-0",
+        "",
+        "# Starcraft statistics:",
+        "> Normal games: 1-2-0",
+        "> Ladder games: 3-4-0",
+        "",
+        "# Warcraft II Battle.net Edition statistics:",
+        "> Normal games: 1-2-0",
+        "> Ladder games: 3-4-0",
+    };
+    EXPECT_EQ(Paragraphs(*windows.Find("_johnStatsForm")), expected)
+        << Dump(Paragraphs(*windows.Find("_johnStatsForm")));
+}
+
+TEST_F(StatsWindows, HeadingsErrorsAndQueriesWithoutACode)
+{
+    Query("ann star", {"1018 INFO \"ann's record:\""}); // a block of its heading alone
+    Query("ann WAR3", {"1019 ERROR \"Unknown product.\""});
+    Query("ann", {"1018 INFO \"typed in the console\""});
+    const QStringList expected = {"# Starcraft statistics:", "",
+                                  "# WAR3 statistics:", "> Unknown product.",
+                                  "> typed in the console"};
+    EXPECT_EQ(Paragraphs(*windows.Find("_annStatsForm")), expected)
+        << Dump(Paragraphs(*windows.Find("_annStatsForm")));
+
+    // Without a code from the start: no heading, and no empty paragraph before the first line.
+    Query("bob", {"1018 INFO \"one\"", "1018 INFO \"two\""});
+    EXPECT_EQ(Paragraphs(*windows.Find("_bobStatsForm")), (QStringList{"> one", "> two"}));
+}
+
+TEST_F(StatsWindows, NamesEqualAfterNormalisingShareOneWindow)
+{
+    Query("a.b star", {"1018 INFO \"first\""});
+    Query("A-B sexp", {"1018 INFO \"second\""});
+    Query("a[b] w2bn", {"1018 INFO \"other\""});
+    EXPECT_EQ(windows.Count(), 2);
+    TStatsForm* shared = windows.Find("_a_bStatsForm");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->windowTitle(), "Statistics: a.b") << "captioned by the first name";
+    EXPECT_EQ(Paragraphs(*shared).size(), 5);
+    EXPECT_NE(windows.Find("_a_b_StatsForm"), nullptr);
+}
+
+TEST_F(StatsWindows, EveryWayOfClosingDestroysAndTheNextQueryStartsEmpty)
+{
+    const auto closeBy = [](TStatsForm* f, int how) {
+        if (how == 0)
+            f->OKButton()->click();
+        else if (how == 1)
+            QTest::keyClick(f->OKButton(), Qt::Key_Escape);
+        else
+            f->close(); // the close box
+    };
+    for (int how = 0; how < 3; ++how) {
+        Query("zed star", Record("zed"));
+        QPointer<TStatsForm> first = windows.Find("_zedStatsForm");
+        ASSERT_FALSE(first.isNull());
+        closeBy(first, how);
+        EXPECT_EQ(windows.Find("_zedStatsForm"), nullptr) << "forgotten at the close, " << how;
+
+        // A reply before the deferred deletion opens the new window.
+        Query("zed sexp", Record("zed"));
+        TStatsForm* second = windows.Find("_zedStatsForm");
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, first.data());
+        EXPECT_EQ(Paragraphs(*second).constFirst(), "# Starcraft - Brood War statistics:");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(first.isNull()) << "destroyed, " << how;
+        second->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Escape elsewhere in the window does not close it.
+    Query("zed star", Record("zed"));
+    TStatsForm* form = windows.Find("_zedStatsForm");
+    QTest::keyClick(form->StatsMemo(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(StatsWindows, GatewayTextIsShownAsPlainText)
+{
+    const QByteArray user = "<b>x</b>[*]&amp;";
+    Query(user + " star", {"1018 INFO \"<i>not italic</i> &lt; <br>\"", "1018 INFO \"\xe9t\xe9\""});
+    TStatsForm* form = windows.Find(StatsWindowName(user));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->title(), "Statistics: <b>x</b>[*]&amp;")
+        << "what the frame shows";
+    const QStringList expected = {"# Starcraft statistics:", "> <i>not italic</i> &lt; <br>",
+                                  QStringLiteral("> \u00e9t\u00e9")};
+    EXPECT_EQ(Paragraphs(*form), expected) << Dump(Paragraphs(*form));
+}
+
+TEST_F(StatsWindows, LeavingTheTextPutsTheCaretAtTheEnd)
+{
+    Query("kim star", Record("kim"));
+    TStatsForm* form = windows.Find("_kimStatsForm");
+    QTextEdit* memo = form->StatsMemo();
+    QTextCursor c = memo->textCursor();
+    c.setPosition(2);
+    c.setPosition(5, QTextCursor::KeepAnchor);
+    memo->setTextCursor(c);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(memo, &out);
+    EXPECT_FALSE(memo->textCursor().hasSelection());
+    EXPECT_TRUE(memo->textCursor().atEnd());
+}
+
+// The receive loop's call reaches the windows through the main window.
+TEST(MainFormStats, ShowStatsOpensTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
+    CurrentSettings().Assign(TSettings{});
+    test::MessageRecorder messages;
+    TMainFormOptions o;
+    o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
+    o.lockDir = dir.filePath(QStringLiteral("lock"));
+    TMainForm form(o);
+    ASSERT_TRUE(form.FormCreate());
+    TReplyContext context{"/stats", "john w2bn"};
+    form.ShowStats("1018 INFO \"Normal games: 0-0-0\"", context);
+    EXPECT_EQ(context.argument, "john");
+    TStatsForm* stats = form.StatsWindows().Find("_johnStatsForm");
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(Paragraphs(*stats), (QStringList{"# Warcraft II Battle.net Edition statistics:",
+                                               "> Normal games: 0-0-0"}));
+    form.Exit();
+}
