@@ -52,11 +52,14 @@ void TWriteThread::Execute()
             continue;
         }
         ++burst;
-        gateway_.Connection().SendLine(head->text);
+        // The response timer starts before the line leaves: a quick gateway's echo could
+        // otherwise be handled first, and a timer started after it would run out with
+        // nothing more to come, reconnecting a healthy connection.
         Synchronize([&] {
             gateway_.StartResponseTimer();
             gateway_.Queue().RemoveSentCommand(head->id);
         });
+        gateway_.Connection().SendLine(head->text);
         const int r1 = Draw();
         const int r2 = Draw();
         const int pause = PauseAfterCommandMs(burst, r1, r2);
