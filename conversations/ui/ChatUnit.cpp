@@ -179,7 +179,9 @@ void TChatForm::BuildToolbar()
     stats->setText(QStringLiteral("Statistics"));
     stats->setToolTip(QStringLiteral("Statistics"));
     stats->setMenu(statsMenu_);
-    stats->setPopupMode(QToolButton::InstantPopup);
+    // With its arrow beside the picture; a click on either part drops the submenu down.
+    stats->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(stats, &QToolButton::clicked, stats, &QToolButton::showMenu);
     toolbar_->addWidget(stats);
 
     QAction* add = MakeAction("AddUserButton", QStringLiteral("Add"), kImgAdd,

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -287,6 +288,38 @@ TEST_F(Whispers, ChatOpensOneWindowPerNameAndNeedsAnAccount)
     CurrentSettings().Change([](TSettings& s) { s.Anonymous = true; });
     chat->trigger();
     EXPECT_EQ(Chat("mary"), nullptr) << "anonymous access has no chat";
+    delete w;
+}
+
+TEST_F(Whispers, AChatWindowWorksOnTheProgramsQueueAndRoster)
+{
+    Start();
+    form->Login().Set(LoginState::Offline);
+    form->AddEntry("john");
+    Select({0});
+    form->ChatButtonClick();
+    TChatForm* w = Chat("john");
+    ASSERT_NE(w, nullptr);
+
+    form->Login().Set(LoginState::Online);
+    form->CommandQueue().AppendCommand("/whois john", CommandKind::Program);
+    w->MsgEdit()->setText(QStringLiteral("hi \u00e9\u20ac"));
+    w->SendButtonClick();
+    ASSERT_EQ(form->CommandQueue().Count(), 2);
+    EXPECT_EQ(form->CommandQueue().At(0).text, "/w john hi \xe9\x80") << "at the head, as bytes";
+    EXPECT_EQ(form->CommandQueue().At(0).kind, CommandKind::Program);
+
+    w->findChild<QAction*>(QStringLiteral("AddUserButton"))->trigger();
+    EXPECT_EQ(form->Roster().Names(), (QList<QByteArray>{"john", "john"}));
+    EXPECT_EQ(form->CommandQueue().At(0).text, "/whois john");
+    w->findChild<QAction*>(QStringLiteral("IgnoreButton"))->trigger();
+    EXPECT_TRUE(ignore.IsIgnored("JOHN"));
+
+    form->Login().Set(LoginState::Offline);
+    w->MsgEdit()->setText(QStringLiteral("later"));
+    w->SendButtonClick();
+    EXPECT_EQ(form->CommandQueue().Count(), 3);
+    EXPECT_EQ(w->ChatMemo()->document()->lastBlock().text(), "Not connected!");
     delete w;
 }
 
