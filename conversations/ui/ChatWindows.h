@@ -33,6 +33,8 @@ public:
     void DestroyAll();
 
     QList<TChatForm*> Windows() const;
+    // What the windows created from now on get, e.g. the history browser's showHistory.
+    TChatHooks& Hooks() { return hooks_; }
 
 signals:
     void windowCreated(TChatForm* window);
