@@ -1,5 +1,6 @@
 #include "app/ui/MainUnit.h"
 
+#include "app/Names.h"
 #include "app/ToolbarLayout.h"
 #include "platform/ui/Browser.h"
 #include "app/ui/AboutUnit.h"
@@ -12,6 +13,7 @@
 #include "gateway/Gateway.h"
 #include "config/ui/SettingsUnit.h"
 #include "conversations/ui/HistoryUnit.h"
+#include "conversations/ui/ChatWindows.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "platform/CodePage.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/Sound.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/Timing.h"
+#include "replies/Whisper.h"
 #include "replies/Whois.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
@@ -30,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QToolBar>
@@ -75,11 +79,33 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
     BuildActions();
     BuildToolbars();
 
+    TChatHooks chat;
+    chat.insertCommand = [this](const QByteArray& c) {
+        gateway_->InsertCommand(c, CommandKind::Program);
+    };
+    chat.offline = [this] { return Login().IsOffline(); };
+    chat.addEntry = [this](const QByteArray& name) { AddEntry(name); };
+    chat.ignore = [this](const QByteArray& name) {
+        if (ignoreForm_)
+            ignoreForm_->Append(name);
+    };
+    chat.openProfile = [](const QByteArray& name) {
+        OpenAddress(QUrl::fromEncoded(LadderProfileAddress(name, Ladder::Roc)));
+    };
+    chat.iniPath = options_.iniPath;
+    chat.historyFolder = !options_.historyFolder.isEmpty()
+                             ? options_.historyFolder
+                             : QFileInfo(options_.iniPath).absolutePath() +
+                                   QStringLiteral("/history");
+    chatWindows_ = std::make_unique<TChatWindows>(&ChatWindowName, std::move(chat));
+
     connect(userList_, &QAbstractItemView::clicked, this, [this] { UserListClick(); });
     connect(userList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UserListSelectItem(); });
     connect(&roster_, &QAbstractItemModel::rowsRemoved, this, [this] { UserListSelectItem(); });
     connect(userList_, &TUserListView::deletePressed, this, [this] { DeleteUserButtonClick(); });
+    connect(userList_, &TUserListView::enterPressed, this, [this] { ChatButtonClick(); });
+    connect(userList_, &QAbstractItemView::doubleClicked, this, [this] { ChatButtonClick(); });
     connect(userList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         userMenu_->popup(userList_->viewport()->mapToGlobal(pos));
     });
@@ -90,6 +116,7 @@ TMainForm::~TMainForm()
 {
     // The workers first, while everything they may hand over to still stands; then the list,
     // before the roster it shows.
+    chatWindows_.reset();
     gateway_.reset();
     delete userList_;
 }
@@ -153,6 +180,7 @@ void TMainForm::BuildActions()
     QAction* ignore = MakeAction("IgnoreUserButton", QStringLiteral("Ignore"), kImgIgnore);
     userMenu_->addAction(ignore);
 
+    connect(chat, &QAction::triggered, this, [this] { ChatButtonClick(); });
     connect(add, &QAction::triggered, this, [this] { AddUserButtonClick(); });
     connect(rename, &QAction::triggered, this, [this] { RenameUserButtonClick(); });
     connect(del, &QAction::triggered, this, [this] { DeleteUserButtonClick(); });
@@ -386,6 +414,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Conversations still open are not written at exit.
+    chatWindows_->DestroyAll();
     if (options_.tray)
         options_.tray->Remove();
     event->accept();
@@ -720,7 +750,51 @@ void TMainForm::ShowStats(const QByteArray& line, TReplyContext& context)
     statsWindows_->ShowStats(line, context);
 }
 
-void TMainForm::ShowWhisper(const QByteArray&) {}
+void TMainForm::ChatButtonClick()
+{
+    const QList<int> rows = userList_->SelectedRows();
+    if (rows.size() != 1 || CurrentSettings().Snapshot().Anonymous)
+        return;
+    const QByteArray name = roster_.At(rows.front()).name;
+    TChatForm* chat = chatWindows_->Find(name);
+    if (!chat)
+        chat = chatWindows_->Create(name);
+    chat->show();
+    chat->raise();
+    chat->activateWindow();
+}
+
+void TMainForm::ShowWhisper(const QByteArray& line)
+{
+    const std::optional<TWhisper> whisper = ParseWhisper(line);
+    if (!whisper) {
+        qWarning("VORN: a whisper line without its quoted text was ignored");
+        return;
+    }
+    const bool received = whisper->kind == WhisperKind::Received;
+    if (received && ignoreForm_ && ignoreForm_->IsIgnored(whisper->user))
+        return;
+    const int row = roster_.FindEntry(whisper->user);
+    TChatForm* chat = chatWindows_->Find(whisper->user);
+    if (!chat) {
+        chat = chatWindows_->Create(whisper->user);
+        // A watched user's window waits, hidden, for the Chat command.
+        if (row < 0)
+            chat->show();
+    }
+    if (row >= 0) {
+        if (!chat->isVisible())
+            roster_.SetPresenceIcon(row, kPresenceNewMessage);
+        if (received && !isVisible())
+            PostTrayNotice(QStringLiteral("VORN: New message from ") + toDisplay(whisper->user),
+                           kImgMessage, false);
+    }
+    const TSettings settings = CurrentSettings().Snapshot();
+    if (received && settings.Sounds && row >= 0)
+        PlaySound(kMessageSoundPath);
+    chat->AppendWhisper(received ? whisper->user : settings.User, whisper->text,
+                        received ? TChatForm::Side::Received : TChatForm::Side::Sent);
+}
 
 void TMainForm::ShowError(const QString& text)
 {

@@ -26,6 +26,7 @@ class TAboutForm;
 class THistoryForm;
 class TStatsWindows;
 class TBXSwitcher;
+class TChatWindows;
 class TIgnoreForm;
 class TSettingsForm;
 class TSingleInstance;
@@ -38,6 +39,7 @@ struct TMainFormOptions
     QString lockDir; // where the single-instance lock lives; empty for the session's default
     TTrayIcon* tray = nullptr; // not owned
     quint16 gatewayPort = kGatewayPort; // tests talk to a gateway of their own
+    QString historyFolder; // empty: "history" beside iniPath
 };
 
 // The main window: the roster, its menus, the status button; lives in the tray.
@@ -69,6 +71,7 @@ public:
     TCommandQueue& CommandQueue();
     TLoginState& Login();
     TUserListView* UserList() const { return userList_; }
+    TChatWindows& ChatWindows() { return *chatWindows_; }
     QMenu* UserMenu() const { return userMenu_; }
     QMenu* TrayMenu() const { return trayMenu_; }
     QToolBar* PingToolbar() const { return pingToolbar_; }
@@ -96,6 +99,7 @@ public:
     void DNDButtonClick();
     void OfflineButtonClick();
     void StatusButtonClick();
+    void ChatButtonClick();
     void StatsButtonClick(const QList<QByteArray>& products); // queued in this order
     void ProfileButtonClick(Ladder ladder);
     void HistoryButtonClick();
@@ -177,6 +181,7 @@ private:
     std::unique_ptr<TStatsWindows> statsWindows_;
     TSettingsForm* settingsForm_ = nullptr;
     TBXSwitcher* themeSwitcher_ = nullptr;
+    std::unique_ptr<TChatWindows> chatWindows_;
 };
 
 } // namespace vorn

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <stdexcept>
+
+namespace vorn {
+
+// History logs: one RTF file per user in the history folder, named after the user.
+//
+// File names. A user name comes from the gateway, so it is mapped into a name that always stays
+// a plain file inside the folder, reversibly, with every other name left as it is:
+//   - each byte of the name is shown as its Windows-1252 character (toDisplay), except
+//   - "%XX" (the byte in two upper-case hexadecimal digits) for the bytes that no file name
+//     should hold: the control bytes 00-1F and 7F, the five 1252 bytes that are C1 controls
+//     (81 8D 8F 90 9D), the separators / and \, the characters < > : " | ? * that Windows
+//     refuses, and % itself;
+//   - a leading '.' becomes %2E, so "." and ".." are no names and no log is a hidden file
+//     (the temporaries below are hidden: they can never be taken for a log);
+//   - a trailing '.' or blank becomes %2E or %20, which Windows would silently drop;
+//   - the empty name becomes "%".
+// HistoryUserName is the inverse; it accepts only names HistoryFileName gives, so a file name it
+// maps to a user maps back to that very file.
+QString HistoryFileName(QByteArrayView user);
+std::optional<QByteArray> HistoryUserName(QStringView fileName);
+
+// The log of a user in folder: an existing file whose name equals the user's file name without
+// regard to letter case (the exact name first), as on the case-blind file system the logs come
+// from; else the path a new log gets.
+QString HistoryFilePath(const QString& folder, QByteArrayView user);
+
+// Raised when a log cannot be read or written; what() names the file.
+class EHistoryError : public std::runtime_error
+{
+public:
+    EHistoryError(const QString& message, const QString& path);
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// Adds a conversation (a document from WriteRtf, in the history log's line structure) to the log
+// at path. Without a log the file becomes the conversation unchanged; otherwise it becomes the
+// log without its closing brace, the line "\par ", and the conversation's body (see
+// AppendRtfConversation). A log whose end is not the closing brace alone on its line (other
+// writers put "\par }" there, or a NUL after it) has the brace moved onto a line of its own
+// first, so that nothing of its last paragraph is dropped.
+//
+// The new file is written whole beside the log under a hidden temporary name, flushed to disk
+// and renamed over it (the folder flushed too), so a kill at any moment or a full disk leaves
+// the old or the new log, whole. A failure throws EHistoryError and leaves the log as it was.
+void AddConversation(const QString& path, const QByteArray& conversation);
+
+// The log made ready for AddConversation's append step (see there).
+QByteArray CloseLastLine(QByteArray history);
+
+} // namespace vorn

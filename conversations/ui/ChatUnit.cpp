@@ -1,0 +1,401 @@
+#include "conversations/ui/ChatUnit.h"
+
+#include "conversations/ChatStamp.h"
+#include "conversations/HistoryLog.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RtfExport.h"
+#include "platform/ui/WindowFont.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vorn {
+namespace {
+
+const QByteArray kChatFormSection = QByteArrayLiteral("ChatForm");
+constexpr double kEntryIndent = 8 * 96.0 / 72.0; // 8 points, in the document's pixels
+
+// Gateway text as document text: a line break would split the entry's paragraph, so it becomes
+// a break inside the paragraph.
+QString entryText(const QByteArray& bytes)
+{
+    QString text = toDisplay(bytes);
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QChar::LineSeparator;
+    }
+    return text;
+}
+
+QTextCharFormat runFormat(const QColor& colour, bool bold)
+{
+    QTextCharFormat f;
+    f.setForeground(colour);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+} // namespace
+
+TChatForm::TChatForm(const QByteArray& user, const QByteArray& windowName, TChatHooks hooks)
+    : QWidget(nullptr, Qt::Window), chatUser_(user), hooks_(std::move(hooks))
+{
+    setObjectName(QString::fromLatin1(windowName));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Chat: ") + toDisplay(chatUser_));
+    setWindowIcon(ImageIcon(kImgMessage));
+    setMinimumSize(200, 200);
+    setFont(WindowFont());
+
+    chatMemo_ = new QTextEdit(this);
+    chatMemo_->setObjectName(QStringLiteral("ChatMemo"));
+    chatMemo_->setReadOnly(true);
+    chatMemo_->setUndoRedoEnabled(false);
+    chatMemo_->setAcceptRichText(false);
+    chatMemo_->setFrameShape(QFrame::NoFrame);
+    chatMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    chatMemo_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    chatMemo_->document()->setDefaultFont(WindowFont());
+    QPalette p = chatMemo_->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Base, p.color(g, QPalette::Button));
+        p.setColor(g, QPalette::Text, kChatDefaultColour);
+    }
+    // The selection stays visible while the focus is elsewhere.
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    chatMemo_->setPalette(p);
+    chatMemo_->installEventFilter(this);
+
+    auto* bound = new QFrame(this);
+    bound->setFrameShape(QFrame::HLine);
+    bound->setFrameShadow(QFrame::Sunken);
+
+    BuildToolbar();
+
+    msgEdit_ = new QLineEdit(this);
+    msgEdit_->setObjectName(QStringLiteral("MsgEdit"));
+    msgEdit_->setFixedHeight(24);
+    msgEdit_->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(0);
+    layout->addWidget(chatMemo_, 1);
+    layout->addWidget(bound);
+    layout->addWidget(toolbar_);
+    layout->addWidget(msgEdit_);
+    setFocusProxy(msgEdit_);
+    msgEdit_->setFocus();
+
+    FormCreate();
+}
+
+QAction* TChatForm::MakeAction(const char* name, const QString& text, int image,
+                               const QString& hint, const QKeySequence& shortcut)
+{
+    auto* a = new QAction(ImageIcon(image), text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    addAction(a); // shortcuts work while the window is active
+    return a;
+}
+
+void TChatForm::BuildToolbar()
+{
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setIconSize(QSize(16, 16));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    QAction* send = MakeAction("SendButton", QStringLiteral("Send "), kImgMessage, {});
+    toolbar_->addAction(send);
+    if (auto* b = qobject_cast<QToolButton*>(toolbar_->widgetForAction(send))) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->installEventFilter(this); // it has no hint
+    }
+    toolbar_->addSeparator();
+    QAction* history = MakeAction("HistoryButton", QStringLiteral("History"), kImgHistory,
+                                  QStringLiteral("History (Ctrl+Alt+H)"),
+                                  QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_H));
+    toolbar_->addAction(history);
+
+    statsMenu_ = new QMenu(QStringLiteral("Statistics"), this);
+    statsMenu_->setObjectName(QStringLiteral("StatsMenu"));
+    const struct
+    {
+        const char* name;
+        const char* caption;
+        const char* product;
+    } products[] = {{"War3StatsButton", "Warcraft III", "war3"},
+                    {"SexpStatsButton", "Starcraft - Brood War", "sexp"},
+                    {"StarStatsButton", "Starcraft", "star"},
+                    {"W2bnStatsButton", "Warcraft II BNE", "w2bn"}};
+    for (const auto& item : products) {
+        auto* a = new QAction(QString::fromLatin1(item.caption), statsMenu_);
+        a->setObjectName(QString::fromLatin1(item.name));
+        const QByteArray product = item.product;
+        connect(a, &QAction::triggered, this, [this, product] { StatsQuery(product); });
+        statsMenu_->addAction(a);
+    }
+    statsMenu_->addSeparator();
+    QAction* all = statsMenu_->addAction(QStringLiteral("All"));
+    all->setObjectName(QStringLiteral("AllStatsButton"));
+    QAction* profile = statsMenu_->addAction(QStringLiteral("Player Profile"));
+    profile->setObjectName(QStringLiteral("War3ProfileButton"));
+    connect(all, &QAction::triggered, this, [this] { AllStatsButtonClick(); });
+    connect(profile, &QAction::triggered, this, [this] { War3ProfileButtonClick(); });
+    connect(statsMenu_, &QMenu::aboutToShow, this, [this] { StatsButtonClick(); });
+
+    auto* stats = new QToolButton(toolbar_);
+    stats->setObjectName(QStringLiteral("StatsButton"));
+    stats->setIcon(ImageIcon(kImgFind));
+    stats->setText(QStringLiteral("Statistics"));
+    stats->setToolTip(QStringLiteral("Statistics"));
+    stats->setMenu(statsMenu_);
+    // With its arrow beside the picture; a click on either part drops the submenu down.
+    stats->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(stats, &QToolButton::clicked, stats, &QToolButton::showMenu);
+    toolbar_->addWidget(stats);
+
+    QAction* add = MakeAction("AddUserButton", QStringLiteral("Add"), kImgAdd,
+                              QStringLiteral("Add user (Ctrl+Alt+N)"),
+                              QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_N));
+    toolbar_->addAction(add);
+    toolbar_->addSeparator();
+    QAction* ignore = MakeAction("IgnoreButton", QStringLiteral("Ignore"), kImgIgnore,
+                                 QStringLiteral("Ignore (Ctrl+Alt+I)"),
+                                 QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_I));
+    toolbar_->addAction(ignore);
+
+    connect(send, &QAction::triggered, this, [this] { SendButtonClick(); });
+    connect(history, &QAction::triggered, this, [this] { HistoryButtonClick(); });
+    connect(add, &QAction::triggered, this, [this] { AddUserButtonClick(); });
+    connect(ignore, &QAction::triggered, this, [this] { IgnoreButtonClick(); });
+}
+
+void TChatForm::FormCreate()
+{
+    const TIniFile ini(hooks_.iniPath);
+    resize(ini.ReadInteger(kChatFormSection, "Width", 350),
+           ini.ReadInteger(kChatFormSection, "Height", 250));
+
+    // Dashes received-coloured, date and time sent-coloured, the blanks in the default colour.
+    const QString header = ConversationHeader(Stamp());
+    const qsizetype last = header.lastIndexOf(QLatin1Char(' '));
+    QTextCursor c(chatMemo_->document());
+    c.setBlockFormat(QTextBlockFormat());
+    c.insertText(header.left(15), runFormat(kChatReceivedColour, false));
+    c.insertText(QStringLiteral(" "), runFormat(kChatDefaultColour, false));
+    c.insertText(header.mid(16, last - 16), runFormat(kChatSentColour, false));
+    c.insertText(QStringLiteral(" "), runFormat(kChatDefaultColour, false));
+    c.insertText(header.mid(last + 1), runFormat(kChatReceivedColour, false));
+    c.insertBlock(QTextBlockFormat());
+    ChatMemoExit();
+}
+
+QString TChatForm::Stamp() const
+{
+    return ChatStamp(QDateTime::currentDateTime(), TimeSeparator(QLocale::system()));
+}
+
+void TChatForm::AppendParagraph(const QString& text, const QColor& colour, bool bold, double indent)
+{
+    QScrollBar* bar = chatMemo_->verticalScrollBar();
+    const bool atBottom = bar->value() == bar->maximum();
+    QTextCursor c(chatMemo_->document());
+    c.movePosition(QTextCursor::End);
+    QTextBlockFormat block;
+    block.setLeftMargin(indent);
+    c.insertBlock(block);
+    c.insertText(text, runFormat(colour, bold));
+    if (atBottom)
+        bar->setValue(bar->maximum());
+}
+
+void TChatForm::AppendWhisper(const QByteArray& speaker, const QByteArray& text, Side side)
+{
+    AppendParagraph(toDisplay(speaker) + QStringLiteral(" (") + Stamp() + QLatin1Char(')'),
+                    kChatSpeakerColour, true, 0);
+    AppendParagraph(entryText(text), side == Side::Received ? kChatReceivedColour : kChatSentColour,
+                    false, kEntryIndent);
+}
+
+// In the colour and weight last used.
+void TChatForm::AppendNotice(const QString& text)
+{
+    QTextCursor c(chatMemo_->document());
+    c.movePosition(QTextCursor::End);
+    const QTextCharFormat last = c.charFormat();
+    c.insertBlock(QTextBlockFormat());
+    QTextCharFormat format;
+    format.setForeground(last.foreground());
+    format.setFontWeight(last.fontWeight());
+    c.insertText(text, format);
+}
+
+void TChatForm::SendButtonClick()
+{
+    const QString text = msgEdit_->text();
+    if (text.isEmpty())
+        return;
+    if (!hooks_.offline()) {
+        // A line break would end the command early and start another one on the wire.
+        QByteArray bytes = fromDisplay(text);
+        bytes.replace('\r', ' ').replace('\n', ' ');
+        hooks_.insertCommand("/w " + chatUser_ + ' ' + bytes);
+        msgEdit_->clear();
+    } else {
+        AppendNotice(QStringLiteral("Not connected!"));
+    }
+    chatMemo_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+}
+
+bool TChatForm::MsgEditKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        SendButtonClick();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void TChatForm::AddUserButtonClick()
+{
+    hooks_.addEntry(chatUser_);
+}
+
+void TChatForm::StatsButtonClick()
+{
+    const qsizetype at = chatUser_.indexOf('@') + 1; // counted from 1, 0 when there is none
+    const bool war3 = at > 1;
+    for (const char* name : {"War3StatsButton", "War3ProfileButton"})
+        statsMenu_->findChild<QAction*>(QString::fromLatin1(name))->setVisible(war3);
+    for (const char* name :
+         {"SexpStatsButton", "StarStatsButton", "W2bnStatsButton", "AllStatsButton"})
+        statsMenu_->findChild<QAction*>(QString::fromLatin1(name))->setVisible(at < 2);
+}
+
+void TChatForm::StatsQuery(const QByteArray& product)
+{
+    hooks_.insertCommand("/stats " + chatUser_ + ' ' + product);
+}
+
+void TChatForm::AllStatsButtonClick()
+{
+    // Each goes to the head of the queue: they leave as sexp, star, w2bn.
+    for (const char* product : {"w2bn", "star", "sexp"})
+        StatsQuery(product);
+}
+
+void TChatForm::War3ProfileButtonClick()
+{
+    hooks_.openProfile(chatUser_);
+}
+
+void TChatForm::HistoryButtonClick()
+{
+    const QString path = HistoryFilePath(hooks_.historyFolder, chatUser_);
+    if (!QFileInfo(path).isFile()) {
+        ShowMessage(this, kCaptionInformation, QStringLiteral("No history for this user."),
+                    MsgIcon::Information);
+        return;
+    }
+    if (hooks_.showHistory)
+        hooks_.showHistory(path, chatUser_);
+}
+
+void TChatForm::IgnoreButtonClick()
+{
+    hooks_.ignore(chatUser_);
+}
+
+void TChatForm::ChatMemoExit()
+{
+    QTextCursor c = chatMemo_->textCursor();
+    c.movePosition(QTextCursor::End);
+    chatMemo_->setTextCursor(c);
+}
+
+void TChatForm::WriteSize()
+{
+    try {
+        TIniFile ini(hooks_.iniPath, TIniFile::Mode::Batch);
+        ini.WriteInteger(kChatFormSection, "Width", width());
+        ini.WriteInteger(kChatFormSection, "Height", height());
+        ini.UpdateFile();
+    } catch (const EIniWriteError& e) {
+        // Only the size is lost: the conversation is still written.
+        ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
+    }
+}
+
+bool TChatForm::WriteConversation()
+{
+    // The header and the empty paragraph after it: nothing was said.
+    if (chatMemo_->document()->blockCount() <= 2)
+        return true;
+    try {
+        AddConversation(HistoryFilePath(hooks_.historyFolder, chatUser_),
+                        WriteRtf(*chatMemo_->document()));
+    } catch (const EHistoryError& e) {
+        ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void TChatForm::closeEvent(QCloseEvent* event)
+{
+    WriteSize();
+    if (!WriteConversation()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+bool TChatForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == msgEdit_ && event->type() == QEvent::KeyPress &&
+        MsgEditKeyDown(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    if (watched == chatMemo_ && event->type() == QEvent::FocusOut)
+        ChatMemoExit();
+    if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched))
+        return true; // the send button
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vorn

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTextEdit;
+class QToolBar;
+
+namespace vorn {
+
+// The conversation's colours.
+inline const QColor kChatDefaultColour(106, 106, 106);
+inline const QColor kChatReceivedColour(11, 119, 14);
+inline const QColor kChatSentColour(7, 62, 122);
+inline const QColor kChatSpeakerColour(128, 128, 128);
+
+// What a chat window needs of the rest of the program.
+struct TChatHooks
+{
+    std::function<void(const QByteArray& command)> insertCommand; // a program command, at the head
+    std::function<bool()> offline;                                // the login state is "offline"
+    std::function<void(const QByteArray& name)> addEntry;         // as the add-user dialog adds
+    std::function<void(const QByteArray& name)> ignore;           // appends to the ignore list
+    std::function<void(const QByteArray& name)> openProfile;      // the ROC ladder profile page
+    // Loads the log at path into the history browser, titled after the user, and shows it.
+    std::function<void(const QString& path, const QByteArray& user)> showHistory;
+    QString iniPath;       // Vorn.ini, for [ChatForm]
+    QString historyFolder; // where the logs are; the window never creates it
+};
+
+// "Chat: " + user: the conversation with one user. Created hidden; the caller shows it. Closing
+// writes the conversation to the user's history log and destroys the window; a failed write
+// keeps it open.
+class TChatForm : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Side
+    {
+        Received,
+        Sent
+    };
+
+    TChatForm(const QByteArray& user, const QByteArray& windowName, TChatHooks hooks);
+
+    const QByteArray& ChatUser() const { return chatUser_; }
+
+    // A whisper entry stamped now: the speaker line, then the text indented.
+    void AppendWhisper(const QByteArray& speaker, const QByteArray& text, Side side);
+
+    QTextEdit* ChatMemo() const { return chatMemo_; }
+    QLineEdit* MsgEdit() const { return msgEdit_; }
+    QToolBar* Toolbar() const { return toolbar_; }
+    QMenu* StatsMenu() const { return statsMenu_; }
+
+    void SendButtonClick();
+    // True when the key was the field's Enter or Escape.
+    bool MsgEditKeyDown(int key);
+    void AddUserButtonClick();
+    void StatsButtonClick();
+    void StatsQuery(const QByteArray& product);
+    void AllStatsButtonClick();
+    void War3ProfileButtonClick();
+    void HistoryButtonClick();
+    void IgnoreButtonClick();
+    void ChatMemoExit();
+
+signals:
+    // The conversation is written and the window is going: its name is free again.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildToolbar();
+    QAction* MakeAction(const char* name, const QString& text, int image, const QString& hint,
+                        const QKeySequence& shortcut = {});
+    void AppendParagraph(const QString& text, const QColor& colour, bool bold, double indent);
+    void AppendNotice(const QString& text);
+    void WriteSize();
+    bool WriteConversation(); // false when the log could not be written; reported
+    QString Stamp() const;
+
+    QByteArray chatUser_;
+    TChatHooks hooks_;
+    QTextEdit* chatMemo_;
+    QToolBar* toolbar_ = nullptr;
+    QMenu* statsMenu_ = nullptr;
+    QLineEdit* msgEdit_;
+};
+
+} // namespace vorn

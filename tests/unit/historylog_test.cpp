@@ -1,0 +1,263 @@
+#include "conversations/HistoryLog.h"
+#include "platform/RtfParser.h"
+#include "platform/RtfWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+RtfRun run(const QString& text, int colour, bool bold = false)
+{
+    return RtfRun{text, colour, bold, 0};
+}
+
+// A conversation as the chat window writes it: header, empty paragraph, one whisper entry.
+QByteArray conversation(const QString& stamp, const QString& said)
+{
+    RtfDocument doc;
+    doc.paragraphs = {
+        {{run(QStringLiteral("---------------"), HistoryReceived),
+          run(QStringLiteral(" "), HistoryDefault), run(stamp, HistorySent),
+          run(QStringLiteral(" "), HistoryDefault),
+          run(QStringLiteral("---------------"), HistoryReceived)},
+         0},
+        {{}, 0},
+        {{run(QStringLiteral("demo (") + stamp + QLatin1Char(')'), HistorySpeaker, true)}, 0},
+        {{run(said, HistorySent)}, 160},
+    };
+    return WriteRtf(doc);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+template <std::size_t N> QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1); // NULs included
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class HistoryLog : public ::testing::Test
+{
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QStringList Files() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    const QByteArray first = conversation(QStringLiteral("2004-05-01 09:05"), QStringLiteral("hi"));
+    const QByteArray second =
+        conversation(QStringLiteral("2004-05-02 10:00"), QStringLiteral("again {\\}"));
+};
+
+} // namespace
+
+TEST_F(HistoryLog, TheFirstConversationIsTheFileUnchanged)
+{
+    const QString path = Path(QStringLiteral("john"));
+    AddConversation(path, first);
+    EXPECT_EQ(readFile(path), first);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("john")}) << "no temporary is left";
+}
+
+TEST_F(HistoryLog, ASecondConversationMakesOneDocument)
+{
+    const QString path = Path(QStringLiteral("john"));
+    AddConversation(path, first);
+    AddConversation(path, second);
+    const QByteArray file = readFile(path);
+
+    ASSERT_TRUE(file.endsWith("\r\n"));
+    const QList<QByteArray> lines = file.chopped(2).split('\n');
+    const QList<QByteArray> firstLines = first.chopped(2).split('\n');
+    const QList<QByteArray> secondLines = second.chopped(2).split('\n');
+    // The first conversation's lines without its brace, "\par ", the second's body, one brace.
+    QList<QByteArray> expected = firstLines.first(firstLines.size() - 1);
+    expected.append("\\par \r");
+    expected.append(secondLines.mid(2));
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(file.count("\\fonttbl"), 1);
+    EXPECT_EQ(file.count("\\colortbl"), 1);
+    EXPECT_EQ(lines.last(), "}");
+    EXPECT_EQ(file.count("\r\n}\r\n"), 1);
+
+    // Read back: both conversations, an empty paragraph between them.
+    const RtfDocument doc = ParseRtf(file);
+    const RtfDocument one = ParseRtf(first);
+    const RtfDocument two = ParseRtf(second);
+    ASSERT_EQ(doc.paragraphs.size(), one.paragraphs.size() + 1 + two.paragraphs.size());
+    EXPECT_EQ(doc.paragraphs.mid(0, one.paragraphs.size()), one.paragraphs);
+    EXPECT_TRUE(doc.paragraphs[one.paragraphs.size()].text().isEmpty());
+    EXPECT_EQ(doc.paragraphs.mid(one.paragraphs.size() + 1), two.paragraphs);
+    EXPECT_EQ(doc.paragraphs.last().text(), "again {\\}");
+    EXPECT_EQ(doc.paragraphs.last().runs[0].colour, HistorySent);
+    EXPECT_EQ(doc.paragraphs.last().leftIndentTwips, 160);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("john")});
+}
+
+TEST_F(HistoryLog, OtherWritersEndingsLoseNothingOfTheLastParagraph)
+{
+    // The Windows rich-text control ends its last paragraph with "\par }", often followed by a
+    // line break and a NUL; a file cut short has no brace at all.
+    const QByteArray opening =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 "
+        "Tahoma;}}\r\n{\\colortbl ;\\red11\\green119\\blue14;}\r\n"
+        "\\viewkind4\\uc1\\pard\\cf1\\f0\\fs16 old one\r\n\\par old two";
+    const QByteArray endings[] = {"\r\n\\par }\r\n", bytes("\r\n\\par }\r\n\0"), "\r\n\\par }",
+                                  "\\par\r\n}\r\n", "\r\n\\par "};
+    for (const QByteArray& ending : endings) {
+        const QString path = Path(QStringLiteral("old"));
+        writeFile(path, opening + ending);
+        AddConversation(path, first);
+        const QString text = ReadRtfText(readFile(path));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("old one\nold two\n"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("hi"))) << text.toStdString();
+        EXPECT_TRUE(readFile(path).endsWith("\r\n}\r\n"));
+    }
+}
+
+TEST_F(HistoryLog, AnEmptyLogIsReplacedByTheConversation)
+{
+    const QString path = Path(QStringLiteral("john"));
+    writeFile(path, bytes("\r\n\0\0"));
+    AddConversation(path, first);
+    EXPECT_EQ(readFile(path), first);
+}
+
+TEST_F(HistoryLog, AFailedWriteThrowsNamingTheFileAndChangesNothing)
+{
+    const QString missing = Path(QStringLiteral("no folder/john"));
+    try {
+        AddConversation(missing, first);
+        FAIL() << "no error";
+    } catch (const EHistoryError& e) {
+        EXPECT_EQ(e.path(), missing);
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(missing), -1) << e.what();
+    }
+
+    const QString folder = Path(QStringLiteral("john"));
+    ASSERT_TRUE(QDir().mkpath(folder)); // a folder where the log should be
+    EXPECT_THROW(AddConversation(folder, first), EHistoryError);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(Files(), QStringList{});
+}
+
+TEST_F(HistoryLog, TemporariesLeftByAKillGoWithTheNextWrite)
+{
+    const QString path = Path(QStringLiteral("john"));
+    writeFile(Path(QStringLiteral(".john.Ab12Cd")), "half a file");
+    writeFile(Path(QStringLiteral(".johnny.Ab12Cd")), "another log's");
+    writeFile(Path(QStringLiteral("john.tmp")), "perhaps the log of john.tmp");
+    AddConversation(path, first);
+    EXPECT_EQ(Files(), (QStringList{QStringLiteral(".johnny.Ab12Cd"), QStringLiteral("john"),
+                                    QStringLiteral("john.tmp")}));
+    EXPECT_EQ(readFile(Path(QStringLiteral("john.tmp"))), "perhaps the log of john.tmp");
+}
+
+TEST(HistoryFileName, MapsNamesIntoOneFileInTheFolderAndBack)
+{
+    const struct
+    {
+        QByteArray user;
+        QString file;
+    } cases[] = {
+        {"john", QStringLiteral("john")},
+        {"grubby@northrend", QStringLiteral("grubby@northrend")},
+        {"[vL]Bl4ck-Ice", QStringLiteral("[vL]Bl4ck-Ice")},
+        {"Mr.Anderson", QStringLiteral("Mr.Anderson")},
+        {"Sky.[4K]", QStringLiteral("Sky.[4K]")},
+        {"two words", QStringLiteral("two words")},
+        {"\xc5\xbb"
+         "aneta",
+         QStringLiteral("Å»aneta")}, // each byte as its 1252 character
+        {"\x80uro", QStringLiteral("€uro")},
+        {"../x", QStringLiteral("%2E.%2Fx")},
+        {"a/b", QStringLiteral("a%2Fb")},
+        {"a\\b", QStringLiteral("a%5Cb")},
+        {".", QStringLiteral("%2E")},
+        {"..", QStringLiteral("%2E%2E")},
+        {"...", QStringLiteral("%2E.%2E")},
+        {".hidden", QStringLiteral("%2Ehidden")},
+        {"end.", QStringLiteral("end%2E")},
+        {"end ", QStringLiteral("end%20")},
+        {" start", QStringLiteral(" start")},
+        {bytes("nul\0byte"), QStringLiteral("nul%00byte")},
+        {"tab\there", QStringLiteral("tab%09here")},
+        {"line\r\nbreak", QStringLiteral("line%0D%0Abreak")},
+        {"del\x7f", QStringLiteral("del%7F")},
+        {"c1\x81\x8d\x8f\x90\x9d", QStringLiteral("c1%81%8D%8F%90%9D")},
+        {"100%", QStringLiteral("100%25")},
+        {"%2F", QStringLiteral("%252F")},
+        {"a<b>c:d\"e|f?g*h", QStringLiteral("a%3Cb%3Ec%3Ad%22e%7Cf%3Fg%2Ah")},
+        {"", QStringLiteral("%")},
+    };
+    for (const auto& c : cases) {
+        const QString file = HistoryFileName(c.user);
+        EXPECT_EQ(file, c.file) << c.user.toStdString();
+        EXPECT_FALSE(file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
+                     file.contains(QChar(0)) || file.startsWith(QLatin1Char('.')));
+        EXPECT_EQ(HistoryUserName(file), c.user) << file.toStdString();
+    }
+}
+
+TEST(HistoryFileName, EveryByteRoundTripsAndOnlyOurSpellingsAreNames)
+{
+    for (int b = 0; b < 256; ++b) {
+        for (const QByteArray& user :
+             {QByteArray(1, char(b)), "x" + QByteArray(1, char(b)) + "y", QByteArray(2, char(b))}) {
+            const QString file = HistoryFileName(user);
+            EXPECT_EQ(HistoryUserName(file), user) << b;
+            EXPECT_NE(file, QStringLiteral(".."));
+            EXPECT_NE(file, QStringLiteral("."));
+            EXPECT_FALSE(file.contains(QLatin1Char('/'))) << b;
+        }
+    }
+    // Files no log would be called: the browser shows them as they are.
+    for (const QString& file :
+         {QStringLiteral("a%2fb"), QStringLiteral("%41"), QStringLiteral("50%"),
+          QStringLiteral("%G0"), QStringLiteral(".hidden"), QStringLiteral("a/b"),
+          QStringLiteral("中文"), QStringLiteral("end.")})
+        EXPECT_FALSE(HistoryUserName(file).has_value()) << file.toStdString();
+}
+
+TEST_F(HistoryLog, LooksLogsUpWithoutRegardToLetterCase)
+{
+    EXPECT_EQ(HistoryFilePath(dir.path(), "John"), Path(QStringLiteral("John")))
+        << "a new log takes the name as written";
+    writeFile(Path(QStringLiteral("JOHN")), first);
+    EXPECT_EQ(HistoryFilePath(dir.path(), "john"), Path(QStringLiteral("JOHN")));
+    EXPECT_EQ(HistoryFilePath(dir.path(), "jOhN"), Path(QStringLiteral("JOHN")));
+    EXPECT_EQ(HistoryFilePath(dir.path(), "johnny"), Path(QStringLiteral("johnny")));
+    EXPECT_EQ(HistoryFilePath(dir.path(), "a/b"), Path(QStringLiteral("a%2Fb")));
+
+    writeFile(Path(QStringLiteral("john")), second);
+    EXPECT_EQ(HistoryFilePath(dir.path(), "john"), Path(QStringLiteral("john")))
+        << "the exact name first";
+    EXPECT_EQ(HistoryFilePath(dir.path(), "JOHN"), Path(QStringLiteral("JOHN")));
+
+    writeFile(Path(QStringLiteral("a%2fb")), first);
+    EXPECT_EQ(HistoryFilePath(dir.path(), "A/B"), Path(QStringLiteral("a%2fb")));
+
+    // Appending to a log found in another case leaves one log.
+    AddConversation(HistoryFilePath(dir.path(), "jOHN"), second);
+    EXPECT_EQ(
+        ReadRtfText(readFile(Path(QStringLiteral("JOHN")))).count(QString(15, QLatin1Char('-'))),
+        4);
+}

@@ -1,0 +1,75 @@
+#include "replies/Whisper.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+TEST(ParseWhisper, PositionsOfNameAndText)
+{
+    struct Case
+    {
+        QByteArray line;
+        WhisperKind kind;
+        QByteArray user;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        // A three-character name: the blank before the opening quote is character 22.
+        {"1004 WHISPER abc 0010 \"hi there\"", WhisperKind::Received, "abc", "hi there"},
+        {"1010 WHISPER abc 0010 \"hi there\"", WhisperKind::Sent, "abc", "hi there"},
+        {"1004 WHISPER x 0000 \"one\"", WhisperKind::Received, "x", "one"},
+        {"1004 WHISPER grubby@northrend 0010 \"gl hf\"", WhisperKind::Received, "grubby@northrend",
+         "gl hf"},
+        {"1004 WHISPER [vL]Bl4ck-Ice 0010 \"x\"", WhisperKind::Received, "[vL]Bl4ck-Ice", "x"},
+        // Quotes inside the text stay; only the line's last character goes.
+        {"1004 WHISPER abc 0010 \"she said \"no\" twice\"", WhisperKind::Received, "abc",
+         "she said \"no\" twice"},
+        {"1004 WHISPER abc 0010 \"\"\"\"", WhisperKind::Received, "abc", "\"\""},
+        {"1004 WHISPER abc 0010 \"ends in a blank and quote \"\"", WhisperKind::Received, "abc",
+         "ends in a blank and quote \""},
+        // An empty text.
+        {"1004 WHISPER abc 0010 \"\"", WhisperKind::Received, "abc", ""},
+        // The last character is dropped whatever it is; the flags are not looked at.
+        {"1004 WHISPER abc flag \"unclosed", WhisperKind::Received, "abc", "unclose"},
+        {"1004 WHISPER abc 0010 \"\xe9t\xe9\"", WhisperKind::Received, "abc", "\xe9t\xe9"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TWhisper> w = ParseWhisper(c.line);
+        ASSERT_TRUE(w.has_value()) << c.line.constData();
+        EXPECT_EQ(*w, (TWhisper{c.kind, c.user, c.text})) << c.line.constData();
+    }
+}
+
+TEST(ParseWhisper, LinesThePositionsDoNotFitAreNoWhispers)
+{
+    const QByteArray lines[] = {
+        "",
+        "1004 WHISPER",
+        "1004 WHISPER ",
+        "1004 WHISPER abc 0010 no quote at all",
+        "1004 WHISPER abc 0010 \"",     // ends at the opening quote
+        "1004 WHISPER \"abc\"",         // the quote comes before any name
+        "1004 WHISPER ab \"x\"",        // too short for the blank and four flags
+        "1004 WHISPER  0010 \"x\"",     // an empty name
+        "1004 WHISPER abc0010\"x\"",    // no blank before the quote
+        "1018 INFO \"abc 0010 \"x\"\"", // another event
+        "1004 whisper abc 0010 \"x\"",  // the prefix is compared as it is
+        "/w abc 0010 \"x\"",
+    };
+    for (const QByteArray& line : lines)
+        EXPECT_FALSE(ParseWhisper(line).has_value()) << line.constData();
+}
+
+TEST(ParseWhisper, EveryCutOfAWhisperIsReadInsideTheLine)
+{
+    // Under the sanitizers this finds any read past a shortened line.
+    const QByteArray full = "1010 WHISPER Lady.Luck 0010 \"see \"you\" later\"";
+    for (qsizetype n = 0; n <= full.size(); ++n) {
+        const QByteArray line = full.left(n); // a copy of its own, so nothing follows it
+        const std::optional<TWhisper> w = ParseWhisper(line);
+        if (!w)
+            continue;
+        EXPECT_EQ(w->user, "Lady.Luck") << n;
+        EXPECT_LE(w->text.size(), n);
+    }
+}

@@ -1,0 +1,362 @@
+// Incoming whispers and the Chat command on the main window.
+#include "app/ui/MainUnit.h"
+#include "app/ui/UserListView.h"
+#include "config/Settings.h"
+#include "conversations/ui/ChatUnit.h"
+#include "conversations/ui/ChatWindows.h"
+#include "conversations/ui/IgnoreUnit.h"
+#include "gateway/Gateway.h"
+#include "platform/IniFile.h"
+#include "platform/ui/Sound.h"
+#include "support/LoopbackGateway.h"
+#include "support/Recorders.h"
+#include "support/SpinUntil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+using namespace vorn::test;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+class Whispers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("history"))));
+        TSettings s;
+        s.Anonymous = false;
+        s.User = "Demo";
+        s.Sounds = true;
+        s.Gateway = "127.0.0.1";
+        CurrentSettings().Assign(s);
+        previousSound = SetSoundHandler([this](const QString& path, bool) { sounds.append(path); });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetSoundHandler(previousSound);
+        CurrentSettings().Assign(TSettings{});
+    }
+    void Start(quint16 port = kGatewayPort)
+    {
+        TMainFormOptions o;
+        o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
+        o.lockDir = dir.filePath(QStringLiteral("lock"));
+        o.tray = &tray;
+        o.gatewayPort = port;
+        form = std::make_unique<TMainForm>(o);
+        ASSERT_TRUE(form->FormCreate());
+        form->SetIgnoreForm(&ignore);
+    }
+    void Select(const QList<int>& rows) const
+    {
+        QItemSelectionModel* sel = form->UserList()->selectionModel();
+        sel->clearSelection();
+        for (int r : rows)
+            sel->select(form->UserList()->model()->index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    TChatForm* Chat(const QByteArray& user) const { return form->ChatWindows().Find(user); }
+    int Icon(const QByteArray& name) const
+    {
+        return form->Roster().At(form->Roster().FindEntry(name)).icon;
+    }
+    // Tips the tray got since the last look.
+    QList<QString> Notices()
+    {
+        QList<QString> out;
+        for (const QString& tip : tray.tips.mid(seenTips))
+            if (tip.startsWith(QStringLiteral("VORN: New message")))
+                out.append(tip);
+        seenTips = int(tray.tips.size());
+        return out;
+    }
+    static QStringList Texts(TChatForm* w)
+    {
+        QStringList out;
+        const QTextDocument* doc = w->ChatMemo()->document();
+        for (QTextBlock b = doc->begin().next().next(); b.isValid(); b = b.next())
+            out << b.text();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    RecordingTray tray;
+    TIgnoreForm ignore;
+    MessageRecorder messages;
+    std::unique_ptr<TMainForm> form;
+    QList<QString> sounds;
+    SoundHandler previousSound;
+    int seenTips = 0;
+};
+
+QString Speaker(const QString& line)
+{
+    return line.left(line.indexOf(QStringLiteral(" (")));
+}
+
+} // namespace
+
+TEST_F(Whispers, AnIgnoredSenderInAnyLetterCaseLeavesNoTrace)
+{
+    Start();
+    form->AddEntry("Spammer");
+    ignore.Append("spammer");
+    form->ShowWhisper("1004 WHISPER SPAMMER 0010 \"buy gold\"");
+    EXPECT_EQ(Chat("SPAMMER"), nullptr);
+    EXPECT_EQ(Icon("Spammer"), kPresenceUnknown);
+    EXPECT_TRUE(sounds.isEmpty());
+    EXPECT_TRUE(Notices().isEmpty());
+
+    // Our own whisper to that user is shown like any other.
+    form->ShowWhisper("1010 WHISPER Spammer 0010 \"stop it\"");
+    ASSERT_NE(Chat("spammer"), nullptr);
+    EXPECT_EQ(Texts(Chat("spammer")).last(), "stop it");
+    EXPECT_TRUE(sounds.isEmpty());
+}
+
+TEST_F(Whispers, ARosterUserWithoutAWindowGetsAHiddenOneAndTheMark)
+{
+    Start();
+    form->AddEntry("Mr.Anderson");
+    form->hide();
+    form->ShowWhisper("1004 WHISPER mr.anderson 0010 \"knock knock\"");
+    TChatForm* w = Chat("Mr.Anderson");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->ChatUser(), "mr.anderson") << "the line's letter case";
+    EXPECT_EQ(w->windowTitle(), "Chat: mr.anderson");
+    EXPECT_EQ(Icon("Mr.Anderson"), kPresenceNewMessage);
+    EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from mr.anderson"});
+    EXPECT_EQ(tray.tips.size(), seenTips);
+    EXPECT_EQ(form->TrayImage(), 13);
+    EXPECT_FALSE(form->TrayTimer().isActive()) << "the notice stays until the next status tip";
+    EXPECT_EQ(sounds, QList<QString>{"sounds/message.wav"});
+    const QStringList texts = Texts(w);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(Speaker(texts[0]), "mr.anderson");
+    EXPECT_EQ(texts[1], "knock knock");
+    EXPECT_EQ(form->NamesToPoll(), QList<QByteArray>{}) << "marked entries are not polled";
+
+    // The Chat command finds the hidden window and shows it; then no more marks.
+    Select({0});
+    form->ChatButtonClick();
+    EXPECT_EQ(Chat("mr.anderson"), w);
+    EXPECT_TRUE(w->isVisible());
+    form->Roster().SetPresenceIcon(0, kPresenceOnline);
+    CurrentSettings().Change([](TSettings& s) { s.Sounds = false; });
+    form->ShowWhisper("1004 WHISPER Mr.Anderson 0010 \"still there?\"");
+    EXPECT_EQ(Icon("Mr.Anderson"), kPresenceOnline);
+    EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from Mr.Anderson"})
+        << "the main window is still hidden";
+    EXPECT_EQ(sounds.size(), 1) << "sounds off";
+    EXPECT_EQ(Texts(w).size(), 4);
+    delete w;
+}
+
+TEST_F(Whispers, TheTrayNoticeWaitsForAHiddenMainWindow)
+{
+    Start();
+    form->AddEntry("john");
+    form->show();
+    form->ShowWhisper("1004 WHISPER john 0010 \"hi\"");
+    EXPECT_TRUE(Notices().isEmpty());
+    EXPECT_EQ(Icon("john"), kPresenceNewMessage) << "the window is still hidden";
+    EXPECT_EQ(sounds.size(), 1);
+}
+
+TEST_F(Whispers, ASenderOutsideTheRosterOpensAVisibleWindow)
+{
+    Start();
+    form->AddEntry("john");
+    form->hide();
+    form->ShowWhisper("1004 WHISPER Stranger 0010 \"hello? \"anyone\"\"");
+    TChatForm* w = Chat("stranger");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(sounds.isEmpty());
+    EXPECT_TRUE(Notices().isEmpty());
+    EXPECT_EQ(Icon("john"), kPresenceUnknown);
+    EXPECT_EQ(Texts(w).last(), "hello? \"anyone\"");
+    delete w;
+}
+
+TEST_F(Whispers, ASentWhisperSpeaksWithTheAccountNameAndStaysQuiet)
+{
+    Start();
+    form->AddEntry("john");
+    form->hide();
+    form->ShowWhisper("1010 WHISPER John 0010 \"<b>hi</b> &amp;\"");
+    TChatForm* w = Chat("john");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Icon("john"), kPresenceNewMessage);
+    EXPECT_TRUE(sounds.isEmpty());
+    EXPECT_TRUE(Notices().isEmpty());
+    const QStringList texts = Texts(w);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(Speaker(texts[0]), "Demo") << "the settings' account name, not the gateway's form";
+    EXPECT_EQ(texts[1], "<b>hi</b> &amp;");
+    const QTextBlock text = w->ChatMemo()->document()->lastBlock();
+    EXPECT_EQ(text.begin().fragment().charFormat().foreground().color(), kChatSentColour);
+    delete w;
+}
+
+TEST_F(Whispers, NamesThatNormaliseAlikeShareTheFirstWindow)
+{
+    Start();
+    form->ShowWhisper("1004 WHISPER Zer0.Cool 0010 \"one\"");
+    form->ShowWhisper("1004 WHISPER ZER0-COOL 0010 \"two\"");
+    form->ShowWhisper("1010 WHISPER zer0_cool 0010 \"three\"");
+    ASSERT_EQ(form->ChatWindows().Windows().size(), 1);
+    TChatForm* w = Chat("zer0.cool");
+    EXPECT_EQ(w->ChatUser(), "Zer0.Cool");
+    const QStringList texts = Texts(w);
+    ASSERT_EQ(texts.size(), 6);
+    EXPECT_EQ(Speaker(texts[2]), "ZER0-COOL");
+    EXPECT_EQ(texts[5], "three");
+    delete w;
+}
+
+TEST_F(Whispers, GarbledLinesAreIgnored)
+{
+    Start();
+    for (const QByteArray& line : {QByteArray("1004 WHISPER"), QByteArray("1004 WHISPER x \"y"),
+                                   QByteArray("1010 WHISPER abc 0010 no text")})
+        form->ShowWhisper(line);
+    EXPECT_TRUE(form->ChatWindows().Windows().isEmpty());
+    EXPECT_TRUE(sounds.isEmpty());
+}
+
+TEST_F(Whispers, ChatOpensOneWindowPerNameAndNeedsAnAccount)
+{
+    Start();
+    form->AddEntry("john");
+    form->AddEntry("JOHN");
+    form->AddEntry("mary");
+    const QList<QByteArray> names = form->Roster().Names();
+    const int lower = int(names.indexOf("john"));
+    const int upper = int(names.indexOf("JOHN"));
+    const int mary = int(names.indexOf("mary"));
+    Select({lower});
+    QAction* chat = form->findChild<QAction*>(QStringLiteral("ChatButton"));
+    chat->trigger();
+    TChatForm* w = Chat("john");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Chat: john");
+    chat->trigger();
+    Select({upper});
+    chat->trigger();
+    EXPECT_EQ(form->ChatWindows().Windows().size(), 1);
+    EXPECT_EQ(w->ChatUser(), "john") << "the window keeps the name it was created with";
+    EXPECT_EQ(w->ChatMemo()->document()->blockCount(), 2) << "one header";
+
+    Select({lower, mary});
+    chat->trigger();
+    EXPECT_EQ(Chat("mary"), nullptr) << "two entries selected";
+
+    // Enter on the list and a double click are the Chat command too.
+    Select({mary});
+    QTest::keyClick(form->UserList(), Qt::Key_Return);
+    ASSERT_NE(Chat("mary"), nullptr);
+    delete Chat("mary");
+    emit form->UserList()->doubleClicked(form->UserList()->model()->index(mary, 0));
+    ASSERT_NE(Chat("mary"), nullptr);
+    delete Chat("mary");
+
+    CurrentSettings().Change([](TSettings& s) { s.Anonymous = true; });
+    chat->trigger();
+    EXPECT_EQ(Chat("mary"), nullptr) << "anonymous access has no chat";
+    delete w;
+}
+
+TEST_F(Whispers, AChatWindowWorksOnTheProgramsQueueAndRoster)
+{
+    Start();
+    form->Login().Set(LoginState::Offline);
+    form->AddEntry("john");
+    Select({0});
+    form->ChatButtonClick();
+    TChatForm* w = Chat("john");
+    ASSERT_NE(w, nullptr);
+
+    form->Login().Set(LoginState::Online);
+    form->CommandQueue().AppendCommand("/whois john", CommandKind::Program);
+    w->MsgEdit()->setText(QStringLiteral("hi \u00e9\u20ac"));
+    w->SendButtonClick();
+    ASSERT_EQ(form->CommandQueue().Count(), 2);
+    EXPECT_EQ(form->CommandQueue().At(0).text, "/w john hi \xe9\x80") << "at the head, as bytes";
+    EXPECT_EQ(form->CommandQueue().At(0).kind, CommandKind::Program);
+
+    w->findChild<QAction*>(QStringLiteral("AddUserButton"))->trigger();
+    EXPECT_EQ(form->Roster().Names(), (QList<QByteArray>{"john", "john"}));
+    EXPECT_EQ(form->CommandQueue().At(0).text, "/whois john");
+    w->findChild<QAction*>(QStringLiteral("IgnoreButton"))->trigger();
+    EXPECT_TRUE(ignore.IsIgnored("JOHN"));
+
+    form->Login().Set(LoginState::Offline);
+    w->MsgEdit()->setText(QStringLiteral("later"));
+    w->SendButtonClick();
+    EXPECT_EQ(form->CommandQueue().Count(), 3);
+    EXPECT_EQ(w->ChatMemo()->document()->lastBlock().text(), "Not connected!");
+    delete w;
+}
+
+TEST_F(Whispers, ExitDestroysOpenWindowsWithoutWritingThem)
+{
+    Start();
+    form->ShowWhisper("1004 WHISPER stranger 0010 \"unsaved\"");
+    ASSERT_NE(Chat("stranger"), nullptr);
+    QPointer<TChatForm> w = Chat("stranger");
+    form->Exit();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("history"))).isEmpty());
+}
+
+// Through the real receive loop: the gateway's lines reach the window as the program reads them.
+TEST_F(Whispers, TheReceiveLoopShowsEachNewLineOnce)
+{
+    LoopbackGateway server;
+    Start(server.Port());
+    form->Gateway().Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
+    server.SendLine("2010 NAME Demo");
+    ASSERT_TRUE(SpinUntil([&] { return form->Login().Get() == LoginState::Online; }));
+
+    const QByteArray line = "1004 WHISPER Stranger 0010 \"<i>twice</i>\"";
+    server.SendLine(line);
+    server.SendLine(line); // the loop drops a line equal to the one before it
+    server.SendLine("1010 WHISPER Stranger 0010 \"got it\"");
+    server.SendLine(line);
+    // Lines are handled in order: once the last one shows, the others have been handled.
+    server.SendLine("1004 WHISPER Last 0010 \"done\"");
+    ASSERT_TRUE(SpinUntil([&] { return Chat("last") != nullptr; }));
+    const QStringList texts = Texts(Chat("stranger"));
+    EXPECT_EQ(texts.size(), 6);
+    EXPECT_EQ(texts[1], "<i>twice</i>");
+    EXPECT_EQ(texts[3], "got it");
+    EXPECT_EQ(texts[5], "<i>twice</i>");
+    delete Chat("stranger");
+    delete Chat("last");
+}
