@@ -593,6 +593,15 @@ void TMainForm::AddUserButtonClick()
         addUserForm_->exec();
 }
 
+void TMainForm::SetHistoryForm(THistoryForm* f)
+{
+    historyForm_ = f;
+    // A chat window's History shows its user's log in the browser.
+    chatWindows_->Hooks().showHistory = [this](const QString&, const QByteArray& user) {
+        historyForm_->ShowUserHistory(user);
+    };
+}
+
 TCommandQueue& TMainForm::CommandQueue()
 {
     return gateway_->Queue();

@@ -60,7 +60,7 @@ public:
     void SetAddUserForm(TAddUserForm* f) { addUserForm_ = f; }
     void SetAboutForm(TAboutForm* f) { aboutForm_ = f; }
     void SetIgnoreForm(TIgnoreForm* f) { ignoreForm_ = f; }
-    void SetHistoryForm(THistoryForm* f) { historyForm_ = f; }
+    void SetHistoryForm(THistoryForm* f);
     void SetSettingsForm(TSettingsForm* f) { settingsForm_ = f; }
 
     // The theme of the program's toolbars and menus; "Default" at first.

@@ -1,5 +1,7 @@
 #include "conversations/ui/HistoryUnit.h"
 
+#include "conversations/HistoryLog.h"
+
 #include "conversations/ui/PrinterSetup.h"
 #include "platform/CodePage.h"
 #include "platform/ui/ImageList.h"
@@ -38,18 +40,11 @@ namespace {
 // The file name of a user's log in the history folder, and the user a file name is the log
 // of: for now the name itself, as shown. A name that cannot be a file name in that folder has
 // no log. These two are the only places that know how names map to files.
-QString HistoryFileName(const QByteArray& user)
+// A file of another program's naming that our mapping would not give shows as it is.
+QString ShownUserName(const QString& fileName)
 {
-    const QString name = toDisplay(user);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
-        return {};
-    return name;
-}
-
-QString HistoryUserName(const QString& fileName)
-{
-    return fileName;
+    const std::optional<QByteArray> user = HistoryUserName(fileName);
+    return user ? toDisplay(*user) : fileName;
 }
 
 constexpr int kFileNameRole = Qt::UserRole;
@@ -189,7 +184,7 @@ void THistoryForm::ReadFileList()
         QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     QList<std::pair<QString, QString>> entries; // shown name, file name
     for (const QString& file : files)
-        entries.append({HistoryUserName(file), file});
+        entries.append({ShownUserName(file), file});
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         const int c = a.first.compare(b.first, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.first < b.first;
@@ -245,10 +240,10 @@ void THistoryForm::Present()
 
 bool THistoryForm::ShowUserHistory(const QByteArray& user)
 {
-    const QString file = HistoryFileName(user);
-    if (file.isEmpty() || folder_.isEmpty())
+    if (folder_.isEmpty())
         return false;
-    const QString path = folder_ + QLatin1Char('/') + file;
+    // Found without regard to letter case, as on the file system the logs came from.
+    const QString path = HistoryFilePath(folder_, user);
     if (!QFileInfo(path).isFile())
         return false;
     if (LoadFile(path)) {
