@@ -11,6 +11,8 @@
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "gateway/Gateway.h"
+#include "ping/ui/PingUnit.h"
+#include "platform/IcmpEcho.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
@@ -35,6 +37,9 @@ int RunVorn(int argc, char** argv)
     TMainFormOptions options;
     options.iniPath = IniPath();
     options.tray = &tray;
+    options.pingEchoer = [](int cancelFd) {
+        return std::make_unique<TIcmpEchoer>(TIcmpEchoOptions{TIcmpSocketKind::Any, cancelFd});
+    };
     TMainForm mainForm(options);
     if (!mainForm.FormCreate())
         return 0;
@@ -45,6 +50,8 @@ int RunVorn(int argc, char** argv)
     mainForm.SetAddUserForm(&addUserForm);
     TAboutForm aboutForm;
     mainForm.SetAboutForm(&aboutForm);
+    TPingForm pingForm;
+    mainForm.SetPingForm(&pingForm);
     TIgnoreForm ignoreForm;
     ignoreForm.FormCreate(TIniFile(IniPath()));
     mainForm.SetIgnoreForm(&ignoreForm);
