@@ -225,14 +225,17 @@ void TPingHistoryView::updateGeometries()
 
 void TPingHistoryView::rowsInserted(const QModelIndex& parent, int, int)
 {
-    // One geometry update when the event loop comes round, however many rows came meanwhile.
+    // At once, so that no repaint meanwhile draws the new row cut off below the others; the
+    // geometry of rows of one height is a few numbers, whatever their count.
     if (parent == rootIndex())
-        scheduleDelayedItemsLayout();
+        updateGeometries();
 }
 
-void TPingHistoryView::scrollContentsBy(int, int dy)
+void TPingHistoryView::scrollContentsBy(int, int)
 {
-    viewport()->scroll(0, dy * rowHeight_);
+    // Drawn anew rather than moved: the rows need not fill the view to a whole row, and moving
+    // would leave the strip below the last whole row as it was.
+    viewport()->update();
 }
 
 void TPingHistoryView::paintEvent(QPaintEvent* event)

@@ -64,7 +64,7 @@ TPingForm::TPingForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("PingForm"));
     setWindowTitle(QStringLiteral("Ping details"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont());
     setFixedSize(kClientWidth, kClientHeight);

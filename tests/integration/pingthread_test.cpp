@@ -87,7 +87,7 @@ protected:
     {
         thread = std::make_unique<TPingThread>(
             [this](int fd) {
-                auto echoer = std::make_unique<TScriptedEchoer>(fd);
+                auto echoer = std::make_unique<TScriptedEchoer>(fd, &cancelledInWait);
                 scripted = echoer.get();
                 return echoer;
             },
@@ -122,7 +122,8 @@ protected:
     bool onWindowThread = true; // window thread
     std::mutex failureMutex;
     QList<TPingMessage> failures;
-    TScriptedEchoer* scripted = nullptr;
+    TScriptedEchoer* scripted = nullptr; // goes with the thread
+    std::atomic<bool> cancelledInWait{false};
     std::unique_ptr<TPingThread> thread;
 };
 
@@ -252,7 +253,7 @@ TEST_F(PingThread, ShutdownEndsAnEchoThatWaitsForItsReply)
     const bool endedInTime = WaitUntil([&] { return ended.load(); });
     ending.join();
     ASSERT_TRUE(endedInTime);
-    EXPECT_TRUE(echo.CancelledInWait());
+    EXPECT_TRUE(cancelledInWait.load());
     EXPECT_TRUE(updates.isEmpty());
 }
 

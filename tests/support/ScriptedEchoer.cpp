@@ -9,7 +9,8 @@
 namespace vorn::test {
 
 // Each pushed result is one byte in the pipe, so the wait can watch it beside the cancel signal.
-TScriptedEchoer::TScriptedEchoer(int cancelFd) : cancelFd_(cancelFd)
+TScriptedEchoer::TScriptedEchoer(int cancelFd, std::atomic<bool>* cancelledInWait)
+    : cancelFd_(cancelFd), cancelledInWait_(cancelledInWait)
 {
     if (pipe2(pipe_, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe2 failed");
@@ -46,7 +47,8 @@ TEchoResult TScriptedEchoer::Echo(const QByteArray& host, int timeoutMs)
     if (ready <= 0)
         return TEchoResult::Lost();
     if (watched[1].revents != 0) {
-        cancelledInWait_ = true;
+        if (cancelledInWait_)
+            *cancelledInWait_ = true;
         return TEchoResult::Cancelled();
     }
     char one;

@@ -15,7 +15,9 @@ namespace vorn::test {
 class TScriptedEchoer final : public IEchoer
 {
 public:
-    explicit TScriptedEchoer(int cancelFd);
+    // cancelledInWait, when given, turns true once a wait ends by the cancel signal; it may
+    // outlive the echoer, which goes with its ping thread.
+    explicit TScriptedEchoer(int cancelFd, std::atomic<bool>* cancelledInWait = nullptr);
     ~TScriptedEchoer() override;
     TScriptedEchoer(const TScriptedEchoer&) = delete;
     TScriptedEchoer& operator=(const TScriptedEchoer&) = delete;
@@ -26,7 +28,6 @@ public:
 
     int Calls() const; // echoes begun, the one waiting included
     QList<QByteArray> Hosts() const;
-    bool CancelledInWait() const { return cancelledInWait_; }
 
 private:
     int cancelFd_;
@@ -34,7 +35,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<TEchoResult> script_;
     QList<QByteArray> hosts_;
-    std::atomic<bool> cancelledInWait_{false};
+    std::atomic<bool>* cancelledInWait_;
 };
 
 } // namespace vorn::test
