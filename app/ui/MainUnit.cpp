@@ -16,6 +16,7 @@
 #include "conversations/ui/ChatWindows.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/ui/ConsoleUnit.h"
+#include "ping/ui/PingUnit.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
@@ -34,10 +35,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -50,6 +54,29 @@ QFont DefaultItemFont(QFont f)
     f.setBold(true);
     return f;
 }
+
+// Tells when a widget is shown or hidden itself, not when its window is: the ping toolbar
+// stays shown, and pinging goes on, while the main window is hidden in the tray.
+class TShownStateWatcher : public QObject
+{
+public:
+    TShownStateWatcher(QWidget* watched, std::function<void()> changed)
+        : QObject(watched), changed_(std::move(changed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
 
 } // namespace
 
@@ -116,8 +143,10 @@ TMainForm::~TMainForm()
 {
     // The workers first, while everything they may hand over to still stands; then the list,
     // before the roster it shows.
-    chatWindows_.reset();
+    delete pingToolbarWatcher_;
+    pingThread_.reset();
     gateway_.reset();
+    chatWindows_.reset();
     delete userList_;
 }
 
@@ -317,7 +346,11 @@ void TMainForm::BuildToolbars()
     pingToolbar_->hide();
     QAction* pingVisibility = findChild<QAction*>(QStringLiteral("PingVisibility"));
     connect(pingVisibility, &QAction::toggled, pingToolbar_, &QWidget::setVisible);
-    connect(pingToolbar_, &QToolBar::visibilityChanged, pingVisibility, &QAction::setChecked);
+    pingToolbarWatcher_ =
+        new TShownStateWatcher(pingToolbar_, [this] { PingToolbarVisibleChanged(); });
+    connect(pingLabel_, &QAction::triggered, this, [this] { PingLabelClick(); });
+    connect(findChild<QAction*>(QStringLiteral("PingDetailsButton")), &QAction::triggered, this,
+            [this] { PingDetailsButtonClick(); });
 
     statusToolbar_ = makeToolbar("StatusToolbar", Qt::BottomToolBarArea);
     statusButton_ = dropDown(statusToolbar_, "StatusButton", QStringLiteral("Offline"), kImgOffline,
@@ -345,6 +378,13 @@ bool TMainForm::FormCreate()
     trayTimer_.setInterval(Timings().trayNoticeMs);
     connect(&trayTimer_, &QTimer::timeout, this, [this] { TrayTimerTimer(); });
     gateway_ = std::make_unique<TGateway>(*this, options_.gatewayPort);
+    if (options_.pingEchoer) {
+        TPingThreadHooks hooks;
+        hooks.host = [] { return CurrentSettings().Snapshot().Gateway; };
+        hooks.update = [this](const TPingResult& result) { PingUpdate(result); };
+        hooks.failure = ShowPingError;
+        pingThread_ = std::make_unique<TPingThread>(options_.pingEchoer, std::move(hooks));
+    }
 
     TIniFile ini(options_.iniPath);
     minimize_ = ini.ReadBool("Settings", "Minimize", false);
@@ -808,6 +848,42 @@ void TMainForm::ShowWhisper(const QByteArray& line)
 void TMainForm::ShowError(const QString& text)
 {
     ShowMessage(nullptr, kCaptionError, text, MsgIcon::Error);
+}
+
+void TMainForm::PingToolbarVisibleChanged()
+{
+    const bool shown = !pingToolbar_->isHidden();
+    findChild<QAction*>(QStringLiteral("PingVisibility"))->setChecked(shown);
+    if (pingThread_ && pingThread_->ToolbarShownChanged(shown)) {
+        if (pingForm_)
+            pingForm_->ResetButtonClick();
+        return;
+    }
+    ShowStatusTip();
+    pingLabel_->setText(QStringLiteral("*"));
+}
+
+void TMainForm::PingDetailsButtonClick()
+{
+    if (!pingForm_)
+        return;
+    pingForm_->show();
+    pingForm_->raise();
+    pingForm_->activateWindow();
+}
+
+void TMainForm::PingLabelClick()
+{
+    PingDetailsButtonClick();
+}
+
+void TMainForm::PingUpdate(const TPingResult& result)
+{
+    if (pingForm_)
+        pingForm_->PingUpdate(result);
+    pingLabel_->setText(PingResultText(result) + QStringLiteral("ms"));
+    trayHint_ = WithPingSuffix(trayHint_, result);
+    TrayUpdate();
 }
 
 } // namespace vorn

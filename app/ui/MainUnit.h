@@ -7,6 +7,7 @@
 #include "gateway/Connection.h"
 #include "gateway/GatewayClient.h"
 #include "gateway/LoginState.h"
+#include "ping/PingThread.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -28,6 +29,7 @@ class TStatsWindows;
 class TBXSwitcher;
 class TChatWindows;
 class TIgnoreForm;
+class TPingForm;
 class TSettingsForm;
 class TSingleInstance;
 class TTrayIcon;
@@ -40,6 +42,9 @@ struct TMainFormOptions
     TTrayIcon* tray = nullptr; // not owned
     quint16 gatewayPort = kGatewayPort; // tests talk to a gateway of their own
     QString historyFolder; // empty: "history" beside iniPath
+    // How the ping reaches the gateway host. Without one there is no ping thread, and showing
+    // the ping toolbar pings nothing (tests that do not ping).
+    TEchoerFactory pingEchoer;
 };
 
 // The main window: the roster, its menus, the status button; lives in the tray.
@@ -62,6 +67,7 @@ public:
     void SetIgnoreForm(TIgnoreForm* f) { ignoreForm_ = f; }
     void SetHistoryForm(THistoryForm* f);
     void SetSettingsForm(TSettingsForm* f) { settingsForm_ = f; }
+    void SetPingForm(TPingForm* f) { pingForm_ = f; }
 
     // The theme of the program's toolbars and menus; "Default" at first.
     TBXSwitcher* ThemeSwitcher() const { return themeSwitcher_; }
@@ -75,6 +81,7 @@ public:
     QMenu* UserMenu() const { return userMenu_; }
     QMenu* TrayMenu() const { return trayMenu_; }
     QToolBar* PingToolbar() const { return pingToolbar_; }
+    TPingThread* PingThread() const { return pingThread_.get(); }
     const TUserMenuState& MenuState() const { return menuState_; }
     bool ExitFlag() const { return exitFlag_; }
     bool Closed() const { return closed_; } // the program has saved and is ending
@@ -126,6 +133,12 @@ public:
     void TrayMouse(int event);
     QTimer& TrayTimer() { return trayTimer_; }
 
+    // The ping monitor: the toolbar's shown state drives the ping thread.
+    void PingToolbarVisibleChanged();
+    void PingDetailsButtonClick();
+    void PingLabelClick();
+    void PingUpdate(const TPingResult& result); // the ping thread's update, on the window thread
+
 signals:
     // Every new line from the gateway, for the console.
     void lineReceived(const QByteArray& line);
@@ -172,6 +185,9 @@ private:
     QMenu* statusMenu_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QAction* pingLabel_ = nullptr;
+    QObject* pingToolbarWatcher_ = nullptr;
+    std::unique_ptr<TPingThread> pingThread_;
+    TPingForm* pingForm_ = nullptr;
 
     TConsoleForm* consoleForm_ = nullptr;
     TAddUserForm* addUserForm_ = nullptr;

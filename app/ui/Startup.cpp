@@ -12,6 +12,8 @@
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "gateway/Gateway.h"
+#include "ping/ui/PingUnit.h"
+#include "platform/IcmpEcho.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
@@ -36,6 +38,9 @@ int RunVorn(int argc, char** argv)
     TMainFormOptions options;
     options.iniPath = IniPath();
     options.tray = &tray;
+    options.pingEchoer = [](int cancelFd) {
+        return std::make_unique<TIcmpEchoer>(TIcmpEchoOptions{TIcmpSocketKind::Any, cancelFd});
+    };
     TMainForm mainForm(options);
     if (!mainForm.FormCreate())
         return 0;
@@ -46,6 +51,8 @@ int RunVorn(int argc, char** argv)
     mainForm.SetAddUserForm(&addUserForm);
     TAboutForm aboutForm;
     mainForm.SetAboutForm(&aboutForm);
+    TPingForm pingForm;
+    mainForm.SetPingForm(&pingForm);
     THistoryForm historyForm;
     historyForm.FormCreate(HistoryFolderPath());
     mainForm.SetHistoryForm(&historyForm);

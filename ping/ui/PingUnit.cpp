@@ -1,0 +1,232 @@
+#include "ping/ui/PingUnit.h"
+
+#include "ping/ui/PingHistoryView.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowFont.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <utility>
+
+namespace vorn {
+namespace {
+
+constexpr int kClientWidth = 368;
+constexpr int kClientHeight = 269;
+constexpr int kNameLeft = 209;
+constexpr int kValueLeft = 305;
+
+const QStringList kAdvice = {QStringLiteral("In order to watch ping "),
+                             QStringLiteral("details you must turn "),
+                             QStringLiteral("Show Ping option on.")};
+
+// A one-pixel line in the colour of button shadows, following the palette.
+class TSeparator : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+    }
+};
+
+// Labels size themselves to their caption, as the window was designed.
+void SetCaption(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+QString Ms(int value)
+{
+    return QString::number(value) + QStringLiteral("ms");
+}
+
+} // namespace
+
+void ShowPingError(TPingMessage message)
+{
+    ShowMessage(nullptr, PingErrorCaption(), PingMessageText(message), MsgIcon::Error);
+}
+
+TPingForm::TPingForm(QWidget* parent)
+    : QWidget(parent, Qt::Window), clock_([] { return QDateTime::currentDateTime(); }),
+      locale_(TPingLocale::System()), history_(kAdvice)
+{
+    setObjectName(QStringLiteral("PingForm"));
+    setWindowTitle(QStringLiteral("Ping details"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    setFixedSize(kClientWidth, kClientHeight);
+    history_.SetTimeSeparator(locale_.timeSeparator);
+    BuildControls();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    okButton_->setFocus(Qt::OtherFocusReason);
+}
+
+void TPingForm::BuildControls()
+{
+    QFont heading = font();
+    heading.setBold(true);
+    heading.setUnderline(true);
+    const auto label = [this](const char* name, const QString& text, int left, int top) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        l->move(left, top);
+        SetCaption(l, text);
+        return l;
+    };
+    const auto headingLabel = [&](const char* name, const QString& text, const QRect& at) {
+        QLabel* l = label(name, text, at.left(), at.top());
+        l->setFont(heading);
+        l->setGeometry(at);
+    };
+    const auto pair = [&](const char* name, const QString& caption, const char* valueName,
+                          const QString& value, int top) {
+        QLabel* n = label(name, caption, kNameLeft, top);
+        return std::pair{n, label(valueName, value, kValueLeft, top)};
+    };
+    const auto button = [this](const char* name, const QString& text, int left) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 238, 75, 25);
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+        return b;
+    };
+
+    headingLabel("HistoryLabel", QStringLiteral("History"), {16, 8, 153, 17});
+    pingMemo_ = new TPingHistoryView(this);
+    pingMemo_->setObjectName(QStringLiteral("PingMemo"));
+    pingMemo_->setModel(&history_);
+    pingMemo_->setGeometry(32, 32, 137, 193);
+
+    headingLabel("StatisticsLabel", QStringLiteral("Statistics"), {193, 8, 168, 17});
+    startedLabel_ = label("StartedLabel", QStringLiteral("Started: "), kNameLeft, 32);
+    averageLabel_ =
+        pair("Label7", QStringLiteral("Average:"), "AverageLabel", QStringLiteral("0ms"), 72)
+            .second;
+    lowestLabel_ =
+        pair("Label8", QStringLiteral("Lowest:"), "LowestLabel", QStringLiteral("0ms"), 88).second;
+    highestLabel_ =
+        pair("Label6", QStringLiteral("Highest:"), "HighestLabel", QStringLiteral("0ms"), 104)
+            .second;
+    transmittedLabel_ =
+        pair("Label1", QStringLiteral("Transmitted:"), "TransmittedLabel", QStringLiteral("0"), 128)
+            .second;
+    receivedLabel_ =
+        pair("Label2", QStringLiteral("Received:"), "ReceivedLabel", QStringLiteral("0"), 144)
+            .second;
+    lostLabel_ =
+        pair("Label3", QStringLiteral("Lost:"), "LostLabel", QStringLiteral("0"), 160).second;
+    lossLabel_ =
+        pair("Label4", QStringLiteral("Packet loss: "), "LossLabel", QStringLiteral("0%"), 184)
+            .second;
+    const auto [discsName, discsValue] =
+        pair("Label5", QStringLiteral("Disconnections:"), "DiscsLabel", QStringLiteral("0"), 200);
+    discsLabel_ = discsValue;
+    discsName->setToolTip(
+        QStringLiteral("Number of times when there were more than 2 packets lost in a row"));
+    discsName->setCursor(Qt::WhatsThisCursor);
+
+    auto* panel = new TSeparator(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(16, 230, 345, 1);
+
+    resetButton_ = button("ResetButton", QStringLiteral("Reset"), 208);
+    okButton_ = button("OKButton", QStringLiteral("OK"), 288);
+    connect(resetButton_, &QPushButton::clicked, this, [this] { ResetButtonClick(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+
+    setTabOrder(okButton_, pingMemo_);
+    setTabOrder(pingMemo_, resetButton_);
+}
+
+void TPingForm::SetClock(TClock clock)
+{
+    clock_ = std::move(clock);
+}
+
+void TPingForm::SetLocale(const TPingLocale& locale)
+{
+    locale_ = locale;
+    history_.SetTimeSeparator(locale_.timeSeparator);
+    ShowFigures();
+}
+
+void TPingForm::PingUpdate(const TPingResult& result)
+{
+    tally_.Update(result);
+    history_.Append(result, clock_().time());
+    ShowFigures();
+}
+
+void TPingForm::ResetButtonClick()
+{
+    history_.Clear();
+    tally_.Reset(clock_());
+    ShowFigures();
+}
+
+void TPingForm::ShowFigures()
+{
+    const TPingStatistics& s = tally_.stats;
+    SetCaption(startedLabel_, s.started.isValid() ? StartedText(s.started, locale_.timeSeparator)
+                                                  : QStringLiteral("Started: "));
+    SetCaption(averageLabel_, Ms(s.average));
+    SetCaption(lowestLabel_, Ms(s.lowest));
+    SetCaption(highestLabel_, Ms(s.highest));
+    SetCaption(transmittedLabel_, QString::number(s.transmitted));
+    SetCaption(receivedLabel_, QString::number(s.received));
+    SetCaption(lostLabel_, QString::number(s.lost));
+    SetCaption(lossLabel_,
+               FormatPacketLoss(s.lossHundredths, locale_.decimalPoint) + QLatin1Char('%'));
+    SetCaption(discsLabel_, QString::number(s.disconnections));
+}
+
+void TPingForm::OKButtonClick()
+{
+    close();
+}
+
+bool TPingForm::OKButtonKeyDown(int key)
+{
+    if (key == Qt::Key_Escape) {
+        OKButtonClick();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        okButton_->click();
+        return true;
+    }
+    return false;
+}
+
+bool TPingForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == okButton_ && OKButtonKeyDown(key))
+            return true;
+        // A focused button takes Enter as a click, as the Reset button of the design does.
+        if (watched == resetButton_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            resetButton_->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vorn
