@@ -31,11 +31,27 @@ void TWriteThread::Execute()
     random_.seed(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
     int burst = 0;
     while (!Terminated()) {
-        const LoginState state = gateway_.Login().Get();
-        const bool loggedIn = state == LoginState::Online || state == LoginState::Away ||
-                              state == LoginState::Dnd;
+        // The login state and the head are looked at, and the head taken, in one step on the
+        // window thread: a disconnect there cannot come between them and leave a line to be
+        // sent on a connection that is not logged in.
         std::optional<TCommandEntry> head;
-        if (loggedIn && !Synchronize([&] { head = gateway_.Queue().Head(); }))
+        if (!Synchronize([&] {
+                const LoginState state = gateway_.Login().Get();
+                if (state != LoginState::Online && state != LoginState::Away &&
+                    state != LoginState::Dnd)
+                    return;
+                head = gateway_.Queue().Head();
+                if (!head)
+                    return;
+                gateway_.Queue().RemoveSentCommand(head->id);
+                // The response timer starts before the line leaves: a quick gateway's echo
+                // could otherwise be handled first, and a timer started after it would run out
+                // with nothing more to come, reconnecting a healthy connection.
+                if (head->kind == CommandKind::Control)
+                    gateway_.StartPollTimer();
+                else
+                    gateway_.StartResponseTimer();
+            }))
             return;
         if (!head) {
             // An entry added or a login completed since the look above leaves a wake-up
@@ -44,21 +60,9 @@ void TWriteThread::Execute()
                 return;
             continue;
         }
-        if (head->kind == CommandKind::Control) {
-            Synchronize([&] {
-                gateway_.StartPollTimer();
-                gateway_.Queue().RemoveSentCommand(head->id);
-            });
-            continue;
-        }
+        if (head->kind == CommandKind::Control)
+            continue; // a control marker is never sent and costs no pause
         ++burst;
-        // The response timer starts before the line leaves: a quick gateway's echo could
-        // otherwise be handled first, and a timer started after it would run out with
-        // nothing more to come, reconnecting a healthy connection.
-        Synchronize([&] {
-            gateway_.StartResponseTimer();
-            gateway_.Queue().RemoveSentCommand(head->id);
-        });
         gateway_.Connection().SendLine(head->text);
         const int r1 = Draw();
         const int r2 = Draw();
