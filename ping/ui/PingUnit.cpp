@@ -1,6 +1,6 @@
 #include "ping/ui/PingUnit.h"
 
-#include "ping/ui/PingHistoryView.h"
+#include "platform/ui/RowListView.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowFont.h"
 
@@ -108,7 +108,7 @@ void TPingForm::BuildControls()
     };
 
     headingLabel("HistoryLabel", QStringLiteral("History"), {16, 8, 153, 17});
-    pingMemo_ = new TPingHistoryView(this);
+    pingMemo_ = new TRowListView(this);
     pingMemo_->setObjectName(QStringLiteral("PingMemo"));
     pingMemo_->setModel(&history_);
     pingMemo_->setGeometry(32, 32, 137, 193);

@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace vorn {
 
-class TPingHistoryView;
+class TRowListView;
 
 // The ping thread's error box: "Ping error" with the message's text and an error icon. Called
 // on the ping thread, it returns once the box has been dismissed.
@@ -42,7 +42,7 @@ public:
 
     const TPingTally& Tally() const { return tally_; }
     const TPingHistoryModel& History() const { return history_; }
-    TPingHistoryView* PingMemo() const { return pingMemo_; }
+    TRowListView* PingMemo() const { return pingMemo_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,7 +56,7 @@ private:
     TPingTally tally_;
     TPingHistoryModel history_;
 
-    TPingHistoryView* pingMemo_ = nullptr;
+    TRowListView* pingMemo_ = nullptr;
     QLabel* startedLabel_ = nullptr;
     QLabel* averageLabel_ = nullptr;
     QLabel* lowestLabel_ = nullptr;

@@ -3,7 +3,7 @@
 #include "app/ui/ToolbarPositions.h"
 #include "config/Settings.h"
 #include "ping/PingThread.h"
-#include "ping/ui/PingHistoryView.h"
+#include "platform/ui/RowListView.h"
 #include "ping/ui/PingUnit.h"
 #include "platform/IniFile.h"
 #include "platform/Timing.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <utility>
+#include <vector>
 
 class QAction;
 
@@ -11,16 +13,19 @@ namespace vorn {
 // at ten, and only the rows in sight are turned into text. It follows the newest row while it
 // is scrolled to the bottom. Rows can be selected and copied; the selection stays visible when
 // the view loses the focus.
-class TPingHistoryView : public QAbstractItemView
+class TRowListView : public QAbstractItemView
 {
     Q_OBJECT
 public:
-    explicit TPingHistoryView(QWidget* parent = nullptr);
+    explicit TRowListView(QWidget* parent = nullptr);
 
     int RowHeight() const { return rowHeight_; }
     int TopRow() const;
     bool AtBottom() const;
+    // Ascending, each range whole and apart from the next.
+    std::vector<std::pair<int, int>> SelectedRanges() const;
     QString SelectedText() const; // the selected rows in order, one per line
+    void CopySelection() const;
     QAction* CopyAction() const { return copyAction_; }
 
     QRect visualRect(const QModelIndex& index) const override;
@@ -29,6 +34,13 @@ public:
     void keyboardSearch(const QString& search) override;
 
 protected:
+    // What a row copies as: its display text unless a view knows better.
+    virtual QString RowText(int row) const;
+    // Pixels added to the font's height for a row.
+    void SetRowPadding(int pixels);
+    // Many rows come in at once: lay out once when the event loop comes round, not per row.
+    void SetBatchedInserts(bool batched) { batchedInserts_ = batched; }
+
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
@@ -50,11 +62,12 @@ private:
     int VisibleRows() const;
     int RowAt(int y) const; // may be past the last row
     void UpdateRowHeight();
-    void CopySelection() const;
 
     QAction* copyAction_;
     int rowHeight_ = 16;
     bool followTail_ = true;
+    int rowPadding_ = 0;
+    bool batchedInserts_ = false;
 };
 
 } // namespace vorn

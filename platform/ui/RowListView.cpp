@@ -1,4 +1,4 @@
-#include "ping/ui/PingHistoryView.h"
+#include "platform/ui/RowListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +15,7 @@
 
 namespace vorn {
 
-TPingHistoryView::TPingHistoryView(QWidget* parent) : QAbstractItemView(parent)
+TRowListView::TRowListView(QWidget* parent) : QAbstractItemView(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -51,40 +51,40 @@ TPingHistoryView::TPingHistoryView(QWidget* parent) : QAbstractItemView(parent)
     UpdateRowHeight();
 }
 
-int TPingHistoryView::RowCount() const
+int TRowListView::RowCount() const
 {
     return model() ? model()->rowCount(rootIndex()) : 0;
 }
 
-int TPingHistoryView::TopRow() const
+int TRowListView::TopRow() const
 {
     return verticalScrollBar()->value();
 }
 
-bool TPingHistoryView::AtBottom() const
+bool TRowListView::AtBottom() const
 {
     return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
 }
 
-int TPingHistoryView::VisibleRows() const
+int TRowListView::VisibleRows() const
 {
     return std::max(1, viewport()->height() / rowHeight_);
 }
 
-int TPingHistoryView::RowAt(int y) const
+int TRowListView::RowAt(int y) const
 {
     const int rows = y >= 0 ? y / rowHeight_ : -((-y + rowHeight_ - 1) / rowHeight_);
     return TopRow() + rows;
 }
 
-void TPingHistoryView::UpdateRowHeight()
+void TRowListView::UpdateRowHeight()
 {
-    rowHeight_ = std::max(1, fontMetrics().height());
+    rowHeight_ = std::max(1, fontMetrics().height() + rowPadding_);
     updateGeometries();
     viewport()->update();
 }
 
-QRect TPingHistoryView::visualRect(const QModelIndex& index) const
+QRect TRowListView::visualRect(const QModelIndex& index) const
 {
     if (!index.isValid() || index.parent() != rootIndex())
         return {};
@@ -93,7 +93,7 @@ QRect TPingHistoryView::visualRect(const QModelIndex& index) const
     return {0, int(std::clamp(y, -limit, limit)), viewport()->width(), rowHeight_};
 }
 
-void TPingHistoryView::scrollTo(const QModelIndex& index, ScrollHint hint)
+void TRowListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     if (!index.isValid())
         return;
@@ -120,7 +120,7 @@ void TPingHistoryView::scrollTo(const QModelIndex& index, ScrollHint hint)
     verticalScrollBar()->setValue(top);
 }
 
-QModelIndex TPingHistoryView::indexAt(const QPoint& point) const
+QModelIndex TRowListView::indexAt(const QPoint& point) const
 {
     const int row = RowAt(point.y());
     if (point.y() < 0 || row >= RowCount())
@@ -128,12 +128,12 @@ QModelIndex TPingHistoryView::indexAt(const QPoint& point) const
     return model()->index(row, 0, rootIndex());
 }
 
-void TPingHistoryView::keyboardSearch(const QString&)
+void TRowListView::keyboardSearch(const QString&)
 {
     // Searching by typed letters would turn every row into text.
 }
 
-QModelIndex TPingHistoryView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+QModelIndex TRowListView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 {
     const int rows = RowCount();
     if (rows == 0)
@@ -171,22 +171,22 @@ QModelIndex TPingHistoryView::moveCursor(CursorAction action, Qt::KeyboardModifi
     return model()->index(std::clamp(row, 0, rows - 1), 0, rootIndex());
 }
 
-int TPingHistoryView::horizontalOffset() const
+int TRowListView::horizontalOffset() const
 {
     return 0;
 }
 
-int TPingHistoryView::verticalOffset() const
+int TRowListView::verticalOffset() const
 {
     return int(std::min<qint64>(qint64(TopRow()) * rowHeight_, INT_MAX / 2));
 }
 
-bool TPingHistoryView::isIndexHidden(const QModelIndex&) const
+bool TRowListView::isIndexHidden(const QModelIndex&) const
 {
     return false;
 }
 
-void TPingHistoryView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+void TRowListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
 {
     const QRect r = rect.normalized();
     const int first = std::max(0, RowAt(r.top()));
@@ -198,7 +198,7 @@ void TPingHistoryView::setSelection(const QRect& rect, QItemSelectionModel::Sele
     selectionModel()->select(selection, command);
 }
 
-QRegion TPingHistoryView::visualRegionForSelection(const QItemSelection& selection) const
+QRegion TRowListView::visualRegionForSelection(const QItemSelection& selection) const
 {
     const int top = TopRow();
     const int bottom = top + VisibleRows();
@@ -213,7 +213,7 @@ QRegion TPingHistoryView::visualRegionForSelection(const QItemSelection& selecti
     return region;
 }
 
-void TPingHistoryView::updateGeometries()
+void TRowListView::updateGeometries()
 {
     const int visible = VisibleRows();
     QScrollBar* bar = verticalScrollBar();
@@ -223,22 +223,27 @@ void TPingHistoryView::updateGeometries()
     QAbstractItemView::updateGeometries();
 }
 
-void TPingHistoryView::rowsInserted(const QModelIndex& parent, int, int)
+void TRowListView::rowsInserted(const QModelIndex& parent, int, int)
 {
-    // At once, so that no repaint meanwhile draws the new row cut off below the others; the
-    // geometry of rows of one height is a few numbers, whatever their count.
-    if (parent == rootIndex())
+    if (parent != rootIndex())
+        return;
+    // Batched: one geometry update when the event loop comes round, however many rows came in
+    // meanwhile. Otherwise at once, so that no repaint meanwhile draws the new row cut off below
+    // the others; the geometry of rows of one height is a few numbers, whatever their count.
+    if (batchedInserts_)
+        scheduleDelayedItemsLayout();
+    else
         updateGeometries();
 }
 
-void TPingHistoryView::scrollContentsBy(int, int)
+void TRowListView::scrollContentsBy(int, int)
 {
     // Drawn anew rather than moved: the rows need not fill the view to a whole row, and moving
     // would leave the strip below the last whole row as it was.
     viewport()->update();
 }
 
-void TPingHistoryView::paintEvent(QPaintEvent* event)
+void TRowListView::paintEvent(QPaintEvent* event)
 {
     if (!model())
         return;
@@ -262,44 +267,67 @@ void TPingHistoryView::paintEvent(QPaintEvent* event)
     }
 }
 
-void TPingHistoryView::resizeEvent(QResizeEvent* event)
+void TRowListView::resizeEvent(QResizeEvent* event)
 {
     QAbstractItemView::resizeEvent(event);
     updateGeometries();
 }
 
-void TPingHistoryView::changeEvent(QEvent* event)
+void TRowListView::changeEvent(QEvent* event)
 {
     QAbstractItemView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         UpdateRowHeight();
 }
 
-QString TPingHistoryView::SelectedText() const
+std::vector<std::pair<int, int>> TRowListView::SelectedRanges() const
 {
-    if (!model() || !selectionModel())
-        return {};
     std::vector<std::pair<int, int>> ranges;
+    if (!selectionModel())
+        return ranges;
     for (const QItemSelectionRange& r : selectionModel()->selection())
         ranges.emplace_back(r.top(), r.bottom());
     std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+QString TRowListView::RowText(int row) const
+{
+    return model()->index(row, 0, rootIndex()).data().toString();
+}
+
+void TRowListView::SetRowPadding(int pixels)
+{
+    rowPadding_ = pixels;
+    UpdateRowHeight();
+}
+
+QString TRowListView::SelectedText() const
+{
+    if (!model())
+        return {};
     QStringList rows;
-    int next = 0; // rows before this one are taken already, where ranges overlap
-    for (const auto& [from, to] : ranges) {
-        for (int row = std::max(from, next); row <= to; ++row)
-            rows.append(model()->index(row, 0, rootIndex()).data().toString());
-        next = std::max(next, to + 1);
+    for (const auto& [from, to] : SelectedRanges()) {
+        for (int row = from; row <= to; ++row)
+            rows.append(RowText(row));
     }
     return rows.join(QLatin1Char('\n'));
 }
 
-void TPingHistoryView::CopySelection() const
+void TRowListView::CopySelection() const
 {
     if (selectionModel() && selectionModel()->hasSelection())
         QApplication::clipboard()->setText(SelectedText());
 }
 
-void TPingHistoryView::keyPressEvent(QKeyEvent* event)
+void TRowListView::keyPressEvent(QKeyEvent* event)
 {
     // The item view's own copy takes only the current row.
     if (event->matches(QKeySequence::Copy)) {
@@ -310,7 +338,7 @@ void TPingHistoryView::keyPressEvent(QKeyEvent* event)
     QAbstractItemView::keyPressEvent(event);
 }
 
-void TPingHistoryView::contextMenuEvent(QContextMenuEvent* event)
+void TRowListView::contextMenuEvent(QContextMenuEvent* event)
 {
     copyAction_->setEnabled(selectionModel() && selectionModel()->hasSelection());
     QMenu menu(this);
