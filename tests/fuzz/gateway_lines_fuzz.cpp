@@ -9,7 +9,6 @@
 #include "platform/TcpLineFramer.h"
 
 #include <QCoreApplication>
-#include <QTime>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,8 +33,7 @@ public:
         const std::optional<Route> route = state_.Take(line);
         if (!route)
             return;
-        log_.Append(line, QTime(12, 0));
-        (void)log_.Text(log_.Count() - 1);
+        (void)ConsoleColour(line);
         switch (*route) {
         case Route::Whois:
             Shown(ApplyWhoisReply(roster_, line, state_.Context()));
@@ -63,7 +61,6 @@ public:
 private:
     TRosterModel roster_;
     TReceiveState state_;
-    TConsoleLogModel log_;
 };
 
 } // namespace
