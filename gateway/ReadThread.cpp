@@ -12,9 +12,7 @@ namespace {
 constexpr int kEndOfStreamPauseMs = 50;
 } // namespace
 
-TReadThread::TReadThread(TGateway& gateway) : gateway_(gateway)
-{
-}
+TReadThread::TReadThread(TGateway& gateway) : gateway_(gateway) {}
 
 TReadThread::~TReadThread()
 {
@@ -32,38 +30,34 @@ void TReadThread::Execute()
             continue;
         }
         const TTcpLine line = gateway_.Connection().ReadLine();
-        previous_ = current_;
-        current_ = line.text;
-        if (current_ != previous_)
-            Handle();
+        if (const std::optional<Route> route = state_.Take(line.text))
+            Handle(*route);
         if (line.endOfStream && !SleepFor(kEndOfStreamPauseMs))
             return;
     }
 }
 
-void TReadThread::Handle()
+void TReadThread::Handle(Route route)
 {
     IGatewayClient& client = gateway_.Client();
+    const QByteArray& line = state_.Current();
     Synchronize([&] {
         gateway_.StopResponseTimerForLine();
-        client.LogReceivedLine(current_);
+        client.LogReceivedLine(line);
     });
-    const Route route = RouteLine(current_, context_.command);
     switch (route) {
     case Route::Echo:
-        context_ = ContextFromEcho(current_);
         break;
     case Route::Whois:
-        Synchronize([&] { client.InterpretWhois(current_, context_); });
+        Synchronize([&] { client.InterpretWhois(line, state_.Context()); });
         break;
     case Route::Stats:
-        Synchronize([&] { client.ShowStats(current_, context_); });
+        Synchronize([&] { client.ShowStats(line, state_.Context()); });
         break;
     case Route::Whisper:
-        Synchronize([&] { client.ShowWhisper(current_); });
+        Synchronize([&] { client.ShowWhisper(line); });
         break;
     case Route::LoginComplete:
-        context_.command.clear();
         gateway_.Login().Set(LoginState::Online);
         Synchronize([&] { client.ShowLoginState(); });
         gateway_.WakeSender();
@@ -80,7 +74,7 @@ void TReadThread::Handle()
         // No line is read until the reconnection has finished.
         const auto done = gateway_.Reconnect();
         done->Wait([this] { return Terminated(); });
-        const QByteArray again = previous_;
+        const QByteArray again = state_.Previous();
         Synchronize([&] { gateway_.InsertCommand(again, CommandKind::Program); });
         break;
     }

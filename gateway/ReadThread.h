@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gateway/Routing.h"
+#include "gateway/ReceiveState.h"
 #include "platform/WorkerThread.h"
 
 #include <QByteArray>
@@ -21,14 +21,12 @@ protected:
     void Execute() override;
 
 private:
-    void Handle();
+    void Handle(Route route);
     void GoOffline(const QString& message);
 
     TGateway& gateway_;
-    // Both live as long as the worker: the reply context survives reconnections.
-    QByteArray current_;
-    QByteArray previous_;
-    TReplyContext context_;
+    // Lives as long as the worker: the reply context survives reconnections.
+    TReceiveState state_;
 };
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 
 #include "app/Names.h"
 #include "app/ToolbarLayout.h"
+#include "app/WhoisReply.h"
 #include "platform/ui/Browser.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
@@ -772,20 +773,8 @@ void TMainForm::SetConsoleForm(TConsoleForm* f)
 
 void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)
 {
-    const int row = roster_.FindEntry(context.argument);
-    if (row < 0)
-        return;
-    const TRosterEntry& e = roster_.At(row);
-    const TWhoisOutcome out = InterpretWhoisLine(
-        line, TWhoisFields{e.icon, e.place, e.program, e.awayMessage, e.dndMessage});
-    roster_.SetPresenceIcon(row, out.fields.icon);
-    roster_.SetSubItem(row, 0, out.fields.place);
-    roster_.SetSubItem(row, 1, out.fields.program);
-    roster_.SetSubItem(row, 2, out.fields.awayMessage);
-    roster_.SetSubItem(row, 3, out.fields.dndMessage);
-    if (out.clearContextCommand)
-        context.command.clear();
-    if (out.onlineNotice) {
+    const int row = ApplyWhoisReply(roster_, line, context);
+    if (row >= 0) {
         if (CurrentSettings().Snapshot().Sounds)
             PlaySound(kOnlineSoundPath);
         PostTrayNotice(QStringLiteral("VORN: User ") + toDisplay(roster_.At(row).name) +

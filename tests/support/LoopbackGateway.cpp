@@ -46,6 +46,8 @@ LoopbackGateway::~LoopbackGateway()
     thread_.join();
     if (clientFd_ >= 0)
         ::close(clientFd_);
+    for (const Closing& c : closing_)
+        ::close(c.fd);
     ::close(listenFd_);
     ::close(wakeFd_);
 }
@@ -60,8 +62,9 @@ void LoopbackGateway::wake()
 
 void LoopbackGateway::run()
 {
+    std::vector<pollfd> fds;
     for (;;) {
-        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, 0, 0}};
+        fds.assign({{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, 0, 0}});
         {
             std::lock_guard lock(mutex_);
             if (stopping_)
@@ -70,8 +73,10 @@ void LoopbackGateway::run()
                 fds[2].fd = clientFd_;
                 fds[2].events = static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT));
             }
+            for (const Closing& c : closing_)
+                fds.push_back({c.fd, POLLIN, 0});
         }
-        if (::poll(fds, 3, -1) < 0) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -82,6 +87,11 @@ void LoopbackGateway::run()
                 // Nothing to drain: another wake-up came first.
             }
         }
+        // Only this thread changes closing_, so its order still matches fds.
+        for (size_t i = fds.size(); i-- > 3;) {
+            if (fds[i].revents != 0)
+                drainClosing(i - 3);
+        }
         if (fds[1].revents != 0)
             accept();
         if (fds[2].revents & (POLLIN | POLLHUP | POLLERR))
@@ -89,6 +99,32 @@ void LoopbackGateway::run()
         if (fds[2].revents & POLLOUT)
             transmit();
     }
+}
+
+void LoopbackGateway::drainClosing(size_t index)
+{
+    char buffer[64 * 1024];
+    std::lock_guard lock(mutex_);
+    Closing& c = closing_[index];
+    const ssize_t received = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    if (received <= 0) {
+        ::close(c.fd);
+        closing_.erase(closing_.begin() + qsizetype(index));
+        return;
+    }
+    const auto now = Clock::now();
+    const QByteArray bytes(buffer, received);
+    chunks_.push_back({now, c.connection, bytes});
+    QByteArrayView rest(bytes);
+    while (!rest.isEmpty()) {
+        std::optional<TFramedLine> line;
+        rest = rest.sliced(c.framer.Feed(rest, line));
+        if (line)
+            lines_.push_back({now, c.connection, line->text});
+    }
+    changed_.notify_all();
 }
 
 void LoopbackGateway::accept()
@@ -106,6 +142,18 @@ void LoopbackGateway::accept()
     clientFd_ = fd;
     ++connections_;
     framer_ = TTcpLineFramer();
+    changed_.notify_all();
+}
+
+void LoopbackGateway::hangUp()
+{
+    // Caller holds mutex_.
+    if (clientFd_ < 0)
+        return;
+    ::shutdown(clientFd_, SHUT_WR);
+    closing_.push_back({clientFd_, connections_, std::move(framer_)});
+    framer_ = TTcpLineFramer();
+    clientFd_ = -1;
     changed_.notify_all();
 }
 
@@ -175,7 +223,7 @@ void LoopbackGateway::transmit()
         Output& front = output_.front();
         if (front.close) {
             output_.pop_front();
-            dropClient();
+            hangUp();
             continue;
         }
         const qsizetype left = front.bytes.size() - outputSent_;

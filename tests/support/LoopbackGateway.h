@@ -67,7 +67,11 @@ public:
 
     void SendBytes(const QByteArray& bytes);
     void SendLine(QByteArrayView text);
-    // Closes the current connection once what was queued before has been sent.
+    // Closes the current connection once what was queued before has been sent, as a server
+    // that hangs up does: its end is shut for writing, so the client reads every byte up to the
+    // end of the stream, and what the client still sends on it is read and recorded (with no
+    // replies) until the client closes too. Closing at once with unread bytes would make the
+    // system reset the connection and drop what the client had not read yet.
     void Disconnect();
 
     // A received line that begins with prefix is answered with replies (the first prefix added
@@ -88,6 +92,8 @@ private:
     bool receive(); // false when nothing more is there now
     void transmit();
     void dropClient();
+    void hangUp(); // Disconnect's close
+    void drainClosing(size_t index);
     void queueLocked(Output output);
 
     int listenFd_ = -1;
@@ -105,6 +111,13 @@ private:
     std::deque<Output> output_;
     qsizetype outputSent_ = 0; // of the front item
     TTcpLineFramer framer_;    // of the current connection
+    struct Closing
+    {
+        int fd;
+        int connection;
+        TTcpLineFramer framer;
+    };
+    std::vector<Closing> closing_; // hung up here, not yet closed by the client
     std::vector<std::pair<QByteArray, QList<QByteArray>>> answers_;
     Script script_;
 };

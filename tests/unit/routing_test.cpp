@@ -1,4 +1,5 @@
 #include "gateway/Pacing.h"
+#include "gateway/ReceiveState.h"
 #include "gateway/Routing.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,38 @@ TEST(ContextFromEcho, FirstWordAndTheRest)
     EXPECT_EQ(ContextFromEcho("/w john hello there"), (TReplyContext{"/w", "john hello there"}));
     EXPECT_EQ(ContextFromEcho("/away"), (TReplyContext{"", "/away"}));
     EXPECT_EQ(ContextFromEcho("/whois "), (TReplyContext{"/whois", ""}));
+}
+
+// A session's lines in order, each with the route the loop takes (none for a repeat) and the
+// reply context after it.
+TEST(ReceiveState, RepeatsAreDroppedAndTheLoopKeepsTheContext)
+{
+    struct Step
+    {
+        QByteArray line;
+        std::optional<Route> route;
+        TReplyContext context;
+    };
+    const Step steps[] = {
+        {"", std::nullopt, {}}, // the empty line the loop starts from
+        {"/whois alice", Route::Echo, {"/whois", "alice"}},
+        {"/whois alice", std::nullopt, {"/whois", "alice"}},
+        {"1018 INFO \"alice is here\"", Route::Whois, {"/whois", "alice"}},
+        {"2010 NAME me", Route::LoginComplete, {"", "alice"}},
+        {"1018 INFO \"x\"", Route::Nothing, {"", "alice"}},
+        {"", Route::Nothing, {"", "alice"}}, // the gateway has gone: one empty line, then repeats
+        {"", std::nullopt, {"", "alice"}},
+        {"/away", Route::Echo, {"", "/away"}},
+    };
+    TReceiveState state;
+    QByteArray before;
+    for (const Step& s : steps) {
+        EXPECT_EQ(state.Take(s.line), s.route) << s.line.constData();
+        EXPECT_EQ(state.Context(), s.context) << s.line.constData();
+        EXPECT_EQ(state.Current(), s.line);
+        EXPECT_EQ(state.Previous(), before);
+        before = s.line;
+    }
 }
 
 TEST(PauseAfterCommand, ShortUpToTheThresholdThenLongAndTheCountStartsAgain)

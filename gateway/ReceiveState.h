@@ -1,0 +1,32 @@
+#pragma once
+
+#include "gateway/Routing.h"
+
+#include <QByteArray>
+#include <optional>
+
+namespace vorn {
+
+// What the receive loop keeps from line to line: the current and the previous line and the reply
+// context, all of which survive reconnections. Take does the loop's own part for each line read:
+// the repeat test, the route, and the context changes the loop makes itself (an echo sets the
+// context, "2010 NAME" empties its command). The handlers the route leads to may change the
+// context further.
+class TReceiveState
+{
+public:
+    // The route of a new line, or none when the line repeats the one before it byte for byte.
+    std::optional<Route> Take(const QByteArray& line);
+
+    const QByteArray& Current() const { return current_; }
+    const QByteArray& Previous() const { return previous_; }
+    TReplyContext& Context() { return context_; }
+    const TReplyContext& Context() const { return context_; }
+
+private:
+    QByteArray current_;
+    QByteArray previous_;
+    TReplyContext context_;
+};
+
+} // namespace vorn

@@ -1,0 +1,89 @@
+// The bytes of one gateway session, framed as the connection frames them and taken line by
+// line as the receive loop takes them, through the routing and the reply interpreters against a
+// small roster. No window, socket or thread: the interpreters are plain functions.
+#include "app/Roster.h"
+#include "app/WhoisReply.h"
+#include "gateway/ConsoleLog.h"
+#include "gateway/ReceiveState.h"
+#include "platform/CodePage.h"
+#include "platform/TcpLineFramer.h"
+
+#include <QCoreApplication>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+using namespace vorn;
+
+namespace {
+
+class Session
+{
+public:
+    Session()
+    {
+        for (const char* name : {"alice", "Bob", "zed", "Ünter", "x@Azeroth", "[clan]member"})
+            roster_.Append(name);
+        // One entry offline, so that a reply can bring it online.
+        roster_.SetPresenceIcon(0, kPresenceOffline);
+    }
+
+    void Line(const QByteArray& line)
+    {
+        const std::optional<Route> route = state_.Take(line);
+        if (!route)
+            return;
+        (void)ConsoleColour(line);
+        switch (*route) {
+        case Route::Whois:
+            Shown(ApplyWhoisReply(roster_, line, state_.Context()));
+            break;
+        case Route::Stats:
+            // The statistics reader goes here, with the line and state_.Context().
+            break;
+        case Route::Whisper:
+            // The whisper reader goes here, with the line.
+            break;
+        default:
+            break;
+        }
+    }
+
+    // What the roster tip and the tray notice would show.
+    void Shown(int row)
+    {
+        for (int i = 0; i < roster_.Count(); ++i)
+            (void)toDisplay(UserListInfoTip(roster_.At(i)));
+        if (row >= 0)
+            (void)toDisplay(roster_.At(row).name);
+    }
+
+private:
+    TRosterModel roster_;
+    TReceiveState state_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Session session;
+    TTcpLineFramer framer;
+    QByteArrayView rest(reinterpret_cast<const char*>(data), qsizetype(size));
+    while (!rest.isEmpty()) {
+        std::optional<TFramedLine> line;
+        rest = rest.sliced(framer.Feed(rest, line));
+        if (line)
+            session.Line(line->text);
+    }
+    // End of stream: what was gathered, then the empty line every later read gives.
+    session.Line(framer.Finish().text);
+    session.Line(QByteArray());
+    return 0;
+}

@@ -1,0 +1,66 @@
+// Rich text from anywhere (our history logs, files other programs wrote, a damaged disk): the
+// parser, the text document the history views build from it, and the writer read back.
+#include "platform/RtfParser.h"
+#include "platform/RtfWriter.h"
+#include "platform/ui/RtfReader.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vorn;
+
+namespace {
+
+// Past this the text layout alone takes seconds; the parser still sees every input whole.
+constexpr std::size_t kMaxDocumentInput = 64 * 1024;
+
+QList<int> Indents(const RtfDocument& doc)
+{
+    QList<int> out;
+    for (const RtfParagraph& p : doc.paragraphs)
+        out.append(p.leftIndentTwips);
+    return out;
+}
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "rtf_fuzz: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArrayView rtf(reinterpret_cast<const char*>(data), qsizetype(size));
+    const RtfDocument doc = ParseRtf(rtf);
+    if (ReadRtfText(rtf) != doc.plainText())
+        Fail("ReadRtfText differs from the parsed document's text");
+
+    // What we write from what we read reads back the same: the history log keeps a foreign
+    // file's text once a conversation has been appended to it.
+    const RtfDocument back = ParseRtf(WriteRtf(doc));
+    if (back.plainText() != doc.plainText())
+        Fail("the written document reads back with other text");
+    if (Indents(back) != Indents(doc))
+        Fail("the written document reads back with other indents");
+    (void)ParseRtf(AppendRtfConversation(rtf, WriteRtf(doc)));
+
+    if (size <= kMaxDocumentInput) {
+        QTextDocument view;
+        SetRtfDocument(view, doc);
+        (void)view.toPlainText();
+    }
+    return 0;
+}

@@ -1,0 +1,403 @@
+// A gateway that misbehaves, against the real program: the main window and its workers over the
+// loopback gateway with shrunk intervals. After each abuse the program must still be whole, and
+// recover the way it always does: the response timer reconnects, the queue keeps what was not
+// sent, the next login goes on with it.
+#include "app/ui/MainUnit.h"
+#include "config/Settings.h"
+#include "gateway/CommandQueue.h"
+#include "gateway/Gateway.h"
+#include "gateway/Routing.h"
+#include "gateway/ui/ConsoleUnit.h"
+#include "platform/TcpLineFramer.h"
+#include "platform/Timing.h"
+#include "support/LoopbackGateway.h"
+#include "support/Recorders.h"
+#include "support/SpinUntil.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+using namespace vorn;
+using namespace vorn::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A literal's bytes, NULs included.
+template <std::size_t N> QByteArray Bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+std::int64_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0;
+    std::int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+QList<QByteArray> Texts(const TCommandQueue& queue)
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < queue.Count(); ++i)
+        out.append(queue.At(i).text);
+    return out;
+}
+
+class HostileGateway : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TTimings t;
+        t.pacingScale = 0.05; // pauses of 150 to 402 ms
+        t.pollIntervalMs = 400;
+        t.responseTimeoutMs = 600;
+        t.connectTimeoutMs = 5000;
+        SetTimings(t);
+        TSettings s;
+        s.Gateway = "127.0.0.1";
+        CurrentSettings().Assign(s);
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
+        TMainFormOptions o;
+        o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
+        o.lockDir = dir.filePath(QStringLiteral("lock"));
+        o.tray = &tray;
+        o.gatewayPort = server.Port();
+        form = std::make_unique<TMainForm>(o);
+        ASSERT_TRUE(form->FormCreate());
+        console = std::make_unique<TConsoleForm>(&form->CommandQueue());
+        form->SetConsoleForm(console.get());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        console.reset();
+        SetTimings(TTimings{});
+        CurrentSettings().Assign(TSettings{});
+    }
+
+    void Start(const QList<QByteArray>& roster)
+    {
+        for (const QByteArray& name : roster) {
+            form->LoadEntry(name);
+            pass.append("/whois " + name);
+        }
+        pass.append(kControlMarker);
+        form->Gateway().Start();
+    }
+    // The gateway echoes every command, as the real one does, and answers the whois of some.
+    void Echo(QList<QByteArray> except = {})
+    {
+        server.SetScript([except](const QByteArray& line) {
+            return line.startsWith('/') && !except.contains(line) ? QList<QByteArray>{line}
+                                                                  : QList<QByteArray>{};
+        });
+    }
+    // Waits for the login lines of a connection and completes the login.
+    void LogIn(int connection)
+    {
+        ASSERT_TRUE(SpinUntil([&] { return server.Received(connection) == "c\r\nanonymous\r\n"; }))
+            << "connection " << connection;
+        server.SendLine("2010 NAME tester");
+        ASSERT_TRUE(SpinUntil([&] { return form->StatusCaption() == "Online"; }));
+    }
+    QList<QByteArray> Commands(int connection) const
+    {
+        QList<QByteArray> out;
+        for (const auto& l : server.Lines())
+            if (l.connection == connection && l.text.startsWith('/'))
+                out.append(l.text);
+        return out;
+    }
+    QList<QByteArray> Logged() const
+    {
+        QList<QByteArray> out;
+        for (int i = 0; i < console->Log().Count(); ++i)
+            out.append(console->Log().Line(i).toByteArray());
+        return out;
+    }
+    // A gateway that has gone is noticed by the response timer once a command has gone out
+    // into the dead connection; the reconnection logs in afresh. Until that login completes
+    // nothing leaves the queue, so what it holds then is exact: the part of the poll pass that
+    // had not been sent yet (the commands sent into the dead connection are gone, as any sent
+    // command is), followed by a new pass when fewer than 4 entries were left.
+    void ExpectReconnectionKeepsTheRestOfThePass(int connection)
+    {
+        ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= connection; }));
+        ASSERT_TRUE(SpinUntil([&] {
+            if (server.Received(connection) != "c\r\nanonymous\r\n")
+                return false;
+            const QList<QByteArray> queued = Texts(form->CommandQueue());
+            for (qsizetype sent = 0; sent <= pass.size(); ++sent) {
+                QList<QByteArray> rest = pass.mid(sent);
+                if (rest.size() < 4)
+                    rest += pass;
+                if (queued == rest)
+                    return true;
+            }
+            return false;
+        })) << "queue: "
+            << Texts(form->CommandQueue()).join(", ").constData();
+        EXPECT_EQ(form->StatusCaption(), "Connecting...");
+        QList<QByteArray> expected = Texts(form->CommandQueue());
+        expected.removeAll(kControlMarker);
+        expected = expected.mid(0, 3);
+        LogIn(connection);
+        ASSERT_TRUE(SpinUntil([&] { return Commands(connection).size() >= expected.size(); }));
+        EXPECT_EQ(Commands(connection).mid(0, expected.size()), expected)
+            << "the queue leaves in its order on the new connection";
+        EXPECT_TRUE(messages.messages.isEmpty()) << "recovering needs no message box";
+    }
+
+    QTemporaryDir dir;
+    LoopbackGateway server;
+    RecordingTray tray;
+    MessageRecorder messages;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TConsoleForm> console;
+    QList<QByteArray> pass; // the poll pass over the roster, as queued
+};
+
+} // namespace
+
+TEST_F(HostileGateway, AHundredMebibytesWithoutALineEndCostNoMoreThanTheLineCap)
+{
+    Start({});
+    LogIn(1);
+    const QByteArray mebibyte(1 << 20, 'x');
+    const std::int64_t before = ResidentBytes();
+    std::int64_t peak = before;
+    for (int i = 0; i < 100; ++i)
+        server.SendBytes(mebibyte); // shared, not copied
+    ASSERT_TRUE(SpinUntil([&] {
+        peak = std::max(peak, ResidentBytes());
+        return server.WaitUntilSent(0ms);
+    }));
+    server.SendLine("");
+    server.SendLine("1018 INFO \"after\"");
+    ASSERT_TRUE(SpinUntil([&] { return Logged().contains("1018 INFO \"after\""); }));
+    peak = std::max(peak, ResidentBytes());
+
+    const QList<QByteArray> logged = Logged();
+    const QByteArray& longLine = logged[logged.size() - 2];
+    EXPECT_EQ(longLine.size(), TTcpLineFramer::MaxLineBytes) << "the line comes out cut to the cap";
+    EXPECT_EQ(longLine.count('x'), longLine.size());
+    EXPECT_LT(peak - before, 64 << 20) << "resident memory grew by " << (peak - before) << " bytes";
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(form->StatusCaption(), "Online");
+}
+
+TEST_F(HostileGateway, NulAndFfBytesReachTheRosterAndTheConsoleByteForByte)
+{
+    const QByteArray name = Bytes("n\0a\xff");
+    const QByteArray reply =
+        Bytes("1018 INFO \"n\0a\xff is using W\0\xff in the channel C\0h\xff\r.\"");
+    const QByteArray lone = Bytes("lone\nLF and lone\rCR\0\xfe\xff");
+    Start({name});
+    server.SetScript([&](const QByteArray& line) -> QList<QByteArray> {
+        if (line == "/whois " + name)
+            return {line, reply, lone};
+        return {};
+    });
+    LogIn(1);
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceOnline; }));
+    const TRosterEntry& entry = form->Roster().At(0);
+    EXPECT_EQ(entry.name, name);
+    EXPECT_EQ(entry.program, Bytes("W\0\xff"));
+    EXPECT_EQ(entry.place, Bytes("channel: C\0h\xff\r"));
+    ASSERT_TRUE(SpinUntil([&] { return Logged().size() >= 4; }));
+    EXPECT_EQ(Logged().mid(1, 3), (QList<QByteArray>{"/whois " + name, reply, lone}));
+    EXPECT_EQ(Commands(1).value(0), "/whois " + name) << "and the same bytes went out";
+}
+
+TEST_F(HostileGateway, AFloodOfLinesIsReadInOrderWhileTheWindowThreadKeepsAnswering)
+{
+    Start({"alice"});
+    Echo();
+    server.Answer("/whois alice",
+                  {"/whois alice", "1018 INFO \"alice is using X in the channel V.\""});
+    LogIn(1);
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceOnline; }));
+
+    // 100,000 lines a second, each one different, for a quarter of a second (a tenth under the
+    // sanitizers, which slow the reading down tenfold); VORN_FLOOD_SECONDS asks for longer.
+    constexpr int kPerBatch = 1000; // every 10 ms
+    const double seconds = qEnvironmentVariableIsSet("VORN_FLOOD_SECONDS")
+                               ? qEnvironmentVariable("VORN_FLOOD_SECONDS").toDouble()
+                               : (kSanitized ? 0.1 : 0.25);
+    const int kBatches = std::max(1, int(seconds * 100));
+    const int kTotal = kPerBatch * kBatches;
+    const auto floodLine = [](int i) -> QByteArray {
+        const QByteArray n = QByteArray::number(i);
+        return i % 10 == 0 ? "1004 WHISPER alice 0000 \"m" + n + '"'
+                           : "1002 JOIN u" + n + " 0010 [W3XP]";
+    };
+    int read = 0;
+    int outOfOrder = 0;
+    QObject::connect(form.get(), &TMainForm::lineReceived, [&](const QByteArray& line) {
+        if (line.startsWith("/") || line.startsWith("1018 INFO"))
+            return; // the poll pass goes on meanwhile
+        if (read < kTotal && line != floodLine(read))
+            ++outOfOrder;
+        ++read;
+    });
+    std::thread flood([&] {
+        auto next = std::chrono::steady_clock::now();
+        for (int b = 0; b < kBatches; ++b) {
+            QByteArray batch;
+            for (int i = b * kPerBatch; i < (b + 1) * kPerBatch; ++i)
+                batch += floodLine(i) + "\r\n";
+            server.SendBytes(batch);
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    int ticksWhileFlooded = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(20);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        if (read < kTotal)
+            ++ticksWhileFlooded;
+    });
+    heartbeat.start();
+    // The window thread runs its event loop as the program does, not a test's polling spin.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (read >= kTotal)
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(kGenerousGuard, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool done = read >= kTotal;
+    flood.join();
+    ASSERT_TRUE(done) << "read " << read << " of " << kTotal;
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_GE(ticksWhileFlooded, 10) << "the window thread's timers ran during the flood";
+    std::printf("flood of %d lines read in %d heartbeats of 20 ms\n", kTotal, ticksWhileFlooded);
+
+    // Still the same connection, still answering.
+    const qsizetype asked = Commands(1).count("/whois alice");
+    form->CommandQueue().InsertCommand("/whois alice", CommandKind::Program);
+    ASSERT_TRUE(SpinUntil([&] { return Commands(1).count("/whois alice") > asked; }));
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(HostileGateway, AGatewayThatGoesInTheMiddleOfALineIsReconnected)
+{
+    Start({"alice"});
+    Echo({"/whois alice"});
+    LogIn(1);
+    ASSERT_TRUE(SpinUntil([&] { return Commands(1).contains("/whois alice"); }));
+    server.SendLine("/whois alice");
+    server.SendBytes("1018 INFO \"alice is using War");
+    server.Disconnect();
+    // What had come of the line is read as a line when the stream ends.
+    ASSERT_TRUE(SpinUntil([&] { return Logged().contains("1018 INFO \"alice is using War"); }));
+    Echo();
+    ExpectReconnectionKeepsTheRestOfThePass(2);
+}
+
+TEST_F(HostileGateway, AGatewayThatGoesInTheMiddleOfAPollPassIsReconnected)
+{
+    Start({"a", "b", "c", "d", "e", "f", "g", "h"});
+    Echo({"/whois b"});
+    LogIn(1);
+    ASSERT_TRUE(SpinUntil([&] { return Commands(1).contains("/whois b"); }));
+    server.SendLine("/whois b");
+    server.Disconnect();
+    Echo();
+    ExpectReconnectionKeepsTheRestOfThePass(2);
+}
+
+TEST_F(HostileGateway, AGatewayThatGoesRightAfterTheLoginIsReconnected)
+{
+    Start({"a", "b"});
+    Echo();
+    ASSERT_TRUE(SpinUntil([&] { return server.Received(1) == "c\r\nanonymous\r\n"; }));
+    server.SendLine("2010 NAME tester");
+    server.Disconnect();
+    ASSERT_TRUE(SpinUntil([&] { return form->StatusCaption() == "Online"; }));
+    ExpectReconnectionKeepsTheRestOfThePass(2);
+}
+
+TEST_F(HostileGateway, AWhisperLineCutAnywhereIsOnlyAShorterLine)
+{
+    const QByteArray whisper = "1004 WHISPER alice 0000 \"hello \\\"there\\\"\"";
+    const QByteArray sent = "1010 WHISPER bob 0010 \"x\"";
+    for (const QByteArray& line : {whisper, sent}) {
+        for (qsizetype cut = 0; cut <= line.size(); ++cut) {
+            const QByteArray part = line.first(cut);
+            EXPECT_EQ(RouteLine(part, "/stats"),
+                      part.startsWith("1004 WHISPER") || part.startsWith("1010 WHISPER")
+                          ? Route::Whisper
+                          : Route::Nothing)
+                << part.constData();
+        }
+    }
+
+    Start({"alice"});
+    Echo();
+    LogIn(1);
+    QList<QByteArray> parts;
+    for (const QByteArray& line : {whisper, sent}) {
+        for (qsizetype cut = 1; cut <= line.size(); ++cut) {
+            parts.append(line.first(cut));
+            server.SendLine(parts.back());
+        }
+    }
+    // And one cut by the connection itself.
+    server.SendBytes(whisper.first(20));
+    server.Disconnect();
+    parts.append(whisper.first(20));
+    const auto cutLines = [&] {
+        QList<QByteArray> logged = Logged();
+        logged.removeIf([](const QByteArray& l) {
+            return l.isEmpty() || l.startsWith('/') || l.startsWith("2010 NAME");
+        });
+        return logged;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return cutLines().size() >= parts.size(); }))
+        << cutLines().size() << " of " << parts.size() << " lines read";
+    const QList<QByteArray> logged = cutLines();
+    EXPECT_EQ(logged, parts) << "every cut line as it came, and nothing else";
+    ExpectReconnectionKeepsTheRestOfThePass(2);
+}
+
+TEST_F(HostileGateway, AWhoisEchoWithAMebibyteArgumentIsHarmless)
+{
+    Start({"alice"});
+    Echo();
+    LogIn(1);
+    const QByteArray huge(1 << 20, 'a');
+    for (const QByteArray& argument : {huge, "alice" + huge, "alice " + huge}) {
+        server.SendLine("/whois " + argument);
+        server.SendLine("1018 INFO \"" + argument + " is away (" + argument + ")\"");
+    }
+    server.SendLine("/whois alice");
+    server.SendLine("1018 INFO \"alice is refusing messages (busy)\"");
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceDnd; }));
+    EXPECT_EQ(form->Roster().At(0).dndMessage, "busy");
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
