@@ -343,7 +343,9 @@ TEST_F(HostileGateway, AGatewayThatGoesRightAfterTheLoginIsReconnected)
 
 TEST_F(HostileGateway, AWhisperLineCutAnywhereIsOnlyAShorterLine)
 {
-    const QByteArray whisper = "1004 WHISPER alice 0000 \"hello \\\"there\\\"\"";
+    // From a user outside the roster: a whisper from a watched user would mark the entry and
+    // leave it out of the poll pass this test checks after the reconnection.
+    const QByteArray whisper = "1004 WHISPER carol 0000 \"hello \\\"there\\\"\"";
     const QByteArray sent = "1010 WHISPER bob 0010 \"x\"";
     for (const QByteArray& line : {whisper, sent}) {
         for (qsizetype cut = 0; cut <= line.size(); ++cut) {
