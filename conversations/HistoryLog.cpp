@@ -1,5 +1,6 @@
 #include "conversations/HistoryLog.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/RtfWriter.h"
 
@@ -81,99 +82,15 @@ QByteArray readWhole(const QString& path)
     return bytes;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, std::size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-QString temporaryPrefix(const QFileInfo& target)
-{
-    return QLatin1Char('.') + target.fileName() + QLatin1Char('.');
-}
-
-constexpr int kSuffixLength = 6;
-
-QString randomSuffix()
-{
-    static constexpr char kChars[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString s;
-    for (int i = 0; i < kSuffixLength; ++i)
-        s += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
-    return s;
-}
-
-// Temporaries a kill left behind: a later replacement of the same log takes them away.
-void removeStaleTemporaries(const QFileInfo& target)
-{
-    const QString prefix = temporaryPrefix(target);
-    QDir dir = target.absoluteDir();
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.size() == prefix.size() + kSuffixLength && name.startsWith(prefix))
-            dir.remove(name);
-    }
-}
-
 void replaceFile(const QString& path, const QByteArray& content)
 {
     const QFileInfo target(path);
-    const QString tmpBase = target.absolutePath() + QLatin1Char('/') + temporaryPrefix(target);
-    QString tmp;
-    QByteArray tmpName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = tmpBase + randomSuffix();
-        tmpName = QFile::encodeName(tmp);
-        fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            fail("Cannot create file", path, errno);
-    }
-    if (fd < 0)
-        fail("Cannot create file", path, EEXIST);
-
-    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
-    struct stat old
-    {
-    };
-    if (::stat(finalName.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = writeAll(fd, content) && ::fdatasync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(tmpName.constData(), finalName.constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(tmpName.constData());
+    if (const int error = ReplaceFileAtomically(target, content); error != 0)
         fail("Cannot write file", path, error);
-    }
     // The rename reaches the disk with the folder. Should that flush fail, the log is still
     // whole, old or new, so it is not reported.
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    removeStaleTemporaries(target);
+    SyncFolder(target.absolutePath());
+    RemoveStaleTemporaries(target);
 }
 
 bool lineBreak(char c)

@@ -1,6 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/HexDigit.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -127,22 +129,6 @@ std::vector<Line> parse(QByteArrayView bytes)
     return lines;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, std::size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 bool syncPath(const QByteArray& path, int flags)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | flags);
@@ -150,49 +136,6 @@ bool syncPath(const QByteArray& path, int flags)
         return false;
     const bool ok = ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
-}
-
-QByteArray randomSuffix()
-{
-    static constexpr std::string_view kChars =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray s(6, Qt::Uninitialized);
-    for (char& c : s)
-        c = kChars[std::size_t(QRandomGenerator::global()->bounded(int(kChars.size())))];
-    return s;
-}
-
-// Writes a temporary beside the target and renames it over the target, so that a crash leaves
-// either file whole. The data is flushed before the rename: without that, a power cut after
-// the rename can leave an empty file on file systems that do not order the two.
-bool replaceFile(const QFileInfo& target, const QByteArray& content)
-{
-    const QByteArray path = QFile::encodeName(target.absoluteFilePath());
-    const QByteArray tmpBase = QFile::encodeName(target.absolutePath()) + "/." +
-                               QFile::encodeName(target.fileName()) + '.';
-    QByteArray tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = tmpBase + randomSuffix();
-        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    struct stat old
-    {
-    };
-    // The new file keeps the permissions the old one had; a first file gets 0666 less the umask.
-    if (::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = writeAll(fd, content) && ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.constData(), path.constData()) == 0;
-    if (!ok)
-        ::unlink(tmp.constData());
-    return ok;
 }
 
 } // namespace
@@ -274,7 +217,7 @@ struct TIniFile::Impl
         QByteArray content = bom;
         for (const Line& line : next)
             content += line.text + line.eol;
-        if (!replaceFile(info, content))
+        if (ReplaceFileAtomically(info, content) != 0)
             throw EIniWriteError(info.absoluteFilePath());
         written = true;
     }
