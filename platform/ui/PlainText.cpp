@@ -11,4 +11,16 @@ QString PlainTextToolTip(const QString& text)
     return QStringLiteral("<p style='white-space:pre'>") + escaped + QStringLiteral("</p>");
 }
 
+QString UnguessableText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        out += c;
+        if (c == QLatin1Char('<') || c == QLatin1Char('&'))
+            out += QChar(kWordJoiner);
+    }
+    return out;
+}
+
 } // namespace vorn
