@@ -28,6 +28,13 @@ struct TToolbarPosition
 
 void WriteToolbarPosition(TIniFile& ini, const QByteArray& prefix, const QByteArray& toolbar,
                           const TToolbarPosition& pos);
+struct TNamedToolbarPosition
+{
+    QByteArray toolbar; // its object name
+    TToolbarPosition position;
+
+    bool operator==(const TNamedToolbarPosition&) const = default;
+};
 // Nothing when the section is missing or its Rev is not 2000.
 std::optional<TToolbarPosition> ReadToolbarPosition(const TIniFile& ini, const QByteArray& prefix,
                                                     const QByteArray& toolbar);

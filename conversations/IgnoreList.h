@@ -7,6 +7,8 @@
 
 namespace vorn {
 
+inline const QByteArray kIgnoreSection = QByteArrayLiteral("Ignore");
+
 // Names whose whispers are dropped, kept sorted by name like the roster. May hold a name twice.
 // Owned by the window thread.
 class TIgnoreListModel : public QAbstractListModel

@@ -1,6 +1,7 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/Names.h"
+#include "app/ExitSave.h"
 #include "app/ToolbarLayout.h"
 #include "app/WhoisReply.h"
 #include "platform/ui/Browser.h"
@@ -469,19 +470,12 @@ bool TMainForm::SaveOnExit()
     if (!created_)
         return true;
     try {
-        // One replacement of the file for the whole save: a kill half-way through must not
-        // leave a roster cut short.
-        TIniFile ini(options_.iniPath, TIniFile::Mode::Batch);
-        WriteListSection(ini, kUsers, roster_.Names());
-        if (ignoreForm_)
-            ignoreForm_->Save(ini);
         // The bounds it last had, also while hidden.
-        ini.WriteInteger(kMainFormSection, "Width", width());
-        ini.WriteInteger(kMainFormSection, "Height", height());
-        ini.WriteInteger(kMainFormSection, "Left", x());
-        ini.WriteInteger(kMainFormSection, "Top", y());
-        ini.UpdateFile();
-        TBIniSavePositions(this, options_.iniPath, kToolbarPrefix);
+        TExitState state{roster_.Names(), std::nullopt, QRect(x(), y(), width(), height()),
+                         TBToolbarPositions(this)};
+        if (ignoreForm_)
+            state.ignored = ignoreForm_->List().Names();
+        SaveExitState(options_.iniPath, state);
     } catch (const EIniWriteError& e) {
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
         return false;

@@ -72,9 +72,9 @@ int RowOf(QMainWindow* window, QToolBar* tb)
 
 } // namespace
 
-void TBIniSavePositions(QMainWindow* window, const QString& iniPath, const QByteArray& prefix)
+QList<TNamedToolbarPosition> TBToolbarPositions(QMainWindow* window)
 {
-    TIniFile ini(iniPath, TIniFile::Mode::Batch);
+    QList<TNamedToolbarPosition> toolbars;
     for (QToolBar* tb : Toolbars(window)) {
         const QByteArray dock = DockName(window->toolBarArea(tb));
         if (dock.isEmpty())
@@ -85,9 +85,9 @@ void TBIniSavePositions(QMainWindow* window, const QString& iniPath, const QByte
         pos.lastDock = dock;
         pos.dockRow = RowOf(window, tb);
         pos.dockPos = tb->x();
-        WriteToolbarPosition(ini, prefix, tb->objectName().toLatin1(), pos);
+        toolbars.append({tb->objectName().toLatin1(), pos});
     }
-    ini.UpdateFile();
+    return toolbars;
 }
 
 void TBIniLoadPositions(QMainWindow* window, const QString& iniPath, const QByteArray& prefix)

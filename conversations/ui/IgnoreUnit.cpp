@@ -17,7 +17,6 @@
 
 namespace vorn {
 namespace {
-const QByteArray kIgnoreSection = QByteArrayLiteral("Ignore");
 }
 
 TIgnoreForm::TIgnoreForm(QWidget* parent) : QWidget(parent, Qt::Window)

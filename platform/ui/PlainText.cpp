@@ -18,4 +18,16 @@ QString PlainWindowTitle(const QString& text)
     return escaped;
 }
 
+QString UnguessableText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        out += c;
+        if (c == QLatin1Char('<') || c == QLatin1Char('&'))
+            out += QChar(kWordJoiner);
+    }
+    return out;
+}
+
 } // namespace vorn

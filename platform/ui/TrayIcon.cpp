@@ -1,5 +1,7 @@
 #include "platform/ui/TrayIcon.h"
 
+#include "platform/ui/PlainText.h"
+
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -39,7 +41,8 @@ void TTrayIcon::Update(const QIcon& icon, const QString& tip)
         return;
     tip_ = tip.left(kMaxTip);
     icon_->setIcon(icon);
-    icon_->setToolTip(tip_);
+    // A notice names a user, and the tip must show the name as it is spelled.
+    icon_->setToolTip(UnguessableText(tip_));
     // Qt refuses to show an icon without a picture, so the icon appears with its first update.
     if (!icon_->isVisible())
         icon_->show();

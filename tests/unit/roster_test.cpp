@@ -5,6 +5,7 @@
 #include "conversations/IgnoreList.h"
 
 #include <QSignalSpy>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -215,4 +216,48 @@ TEST(LadderProfileAddress, SplitsAtTheFirstAtAndEncodesBothParts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LadderProfileAddress(c.name, c.ladder), c.address) << c.name.constData();
+}
+
+// Whatever a name holds, the page's query gives back its two parts byte for byte, as the only
+// two keys, and nothing of it reaches the address's other parts.
+TEST(LadderProfileAddress, NamesRoundTripThroughThePercentEncoding)
+{
+    const QByteArray names[] = {
+        "a&b=c@d&e",
+        "50%@%zz%2",
+        "with space @ and+plus",
+        "#frag@#",
+        "\xE9t\xE9@\xFF\x80",
+        QByteArray("n\0ul@g\0w", 9),
+        "?q=1;x@/path",
+        "@",
+        "",
+        "player@",
+        "\\..\\@..%2F",
+    };
+    for (const QByteArray& name : names) {
+        for (Ladder ladder : {Ladder::Roc, Ladder::Tft}) {
+            const QByteArray address = LadderProfileAddress(name, ladder);
+            const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+            ASSERT_TRUE(url.isValid()) << address.constData();
+            EXPECT_EQ(url.host(), QStringLiteral("www.battle.net"));
+            EXPECT_FALSE(url.hasFragment()) << address.constData();
+            EXPECT_TRUE(url.path().startsWith(QStringLiteral("/war3/ladder/")));
+
+            const QByteArray query = address.mid(address.indexOf('?') + 1);
+            const QList<QByteArray> items = query.split('&');
+            ASSERT_EQ(items.size(), 2) << address.constData();
+            ASSERT_TRUE(items[0].startsWith("Gateway=") && items[1].startsWith("PlayerName="));
+            const QByteArray gateway = QByteArray::fromPercentEncoding(items[0].mid(8));
+            const QByteArray player = QByteArray::fromPercentEncoding(items[1].mid(11));
+            const qsizetype at = name.indexOf('@');
+            EXPECT_EQ(player, at < 0 ? name : name.left(at)) << address.constData();
+            EXPECT_EQ(gateway, at < 0 ? QByteArray() : name.mid(at + 1)) << address.constData();
+            for (const char c : query)
+                EXPECT_TRUE(QByteArrayView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                           "0123456789-._~%=&")
+                                .contains(c))
+                    << "a raw byte in the query: " << int(static_cast<unsigned char>(c));
+        }
+    }
 }

@@ -1,0 +1,215 @@
+// Gateway text holding markup, in every place that shows it now: the roster's tip, the tray's
+// tip, the console and the message boxes. It must show as the characters it is, and nothing in
+// it may make the program fetch anything: not the image on a listener of ours, nor a local
+// file.
+#include "app/ui/MainUnit.h"
+#include "app/ui/UserListView.h"
+#include "config/Settings.h"
+#include "gateway/CommandQueue.h"
+#include "gateway/ui/ConsoleLogView.h"
+#include "gateway/ui/ConsoleUnit.h"
+#include "platform/CodePage.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PlainText.h"
+#include "platform/ui/TrayIcon.h"
+#include "support/LoopbackGateway.h"
+#include "support/Recorders.h"
+#include "support/SpinUntil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using namespace vorn;
+using namespace vorn::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Markup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        probe = dir.filePath(QStringLiteral("probe.png"));
+        QFile f(probe);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not an image");
+        f.close();
+        watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(probe).constData(), IN_OPEN), 0);
+
+        const QByteArray port = QByteArray::number(listener.Port());
+        text = "<img src=http://127.0.0.1:" + port + "/x><img src=\"" + QFile::encodeName(probe) +
+               "\"><b>bold</b> &amp; &lt;i&gt; <a href=http://127.0.0.1:" + port + "/a>link</a>";
+    }
+    void TearDown() override
+    {
+        QToolTip::hideText();
+        ::close(watch);
+    }
+
+    // Lets whatever the text might have asked for get under way, then tells whether anything
+    // was: a connection to the listener or an open of the local file.
+    bool AnythingFetched()
+    {
+        SpinUntil([] { return false; }, 100ms);
+        inotify_event event{};
+        const bool opened = ::read(watch, &event, sizeof event) > 0;
+        return listener.Connections() > 0 || opened;
+    }
+
+    // What a tip shows: its text as the tip's label lays it out (guessing markup as it does),
+    // after the label has been drawn.
+    static QString ShownTip()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QTipLabel") && w->isVisible())
+                w->grab();
+        }
+        const QString tip = QToolTip::text();
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument doc;
+        doc.setHtml(tip);
+        return doc.toPlainText();
+    }
+
+    static void Hover(QWidget* viewport, const QPoint& at)
+    {
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+    }
+
+    QTemporaryDir dir;
+    LoopbackGateway listener; // stands for any server a text could point at
+    QString probe;
+    int watch = -1;
+    QByteArray text;
+};
+
+TEST_F(Markup, TheRosterTipAndTheTrayNoticeShowItAsCharacters)
+{
+    RecordingTray tray;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
+    TMainFormOptions o;
+    o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
+    o.lockDir = dir.filePath(QStringLiteral("lock"));
+    o.tray = &tray;
+    TMainForm form(o);
+    ASSERT_TRUE(form.FormCreate());
+    form.LoadEntry(text);
+    form.Roster().SetPresenceIcon(0, kPresenceOffline);
+    TReplyContext context{"/whois", text};
+    form.InterpretWhois("1018 INFO \"x is using " + text + " in the channel " + text + ".\"",
+                        context);
+    form.Roster().SetSubItem(0, 2, text);
+    form.show();
+    form.grab();
+
+    ASSERT_EQ(form.Roster().At(0).icon, kPresenceOnline);
+    const QString notice =
+        QStringLiteral("VORN: User ") + toDisplay(text) + QStringLiteral(" is online");
+    EXPECT_TRUE(tray.tips.contains(notice.left(TTrayIcon::kMaxTip)));
+
+    TUserListView* list = form.UserList();
+    Hover(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(ShownTip(), toDisplay(UserListInfoTip(form.Roster().At(0))));
+    EXPECT_TRUE(ShownTip().contains(toDisplay(text)));
+    EXPECT_FALSE(AnythingFetched());
+    form.hide();
+}
+
+// Qt shows the tray icon's tip as a guessed tool tip where the desktop's tray is an embedding
+// one; desktops that show the tip themselves get the same characters.
+TEST_F(Markup, TheTrayIconsOwnTipCannotBeTakenForMarkup)
+{
+    TTrayIcon tray;
+    tray.Add();
+    const QString tip =
+        QStringLiteral("VORN: User ") + toDisplay(text) + QStringLiteral(" is online");
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    tray.Update(QIcon(picture), tip);
+    EXPECT_EQ(tray.Tip(), tip.left(TTrayIcon::kMaxTip));
+    auto* icon = tray.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    QString given = icon->toolTip();
+    EXPECT_FALSE(Qt::mightBeRichText(given));
+
+    QWidget anchor;
+    anchor.show();
+    QToolTip::showText(anchor.mapToGlobal(QPoint(1, 1)), given, &anchor);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(ShownTip().remove(QChar(kWordJoiner)), tray.Tip());
+    EXPECT_FALSE(AnythingFetched());
+    tray.Remove();
+
+    for (const QString& t : {QStringLiteral("&lt;b&gt;"), QStringLiteral("<!doctype html>"),
+                             QStringLiteral("a<b"), QStringLiteral("&"), QString()})
+        EXPECT_FALSE(Qt::mightBeRichText(UnguessableText(t))) << t.toStdString();
+}
+
+TEST_F(Markup, TheConsoleShowsItAsCharacters)
+{
+    TCommandQueue queue;
+    TConsoleForm console(&queue);
+    const QByteArray line = "1004 WHISPER eve 0010 \"" + text + "\" " + QByteArray(300, '.');
+    console.LogReceivedLine(line);
+    console.show();
+    console.grab();
+    TConsoleLogView* view = console.LogMemo();
+    const QModelIndex row = view->model()->index(0, 0);
+    EXPECT_TRUE(row.data().toString().endsWith(toDisplay(line)));
+
+    Hover(view->viewport(), view->visualRect(row).center());
+    ASSERT_TRUE(QToolTip::isVisible()) << "a line wider than the log shows whole in a tip";
+    EXPECT_EQ(ShownTip(), row.data().toString());
+    EXPECT_FALSE(AnythingFetched());
+    console.hide();
+}
+
+TEST_F(Markup, MessageBoxesShowItAsCharacters)
+{
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    const auto look = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return false;
+        box->grab();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shown = label->text();
+            format = label->textFormat();
+        }
+        box->done(QMessageBox::Ok);
+        return true;
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (look())
+            poll.stop();
+    });
+    poll.start(10);
+    EXPECT_EQ(ShowMessage(nullptr, kCaptionError, toDisplay(text), MsgIcon::Error), MsgResult::Ok);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, toDisplay(text));
+    EXPECT_FALSE(AnythingFetched());
+}
+
+} // namespace
