@@ -115,7 +115,8 @@ TEST(HistoryKill, ALogKilledAtAnyPointKeepsEveryConversation)
     const QString path = dir.filePath(QStringLiteral("john"));
     int held = 0;
     int kills = 0;
-    for (int round = 0; round < 30; ++round) {
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildLog), path);
@@ -142,7 +143,7 @@ TEST(HistoryKill, ALogKilledAtAnyPointKeepsEveryConversation)
         // Only the log is seen in the folder; a kill may leave a hidden temporary.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("john")});
     }
-    EXPECT_EQ(kills, 30);
+    EXPECT_EQ(kills, kRounds);
     std::printf("%d conversations after %d kills\n", held, kills);
 
     AddConversation(path, conversation(held));
