@@ -261,3 +261,23 @@ TEST_F(HistoryLog, LooksLogsUpWithoutRegardToLetterCase)
         ReadRtfText(readFile(Path(QStringLiteral("JOHN")))).count(QString(15, QLatin1Char('-'))),
         4);
 }
+
+TEST(HistoryConfinement, EveryNameStaysInTheFolderAndMapsBack)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).absolutePath();
+    const QList<QByteArray> names = {
+        "..",  ".",        "a/b",          "a\\b",  QByteArray("x\x01y", 3), "CON",
+        "%n",  "%",        QByteArray(300, 'z'), "../../etc/passwd", "/abs", "-rf",
+        QByteArray("nul\0byte", 8), ".hidden", "trailing.", "trailing ", "", "\xE9t\xE9",
+    };
+    for (const QByteArray& name : names) {
+        const QString path = HistoryFilePath(folder, name);
+        const QFileInfo info(path);
+        EXPECT_EQ(info.absolutePath(), folder) << name.toHex().constData();
+        EXPECT_FALSE(info.fileName().isEmpty()) << name.toHex().constData();
+        EXPECT_FALSE(info.fileName().startsWith(QLatin1Char('.'))) << name.toHex().constData();
+        EXPECT_EQ(HistoryUserName(info.fileName()), std::optional<QByteArray>(name))
+            << name.toHex().constData();
+    }
+}
