@@ -13,6 +13,11 @@ shift || true
 packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
+# CI's later stages (.ci/run): the fuzz targets need clang and its libFuzzer; ccache shortens
+# the four builds.
+if [ "${VORN_CI:-}" = 1 ]; then
+  packages+=(clang libclang-rt-14-dev ccache)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
