@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 using namespace vorn;
@@ -75,15 +76,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Session session;
     TTcpLineFramer framer;
-    QByteArrayView rest(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
+    QByteArrayView rest = input;
+    // Lines that were not cut to the cap, put back together with their CR LF, are the input.
+    QByteArray joined;
+    bool truncated = false;
     while (!rest.isEmpty()) {
         std::optional<TFramedLine> line;
         rest = rest.sliced(framer.Feed(rest, line));
-        if (line)
+        if (line) {
+            truncated = truncated || line->truncated;
+            joined += line->text + "\r\n";
             session.Line(line->text);
+        }
     }
     // End of stream: what was gathered, then the empty line every later read gives.
-    session.Line(framer.Finish().text);
+    const TFramedLine last = framer.Finish();
+    joined += last.text;
+    session.Line(last.text);
     session.Line(QByteArray());
+    if (!truncated && !last.truncated && joined != input)
+        std::abort();
     return 0;
 }
