@@ -7,6 +7,8 @@
 #include "gateway/ReceiveState.h"
 #include "platform/CodePage.h"
 #include "platform/TcpLineFramer.h"
+#include "replies/Stats.h"
+#include "replies/Whisper.h"
 
 #include <QCoreApplication>
 #include <cstddef>
@@ -39,11 +41,17 @@ public:
         case Route::Whois:
             Shown(ApplyWhoisReply(roster_, line, state_.Context()));
             break;
-        case Route::Stats:
-            // The statistics reader goes here, with the line and state_.Context().
+        case Route::Stats: {
+            // As the statistics window does: the argument is cut back after the heading.
+            const TStatsLine stats = InterpretStatsLine(line, state_.Context().argument);
+            state_.Context().argument = stats.argument;
             break;
+        }
         case Route::Whisper:
-            // The whisper reader goes here, with the line.
+            if (const std::optional<TWhisper> w = ParseWhisper(line)) {
+                (void)roster_.FindEntry(w->user);
+                (void)toDisplay(w->text);
+            }
             break;
         default:
             break;
