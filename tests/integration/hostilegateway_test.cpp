@@ -13,6 +13,7 @@
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
+#include "support/TestMainForm.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -75,13 +76,7 @@ protected:
         TSettings s;
         s.Gateway = "127.0.0.1";
         CurrentSettings().Assign(s);
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
-        TMainFormOptions o;
-        o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
-        o.lockDir = dir.filePath(QStringLiteral("lock"));
-        o.tray = &tray;
-        o.gatewayPort = server.Port();
-        form = std::make_unique<TMainForm>(o);
+        form = std::make_unique<TMainForm>(TestMainFormOptions(dir.path(), &tray, server.Port()));
         ASSERT_TRUE(form->FormCreate());
         console = std::make_unique<TConsoleForm>(&form->CommandQueue());
         form->SetConsoleForm(console.get());

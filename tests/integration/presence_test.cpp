@@ -8,12 +8,12 @@
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
+#include "support/TestMainForm.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,14 +36,9 @@ protected:
         TSettings s;
         s.Gateway = "127.0.0.1";
         CurrentSettings().Assign(s);
-        previousSound_ = SetSoundHandler([this](const QString& path, bool) { sounds.append(path); });
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
-        TMainFormOptions o;
-        o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
-        o.lockDir = dir.filePath(QStringLiteral("lock"));
-        o.tray = &tray;
-        o.gatewayPort = server.Port();
-        form = std::make_unique<TMainForm>(o);
+        previousSound_ =
+            SetSoundHandler([this](const QString& path, bool) { sounds.append(path); });
+        form = std::make_unique<TMainForm>(TestMainFormOptions(dir.path(), &tray, server.Port()));
         ASSERT_TRUE(form->FormCreate());
     }
     void TearDown() override
