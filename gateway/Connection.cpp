@@ -35,6 +35,19 @@ bool TConnection::OpenConnection()
 void TConnection::SendLine(const QByteArray& text)
 {
     client_.SendLine(text);
+    SentObserver observer;
+    {
+        std::lock_guard lock(mutex_);
+        observer = sentObserver_;
+    }
+    if (observer)
+        observer(text);
+}
+
+void TConnection::SetSentObserver(SentObserver observer)
+{
+    std::lock_guard lock(mutex_);
+    sentObserver_ = std::move(observer);
 }
 
 TTcpLine TConnection::ReadLine()

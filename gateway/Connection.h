@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <mutex>
 
 namespace vorn {
@@ -26,6 +27,12 @@ public:
     void CloseConnection(); // wakes a blocked ReadLine
     bool IsConnected() const;
 
+    // Called on the sending thread as each SendLine returns, before anything else happens there:
+    // a time taken in it is never later than the pause that follows the send. For tests that
+    // measure the pacing; set it before the workers start.
+    using SentObserver = std::function<void(const QByteArray& text)>;
+    void SetSentObserver(SentObserver observer);
+
 private:
     QByteArray Host() const;
 
@@ -34,6 +41,7 @@ private:
     QByteArray host_;
     QByteArray openHost_;
     TTcpClient client_;
+    SentObserver sentObserver_;
 };
 
 } // namespace vorn

@@ -2,11 +2,15 @@
 // each time with the next version of its data, until it is killed. It prints "ready" once it
 // has read the version on disk and begins, and "saved <k>" each time a write of version k has
 // returned. Exit status 2: what it found on disk is not a version it wrote.
-//   vorn_crash_child exit-save FOLDER     the exit save of FOLDER/Vorn.ini
+//   vorn_crash_child exit-save FOLDER        the exit save of FOLDER/Vorn.ini
+//   vorn_crash_child history-append FOLDER   a chat window's close appending to FOLDER/john;
+//                                            its version is the number of conversations
 #include "ExitSaveVersions.h"
+#include "HistoryVersions.h"
 #include "config/ListSection.h"
 #include "platform/IniFile.h"
 
+#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <cstring>
@@ -40,13 +44,28 @@ int ExitSave(const QString& folder)
     }
 }
 
+int HistoryAppend(const QString& folder)
+{
+    const QString log = folder + QStringLiteral("/john");
+    QFile f(log);
+    const int held = f.open(QIODevice::ReadOnly) ? HistoryConversationsIn(f.readAll())
+                     : f.exists()                ? -1
+                                                 : 0;
+    if (held < 0)
+        return 2;
+    Say("ready");
+    for (int n = held;; ++n) {
+        AddConversation(log, HistoryConversation(n));
+        Say("saved " + QByteArray::number(n + 1));
+    }
+}
+
 struct Mode
 {
     const char* name;
     int (*run)(const QString& folder);
 };
-// The history append at a chat window's close goes here as a second mode.
-constexpr Mode kModes[] = {{"exit-save", ExitSave}};
+constexpr Mode kModes[] = {{"exit-save", ExitSave}, {"history-append", HistoryAppend}};
 
 } // namespace
 
@@ -58,6 +77,6 @@ int main(int argc, char** argv)
                 return m.run(QString::fromLocal8Bit(argv[2]));
         }
     }
-    std::fprintf(stderr, "usage: %s exit-save FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s exit-save|history-append FOLDER\n", argv[0]);
     return 1;
 }

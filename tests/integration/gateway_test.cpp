@@ -20,13 +20,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// At a twentieth of real time: short pauses 150 to 252 ms, long ones 300 to 402 ms. An arrival
-// time can lag its send by the delivery of the line, so a gap may look shorter by that much,
-// never longer than it was by the pacing's own fault.
+// At a twentieth of real time: short pauses 150 to 252 ms, long ones 300 to 402 ms. The gaps are
+// timed where the lines leave, as each send returns and before its pause: the loopback gateway's
+// arrival times lag by however late its thread got to run, which on a loaded machine is tens of
+// milliseconds and would make a gap look shorter than the pacing made it.
 constexpr double kPacingScale = 0.05;
 constexpr auto kShort = std::chrono::milliseconds(150);
-constexpr auto kDelivery = std::chrono::milliseconds(25);
-constexpr auto kMinimumGap = kShort - kDelivery;
 
 // Stands in for the main window: shows the login state as the status button would.
 class FakeClient : public IGatewayClient
@@ -103,6 +102,18 @@ protected:
     {
         gateway = std::make_unique<TGateway>(client, port);
         raw = gateway.get();
+        gateway->Connection().SetSentObserver([this](const QByteArray& text) {
+            const auto now = LoopbackGateway::Clock::now();
+            std::lock_guard lock(sentMutex);
+            if (text.startsWith('/'))
+                sent.append({now, 0, text});
+        });
+    }
+    // The commands as they left, with the times their sends returned, on every connection.
+    QList<LoopbackGateway::Line> SentCommands() const
+    {
+        std::lock_guard lock(sentMutex);
+        return sent;
     }
     // A gateway that echoes every command, as the real one does.
     void Echo()
@@ -140,6 +151,8 @@ protected:
     }
 
     LoopbackGateway server;
+    mutable std::mutex sentMutex;
+    QList<LoopbackGateway::Line> sent;
     TGateway* raw = nullptr;
     FakeClient client{raw};
     std::unique_ptr<TGateway> gateway;
@@ -170,15 +183,18 @@ TEST_F(GatewayTest, AccountLoginJoinsTheVoidThenPollsTheRosterInOrderWithPacing)
     LogIn();
     EXPECT_EQ(client.caption, "Online");
     ASSERT_TRUE(WaitForCommands(1, 5));
-    const auto sent = Commands(1);
     const QList<QByteArray> expected = {"/join The Void", "/whois alice", "/whois Bob", "/whois zed",
                                         "/whois alice"};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(sent[i].text, expected[i]) << i;
+        EXPECT_EQ(Commands(1)[i].text, expected[i]) << i;
+    ASSERT_TRUE(SpinUntil([&] { return SentCommands().size() >= 5; }));
+    const auto left = SentCommands();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(left[i].text, expected[i]) << i;
     for (int i = 1; i < 5; ++i)
-        EXPECT_GE(sent[i].at - sent[i - 1].at, kMinimumGap) << "gap before line " << i;
+        EXPECT_GE(left[i].at - left[i - 1].at, kShort) << "gap before line " << i;
     // The next pass waits for the poll interval after the control marker has left.
-    EXPECT_GE(sent[4].at - sent[3].at, std::chrono::milliseconds(400) - kDelivery);
+    EXPECT_GE(left[4].at - left[3].at, std::chrono::milliseconds(400));
 }
 
 TEST_F(GatewayTest, PacingNeverSendsFasterAndPausesLongAtLeastEverySixthLine)
@@ -189,13 +205,13 @@ TEST_F(GatewayTest, PacingNeverSendsFasterAndPausesLongAtLeastEverySixthLine)
     LogIn();
     for (int i = 0; i < 16; ++i)
         gateway->Queue().AppendCommand("/whois u" + QByteArray::number(i), CommandKind::Program);
-    ASSERT_TRUE(WaitForCommands(1, 16));
-    const auto sent = Commands(1);
+    ASSERT_TRUE(SpinUntil([&] { return SentCommands().size() >= 16; }));
+    const auto left = SentCommands();
     int shortInARow = 0;
-    for (int i = 1; i < sent.size(); ++i) {
-        const auto gap = sent[i].at - sent[i - 1].at;
-        EXPECT_GE(gap, kMinimumGap) << "gap before line " << i;
-        shortInARow = gap >= 2 * kShort - kDelivery ? 0 : shortInARow + 1;
+    for (int i = 1; i < left.size(); ++i) {
+        const auto gap = left[i].at - left[i - 1].at;
+        EXPECT_GE(gap, kShort) << "gap before line " << i;
+        shortInARow = gap >= 2 * kShort ? 0 : shortInARow + 1;
         EXPECT_LE(shortInARow, 5) << "six short pauses in a row before line " << i;
     }
 }

@@ -1,153 +1,84 @@
-// A process that appends conversations to a history log is killed at many points; the log must
-// always load and hold every conversation it held before. The appending process is this test
-// executable itself, started with an environment variable that makes its Child test run.
-#include "conversations/HistoryLog.h"
-#include "platform/RtfParser.h"
-#include "platform/RtfWriter.h"
-#include "support/SpinUntil.h"
+// A child appending conversations to a history log, as a chat window's close does, is killed at
+// many random moments; every time the log must load and hold every conversation it held
+// before, with at most the one being written added whole.
+#include "HistoryVersions.h"
+#include "support/KillHarness.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace vorn;
+using namespace vorn::test;
 
 namespace {
 
-const char* const kChildLog = "VORN_HISTORYKILL_LOG";
-const char* const kChildFirst = "VORN_HISTORYKILL_FIRST";
-constexpr int kLinesPerConversation = 150;
-
-// Header, empty paragraph, then lines that name their conversation, so a conversation cut short
-// or doubled shows.
-QByteArray conversation(int number)
+// The same seed gives the same kill points; VORN_KILL_SEED and VORN_KILLS choose others.
+std::uint32_t Seed()
 {
-    RtfDocument doc;
-    const QString tag = QStringLiteral("#%1").arg(number);
-    doc.paragraphs.append(
-        {{{QStringLiteral("--------------- ") + tag, HistoryReceived, false, 0}}, 0});
-    doc.paragraphs.append({{}, 0});
-    for (int i = 0; i < kLinesPerConversation; ++i)
-        doc.paragraphs.append(
-            {{{QStringLiteral("%1 line %2 of a longer conversation").arg(tag).arg(i), HistorySent,
-               false, 0}},
-             160});
-    return WriteRtf(doc);
+    return qEnvironmentVariableIsSet("VORN_KILL_SEED")
+               ? qEnvironmentVariable("VORN_KILL_SEED").toUInt()
+               : 20240602u;
 }
 
-// The conversations a log holds, in order, each checked whole; -1 when the log is broken.
-int conversationsIn(const QByteArray& file)
+int KillCount()
 {
-    if (file.isEmpty())
-        return 0;
-    if (!file.startsWith("{\\rtf1") || !file.endsWith("\r\n}\r\n") || file.count("\\colortbl") != 1)
-        return -1;
-    const RtfDocument doc = ParseRtf(file);
-    const qsizetype each = 2 + kLinesPerConversation;
-    // Conversations are separated by one empty paragraph.
-    if ((doc.paragraphs.size() + 1) % (each + 1) != 0)
-        return -1;
-    const int count = int((doc.paragraphs.size() + 1) / (each + 1));
-    for (int n = 0; n < count; ++n) {
-        const qsizetype at = n * (each + 1);
-        const QString tag = QStringLiteral("#%1").arg(n);
-        if (doc.paragraphs[at].text() != QStringLiteral("--------------- ") + tag)
-            return -1;
-        if (n > 0 && !doc.paragraphs[at - 1].text().isEmpty())
-            return -1;
-        for (int i = 0; i < kLinesPerConversation; ++i) {
-            if (doc.paragraphs[at + 2 + i].text() !=
-                QStringLiteral("%1 line %2 of a longer conversation").arg(tag).arg(i))
-                return -1;
-        }
-    }
-    return count;
+    return qEnvironmentVariableIsSet("VORN_KILLS") ? qEnvironmentVariableIntValue("VORN_KILLS")
+                                                   : 200;
 }
 
-// Waits for the child's first line that is a number: it has appended once. Its test banner
-// comes before.
-bool waitForFirstAppend(QProcess& child)
-{
-    for (;;) {
-        while (child.canReadLine()) {
-            bool number = false;
-            child.readLine().trimmed().toInt(&number);
-            if (number)
-                return true;
-        }
-        if (!child.waitForReadyRead(int(test::kGenerousGuard.count())))
-            return false;
-    }
-}
-
-QByteArray readFile(const QString& path)
+QByteArray Contents(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
-// The appending process. Skipped unless the parent test started this executable for it.
-TEST(HistoryKillChild, AppendsUntilKilled)
-{
-    const QString path = qEnvironmentVariable(kChildLog);
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs only as the child of HistoryKill";
-    for (int n = qEnvironmentVariableIntValue(kChildFirst);; ++n) {
-        AddConversation(path, conversation(n));
-        std::printf("%d\n", n);
-        std::fflush(stdout);
-    }
-}
-
 TEST(HistoryKill, ALogKilledAtAnyPointKeepsEveryConversation)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("john"));
-    int held = 0;
-    int kills = 0;
-    constexpr int kRounds = 200;
-    for (int round = 0; round < kRounds; ++round) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildLog), path);
-        env.insert(QString::fromLatin1(kChildFirst), QString::number(held));
-        child.setProcessEnvironment(env);
-        child.setStandardErrorFile(QProcess::nullDevice());
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=HistoryKillChild.*")});
-        ASSERT_TRUE(child.waitForStarted());
-        // Wait until it is inside its loop, then let it run a little: the kills land before,
-        // during and after the writes and renames.
-        ASSERT_TRUE(waitForFirstAppend(child));
-        std::this_thread::sleep_for(std::chrono::microseconds((round * 3779) % 40000));
-        if (child.state() == QProcess::Running) {
-            child.kill();
-            ++kills;
-        }
-        ASSERT_TRUE(child.waitForFinished(int(test::kGenerousGuard.count())));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "it ends only by the kill";
+    const QString log = dir.filePath(QStringLiteral("john"));
+    // A log with some years in it already, so that every write copies something.
+    for (int n = 0; n < 20; ++n)
+        AddConversation(log, HistoryConversation(n));
 
-        const int now = conversationsIn(readFile(path));
-        ASSERT_GE(now, held + 1) << "round " << round << ": the log lost conversations or broke";
-        held = now;
+    int onDisk = 20;
+    int unchanged = 0;
+    int appended = 0;
+    KillHarness harness(QStringLiteral(VORN_CRASH_CHILD),
+                        {QStringLiteral("history-append"), dir.path()}, Seed());
+    const bool ran = harness.Run(KillCount(), [&](const KillHarness::Point& p) {
+        const int held = HistoryConversationsIn(Contents(log));
+        const int before = p.lastSaved >= 0 ? p.lastSaved : onDisk;
+        const std::string where =
+            "kill " + std::to_string(p.index) + " after " + std::to_string(p.delay.count()) + " us";
+        EXPECT_TRUE(held == before || held == before + 1)
+            << where << ": " << held << " conversations in the log (-1: broken), " << before
+            << " when the last append returned";
         // Only the log is seen in the folder; a kill may leave a hidden temporary.
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("john")});
-    }
-    EXPECT_EQ(kills, kRounds);
-    std::printf("%d conversations after %d kills\n", held, kills);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("john")})
+            << where;
+        ++(held == before ? unchanged : appended);
+        onDisk = held;
+        return !::testing::Test::HasFailure();
+    });
+    ASSERT_TRUE(ran) << harness.Error();
+    EXPECT_GE(harness.Kills(), KillCount());
 
-    AddConversation(path, conversation(held));
-    EXPECT_EQ(conversationsIn(readFile(path)), held + 1);
+    const int temporaries =
+        int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - 1;
+    std::printf("history append: %s; the kill left the last appended version %d times, the one "
+                "being written %d times; %d temporaries left behind; %d conversations in the "
+                "log\n",
+                harness.Summary().c_str(), unchanged, appended, temporaries, onDisk);
+    RecordProperty("kills", harness.Kills());
+    RecordProperty("seed", std::to_string(harness.Seed()));
+
+    AddConversation(log, HistoryConversation(onDisk));
+    EXPECT_EQ(HistoryConversationsIn(Contents(log)), onDisk + 1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("john")})
         << "the next write takes the temporaries a kill left";
