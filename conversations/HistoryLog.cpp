@@ -110,27 +110,20 @@ qsizetype contentEnd(const QByteArray& history)
 
 } // namespace
 
-QString HistoryFileName(QByteArrayView user)
+namespace {
+
+// What one byte of a name becomes in a file name.
+QString nameUnit(QByteArrayView user, qsizetype i)
 {
-    if (user.isEmpty())
-        return QStringLiteral("%");
-    QString name;
-    name.reserve(user.size());
-    for (qsizetype i = 0; i < user.size(); ++i) {
-        const auto b = static_cast<unsigned char>(user[i]);
-        const bool edge = (i == 0 && b == '.') || (i == user.size() - 1 && (b == '.' || b == ' '));
-        if (edge || escaped(b))
-            name += percent(b);
-        else
-            name += toDisplay(user.sliced(i, 1));
-    }
-    return name;
+    const auto b = static_cast<unsigned char>(user[i]);
+    const bool edge = (i == 0 && b == '.') || (i == user.size() - 1 && (b == '.' || b == ' '));
+    return edge || escaped(b) ? percent(b) : toDisplay(user.sliced(i, 1));
 }
 
-std::optional<QByteArray> HistoryUserName(QStringView fileName)
+// The bytes a flat file name stands for, or nothing when it holds what HistoryFileName never
+// writes. Not yet checked for being the one spelling.
+std::optional<QByteArray> decodeName(QStringView fileName)
 {
-    if (fileName == QLatin1String("%"))
-        return QByteArray();
     QByteArray user;
     for (qsizetype i = 0; i < fileName.size(); ++i) {
         if (fileName[i] != QLatin1Char('%')) {
@@ -149,8 +142,66 @@ std::optional<QByteArray> HistoryUserName(QStringView fileName)
         user += static_cast<char>(high * 16 + low);
         i += 2;
     }
+    return user;
+}
+
+constexpr QLatin1String kPartSuffix("%+");
+
+} // namespace
+
+QString HistoryFileName(QByteArrayView user)
+{
+    if (user.isEmpty())
+        return QStringLiteral("%");
+    QString name;
+    name.reserve(user.size());
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < user.size(); ++i) {
+        const QString unit = nameUnit(user, i);
+        name += unit;
+        bytes += unit.toUtf8().size();
+    }
+    if (bytes <= kHistoryNameBytes)
+        return name;
+
+    // Too long for one file name: parts of at most kHistoryNameBytes, each but the last a folder.
+    QString path;
+    QString part;
+    qsizetype partBytes = 0;
+    for (qsizetype i = 0; i < user.size(); ++i) {
+        QString unit = nameUnit(user, i);
+        const qsizetype unitBytes = unit.toUtf8().size();
+        if (partBytes + unitBytes > kHistoryNameBytes - kPartSuffix.size()) {
+            path += part + kPartSuffix + QLatin1Char('/');
+            part.clear();
+            partBytes = 0;
+        }
+        if (part.isEmpty() && unit == QLatin1String("."))
+            unit = percent('.'); // no part is hidden, like a temporary, or "." or ".."
+        part += unit;
+        partBytes += unit.toUtf8().size();
+    }
+    return path + part;
+}
+
+std::optional<QByteArray> HistoryUserName(QStringView fileName)
+{
+    if (fileName == QLatin1String("%"))
+        return QByteArray();
+    QString joined;
+    const QList<QStringView> parts = fileName.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QStringView part = parts[i];
+        if (i + 1 < parts.size()) {
+            if (!part.endsWith(kPartSuffix))
+                return std::nullopt;
+            part.chop(kPartSuffix.size());
+        }
+        joined += part;
+    }
+    std::optional<QByteArray> user = decodeName(joined);
     // Only the one spelling HistoryFileName gives, so the name leads back to this file.
-    if (HistoryFileName(user) != fileName)
+    if (!user || HistoryFileName(*user) != fileName)
         return std::nullopt;
     return user;
 }
@@ -160,13 +211,42 @@ QString HistoryFilePath(const QString& folder, QByteArrayView user)
     const QString wanted = HistoryFileName(user);
     const QDir dir(folder);
     const QString exact = dir.filePath(wanted);
-    if (QFileInfo(exact).isFile())
+    if (QFileInfo(exact).isFile() || wanted.contains(QLatin1Char('/')))
         return exact;
     for (const QString& name : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
             return dir.filePath(name);
     }
     return exact;
+}
+
+QStringList HistoryLogFiles(const QString& folder)
+{
+    QStringList out;
+    const auto walk = [&out](const auto& self, const QDir& dir, const QString& prefix) -> void {
+        for (const QString& name :
+             dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
+            out.append(prefix + name);
+        for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort)) {
+            // Only the folders of long names; a link could lead anywhere.
+            if (name.endsWith(kPartSuffix) && !QFileInfo(dir.filePath(name)).isSymLink())
+                self(self, QDir(dir.filePath(name)), prefix + name + QLatin1Char('/'));
+        }
+    };
+    walk(walk, QDir(folder), QString());
+    return out;
+}
+
+void RemoveEmptyLogFolders(const QString& folder, const QString& path)
+{
+    const QString root = QDir(folder).absolutePath();
+    QDir dir = QFileInfo(path).absoluteDir();
+    while (dir.absolutePath() != root && dir.dirName().endsWith(kPartSuffix) &&
+           dir.absolutePath().startsWith(root + QLatin1Char('/'))) {
+        const QString name = dir.dirName();
+        if (!dir.cdUp() || !dir.rmdir(name))
+            break;
+    }
 }
 
 EHistoryError::EHistoryError(const QString& message, const QString& path)
@@ -192,6 +272,9 @@ void AddConversation(const QString& path, const QByteArray& conversation)
     if (info.exists() && !info.isFile())
         fail("Cannot create file", path, EISDIR);
     if (!info.exists()) {
+        // The folders of a long name's parts (see HistoryFileName).
+        if (info.dir().dirName().endsWith(kPartSuffix) && !QDir().mkpath(info.absolutePath()))
+            fail("Cannot create file", path, errno);
         replaceFile(path, conversation);
         return;
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 #include <stdexcept>
@@ -21,11 +22,25 @@ namespace vorn {
 //   - a leading '.' becomes %2E, so "." and ".." are no names and no log is a hidden file
 //     (the temporaries below are hidden: they can never be taken for a log);
 //   - a trailing '.' or blank becomes %2E or %20, which Windows would silently drop;
-//   - the empty name becomes "%".
-// HistoryUserName is the inverse; it accepts only names HistoryFileName gives, so a file name it
-// maps to a user maps back to that very file.
+//   - the empty name becomes "%";
+//   - a name whose file name would be longer than kHistoryNameBytes bytes (UTF-8) is cut into
+//     parts of at most that length: every part but the last is a folder named part + "%+"
+//     (a suffix no file name of the rules above can have), the last is the log, and a part
+//     that would begin with '.' begins with %2E. A gateway may send a name of any length;
+//     one file name holds at most 255 bytes, less the hidden temporary's additions.
+// HistoryUserName is the inverse, taking the path relative to the folder ('/' between parts);
+// it accepts only names HistoryFileName gives, so a file name it maps to a user maps back to
+// that very file.
+inline constexpr qsizetype kHistoryNameBytes = 200;
 QString HistoryFileName(QByteArrayView user);
 std::optional<QByteArray> HistoryUserName(QStringView fileName);
+
+// Every file in the history folder, the logs of long names in their part folders included, as
+// paths relative to the folder.
+QStringList HistoryLogFiles(const QString& folder);
+
+// After the log at path was deleted: removes the part folders above it that are left empty.
+void RemoveEmptyLogFolders(const QString& folder, const QString& path);
 
 // The log of a user in folder: an existing file whose name equals the user's file name without
 // regard to letter case (the exact name first), as on the case-blind file system the logs come

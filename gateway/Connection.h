@@ -3,7 +3,6 @@
 #include "platform/TcpClient.h"
 
 #include <QByteArray>
-
 #include <functional>
 #include <mutex>
 

@@ -180,8 +180,7 @@ void THistoryForm::ReadFileList()
     fileList_->clear();
     if (folder_.isEmpty())
         return;
-    const QStringList files =
-        QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QStringList files = HistoryLogFiles(folder_);
     QList<std::pair<QString, QString>> entries; // shown name, file name
     for (const QString& file : files)
         entries.append({ShownUserName(file), file});
@@ -304,6 +303,7 @@ void THistoryForm::DeleteButtonClick()
                     MsgIcon::Error);
         return;
     }
+    RemoveEmptyLogFolders(folder_, path);
     ReadFileList();
     historyMemo_->clear();
 }

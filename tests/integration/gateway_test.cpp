@@ -8,9 +8,8 @@
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -165,7 +164,8 @@ TEST_F(GatewayTest, AnonymousLoginSendsExactlyTheLoginLines)
     Create(server.Port());
     gateway->Start();
     ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 14; }));
-    EXPECT_EQ(server.Received(), QByteArray("\x63\x0D\x0A" "anonymous\r\n"));
+    EXPECT_EQ(server.Received(), QByteArray("\x63\x0D\x0A"
+                                            "anonymous\r\n"));
     EXPECT_EQ(client.caption, "Connecting...") << "until the login completes";
     SpinUntil([&] { return gateway->Queue().Count() == 1; });
     EXPECT_EQ(gateway->Queue().At(0).text, kControlMarker) << "an empty roster: the marker alone";
@@ -183,8 +183,8 @@ TEST_F(GatewayTest, AccountLoginJoinsTheVoidThenPollsTheRosterInOrderWithPacing)
     LogIn();
     EXPECT_EQ(client.caption, "Online");
     ASSERT_TRUE(WaitForCommands(1, 5));
-    const QList<QByteArray> expected = {"/join The Void", "/whois alice", "/whois Bob", "/whois zed",
-                                        "/whois alice"};
+    const QList<QByteArray> expected = {"/join The Void", "/whois alice", "/whois Bob",
+                                        "/whois zed", "/whois alice"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Commands(1)[i].text, expected[i]) << i;
     ASSERT_TRUE(SpinUntil([&] { return SentCommands().size() >= 5; }));
@@ -229,7 +229,8 @@ TEST_F(GatewayTest, TheFloodNoticeReconnectsAndSendsThePreviousLineFirst)
     server.SetScript({});
     server.SendLine("You have been disconnected for flooding.");
     ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
-    ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= qsizetype(server.Received(1).size()) + 14; }));
+    ASSERT_TRUE(SpinUntil(
+        [&] { return server.Received().size() >= qsizetype(server.Received(1).size()) + 14; }));
     server.SendLine("2010 NAME tester");
     ASSERT_TRUE(WaitForCommands(2, 1));
     EXPECT_EQ(Commands(2).front().text, "/whois a");

@@ -68,8 +68,7 @@ TEST(HistoryKill, ALogKilledAtAnyPointKeepsEveryConversation)
     ASSERT_TRUE(ran) << harness.Error();
     EXPECT_GE(harness.Kills(), KillCount());
 
-    const int temporaries =
-        int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - 1;
+    const int temporaries = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - 1;
     std::printf("history append: %s; the kill left the last appended version %d times, the one "
                 "being written %d times; %d temporaries left behind; %d conversations in the "
                 "log\n",

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -267,17 +268,73 @@ TEST(HistoryConfinement, EveryNameStaysInTheFolderAndMapsBack)
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).absolutePath();
     const QList<QByteArray> names = {
-        "..",  ".",        "a/b",          "a\\b",  QByteArray("x\x01y", 3), "CON",
-        "%n",  "%",        QByteArray(300, 'z'), "../../etc/passwd", "/abs", "-rf",
-        QByteArray("nul\0byte", 8), ".hidden", "trailing.", "trailing ", "", "\xE9t\xE9",
+        "..",
+        ".",
+        "a/b",
+        "a\\b",
+        QByteArray("x\x01y", 3),
+        "CON",
+        "%n",
+        "%",
+        QByteArray(300, 'z'),
+        "../../etc/passwd",
+        "/abs",
+        "-rf",
+        QByteArray("nul\0byte", 8),
+        ".hidden",
+        "trailing.",
+        "trailing ",
+        "",
+        "\xE9t\xE9",
+        QByteArray(700, '.'),
+        QByteArray(300, '/'),
+        QByteArray(199, 'a') + "../x",
     };
     for (const QByteArray& name : names) {
         const QString path = HistoryFilePath(folder, name);
-        const QFileInfo info(path);
-        EXPECT_EQ(info.absolutePath(), folder) << name.toHex().constData();
-        EXPECT_FALSE(info.fileName().isEmpty()) << name.toHex().constData();
-        EXPECT_FALSE(info.fileName().startsWith(QLatin1Char('.'))) << name.toHex().constData();
-        EXPECT_EQ(HistoryUserName(info.fileName()), std::optional<QByteArray>(name))
+        const QString relative = QDir(folder).relativeFilePath(path);
+        EXPECT_EQ(QDir::cleanPath(path), path) << name.toHex().constData();
+        EXPECT_TRUE(path.startsWith(folder + QLatin1Char('/'))) << name.toHex().constData();
+        EXPECT_EQ(HistoryUserName(relative), std::optional<QByteArray>(name))
             << name.toHex().constData();
+        for (const QString& part : relative.split(QLatin1Char('/'))) {
+            EXPECT_FALSE(part.isEmpty() || part.startsWith(QLatin1Char('.')))
+                << name.toHex().constData() << ": " << part.toStdString();
+            EXPECT_LE(part.toUtf8().size(), kHistoryNameBytes) << name.toHex().constData();
+        }
     }
+}
+
+// A gateway may send a name longer than a file name can be; its log is written, found again,
+// listed and appended to like any other.
+TEST_F(HistoryLog, ANameTooLongForOneFileNameStillHasALog)
+{
+    const QList<QByteArray> names = {
+        QByteArray(300, 'z'),
+        QByteArray(300, '\xE9'),                            // two bytes each in the file name
+        QByteArray(250, '%'),                               // three characters each
+        QByteArray(197, 'a') + ".." + QByteArray(300, 'b'), // a part would begin with '.'
+        QByteArray(2000, 'q'),                              // several folders deep
+    };
+    for (const QByteArray& name : names) {
+        const QString path = HistoryFilePath(dir.path(), name);
+        ASSERT_NO_THROW(AddConversation(path, first)) << name.size();
+        ASSERT_NO_THROW(AddConversation(HistoryFilePath(dir.path(), name), second));
+        EXPECT_EQ(ReadRtfText(readFile(path)).count(QString(15, QLatin1Char('-'))), 4)
+            << "both conversations in the one log";
+    }
+    QList<QByteArray> listed;
+    for (const QString& file : HistoryLogFiles(dir.path()))
+        listed.append(HistoryUserName(file).value_or("not a log: " + file.toUtf8()));
+    std::sort(listed.begin(), listed.end());
+    QList<QByteArray> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+
+    // Deleting a log takes the folders it alone needed.
+    const QString path = HistoryFilePath(dir.path(), QByteArray(2000, 'q'));
+    ASSERT_TRUE(QFile::remove(path));
+    RemoveEmptyLogFolders(dir.path(), path);
+    EXPECT_EQ(HistoryLogFiles(dir.path()).size(), names.size() - 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
 }

@@ -1,8 +1,10 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "conversations/HistoryLog.h"
 #include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/PrinterSetup.h"
+#include "platform/CodePage.h"
 #include "platform/RtfParser.h"
 #include "platform/RtfWriter.h"
 #include "platform/ui/SaveDialog.h"
@@ -454,6 +456,27 @@ TEST_F(HistoryForm, NamesThatCannotBeFilesInTheFolderHaveNoLog)
                                    QByteArray(""), QByteArray("a\0b", 3)})
         EXPECT_FALSE(form.ShowUserHistory(name)) << name.constData();
     EXPECT_FALSE(form.isVisible());
+}
+
+// A log under a name too long for one file name sits in folders of its parts; the browser
+// lists it under the name, opens it, and deleting it takes the folders.
+TEST_F(HistoryForm, ALogUnderANameTooLongForAFileNameIsListedOpenedAndDeleted)
+{
+    const QByteArray longName = QByteArray(180, 'k') + "\xE9" + QByteArray(120, 'k');
+    WriteFile(QStringLiteral("amy"), Log(QStringLiteral("amy"), {}));
+    AddConversation(HistoryFilePath(Folder(), longName), Log(QStringLiteral("long one"), {}));
+    Reshow();
+    const QString shown = toDisplay(longName);
+    EXPECT_EQ(ListedNames(form.FileList()), (QStringList{"amy", shown}));
+    Choose(shown);
+    EXPECT_TRUE(Text().contains(QStringLiteral("long one")));
+    EXPECT_TRUE(form.ShowUserHistory(longName));
+
+    MessageRecorder messages(MsgResult::Yes);
+    form.findChild<QAction*>(QStringLiteral("DeleteButton"))->trigger();
+    EXPECT_EQ(ListedNames(form.FileList()), QStringList{"amy"});
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"amy"});
 }
 
 namespace {
