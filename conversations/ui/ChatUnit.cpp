@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/RtfExport.h"
 #include "platform/ui/WindowFont.h"
 
@@ -60,7 +61,7 @@ TChatForm::TChatForm(const QByteArray& user, const QByteArray& windowName, TChat
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Chat: ") + toDisplay(chatUser_));
+    setWindowTitle(PlainWindowTitle(QStringLiteral("Chat: ") + toDisplay(chatUser_)));
     setWindowIcon(ImageIcon(kImgMessage));
     setMinimumSize(200, 200);
     setFont(WindowFont());

@@ -1,10 +1,13 @@
-// Gateway text holding markup, in every place that shows it now: the roster's tip, the tray's
-// tip, the console and the message boxes. It must show as the characters it is, and nothing in
-// it may make the program fetch anything: not the image on a listener of ours, nor a local
-// file.
+// Gateway text holding markup, in every place that shows it: the roster's tip, the tray's tip,
+// the chat and statistics windows, the console and the message boxes. It must show as the
+// characters it is, and nothing in it may make the program fetch anything: not the image on a
+// listener of ours, nor a local file.
 #include "app/ui/MainUnit.h"
+#include "app/ui/StatsWindows.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "conversations/ui/ChatUnit.h"
+#include "conversations/ui/ChatWindows.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
 #include "gateway/ui/ConsoleUnit.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/TrayIcon.h"
+#include "replies/ui/StatsUnit.h"
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
@@ -26,8 +30,10 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -93,6 +99,18 @@ protected:
     {
         QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &help);
+    }
+
+    // A main window of its own, on a home folder in the test's folder.
+    std::unique_ptr<TMainForm> MainForm()
+    {
+        EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
+        TMainFormOptions o;
+        o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
+        o.lockDir = dir.filePath(QStringLiteral("lock"));
+        auto form = std::make_unique<TMainForm>(o);
+        EXPECT_TRUE(form->FormCreate());
+        return form;
     }
 
     QTemporaryDir dir;
@@ -163,6 +181,49 @@ TEST_F(Markup, TheTrayIconsOwnTipCannotBeTakenForMarkup)
     for (const QString& t : {QStringLiteral("&lt;b&gt;"), QStringLiteral("<!doctype html>"),
                              QStringLiteral("a<b"), QStringLiteral("&"), QString()})
         EXPECT_FALSE(Qt::mightBeRichText(UnguessableText(t))) << t.toStdString();
+}
+
+// A whisper from a name holding markup opens a chat window: its caption, the speaker's line and
+// the message are the characters the gateway sent.
+TEST_F(Markup, TheChatWindowShowsItAsCharacters)
+{
+    std::unique_ptr<TMainForm> form = MainForm();
+    const QByteArray sender =
+        "<img\xA0src=http://127.0.0.1:" + QByteArray::number(listener.Port()) + "/n>[*]";
+    form->ShowWhisper("1004 WHISPER " + sender + " 0010 \"" + text + "\"");
+    ASSERT_EQ(form->ChatWindows().Windows().size(), 1);
+    TChatForm* chat = form->ChatWindows().Windows().front();
+    chat->show();
+    chat->grab();
+    const QString shown = chat->ChatMemo()->document()->toRawText(); // no-break spaces kept
+    EXPECT_TRUE(shown.contains(toDisplay(text))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(toDisplay(sender))) << shown.toStdString();
+    ASSERT_NE(chat->windowHandle(), nullptr);
+    EXPECT_EQ(chat->windowHandle()->title(), QStringLiteral("Chat: ") + toDisplay(sender));
+    EXPECT_FALSE(AnythingFetched());
+    form->Exit();
+}
+
+TEST_F(Markup, TheStatisticsWindowShowsItAsCharacters)
+{
+    TStatsWindows windows;
+    const QByteArray user = "<b>[*]x</b>";
+    TReplyContext context{"/stats", user};
+    windows.ShowStats("1018 INFO \"" + user + "'s record:\"", context);
+    windows.ShowStats("1018 INFO \"Ladder games: " + text + "\"", context);
+    ASSERT_EQ(windows.Count(), 1);
+    TStatsForm* stats = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TStatsForm*>(w))
+            stats = f;
+    ASSERT_NE(stats, nullptr);
+    stats->grab();
+    const QString shown = stats->StatsMemo()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ladder games: ") + toDisplay(text)))
+        << shown.toStdString();
+    ASSERT_NE(stats->windowHandle(), nullptr);
+    EXPECT_EQ(stats->windowHandle()->title(), QStringLiteral("Statistics: ") + toDisplay(user));
+    EXPECT_FALSE(AnythingFetched());
 }
 
 TEST_F(Markup, TheConsoleShowsItAsCharacters)
