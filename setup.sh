@@ -3,7 +3,8 @@
 #   ./setup.sh run    build and start Vorn against the local gateway simulator, with a demo
 #                     roster (nothing leaves this machine)
 #   ./setup.sh test   build and run the whole test suite
-# Extra arguments after "test" go to ctest.
+#   ./setup.sh bench  build and run the benchmarks, printing their table (bench/run.sh)
+# Extra arguments after "test" go to ctest, after "bench" to bench/run.sh (which measures).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,10 @@ packages=(cmake ninja-build g++ pkg-config
 # the four builds.
 if [ "${VORN_CI:-}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev ccache)
+fi
+# The whole-process measures and the peers the benchmarks are compared with.
+if [ "$mode" = bench ]; then
+  packages+=(time hyperfine linux-perf unrtf libreoffice-writer-nogui bsdextrautils)
 fi
 
 missing=()
@@ -45,6 +50,8 @@ case "$mode" in
     VORN_BUILD_DIR="$build" exec tools/gateway-sim/run-demo.sh ;;
   test)
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;
+  bench)
+    exec bench/run.sh "$build" "$@" ;;
   *)
-    echo "usage: $0 run|test" >&2; exit 2 ;;
+    echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
