@@ -219,6 +219,9 @@ struct TIniFile::Impl
             content += line.text + line.eol;
         if (ReplaceFileAtomically(info, content) != 0)
             throw EIniWriteError(info.absoluteFilePath());
+        // A kill between writing a temporary and renaming it leaves the temporary; one process
+        // holds the file (the instance lock), so any other temporary of it is such a leftover.
+        RemoveStaleTemporaries(info);
         written = true;
     }
 };

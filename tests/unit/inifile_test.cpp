@@ -379,6 +379,18 @@ TEST_F(IniFileTest, AFailedWriteNamesTheFullPathAndLeavesNothingBehind)
     EXPECT_TRUE(QDir(path(QStringLiteral("is-a-folder"))).isEmpty());
 }
 
+TEST_F(IniFileTest, TemporariesLeftByAKillGoWithTheNextWrite)
+{
+    put("[Users]\r\nCount=", QStringLiteral(".Vorn.ini.Ab12Cd"));
+    put("not one of ours", QStringLiteral(".Vorn.ini.old"));
+    put("another file's", QStringLiteral(".Vorn.ini2.Ab12Cd"));
+    TIniFile ini(path(QStringLiteral("Vorn.ini")));
+    ini.WriteString("Settings", "Gateway", "europe.battle.net");
+    EXPECT_EQ(entries(),
+              (QStringList{QStringLiteral(".Vorn.ini.old"), QStringLiteral(".Vorn.ini2.Ab12Cd"),
+                           QStringLiteral("Vorn.ini")}));
+}
+
 TEST_F(IniFileTest, TheErrorNamesTheFullPathOfARelativeName)
 {
     put("not a folder", QStringLiteral("plain"));
