@@ -225,8 +225,12 @@ QStringList HistoryLogFiles(const QString& folder)
     QStringList out;
     const auto walk = [&out](const auto& self, const QDir& dir, const QString& prefix) -> void {
         for (const QString& name :
-             dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
-            out.append(prefix + name);
+             dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+            // A write cut off by a kill leaves its temporary; it is not a log of anyone (no
+            // name of ours begins with a dot), and the next write of that log removes it.
+            if (!IsReplacementTemporary(name))
+                out.append(prefix + name);
+        }
         for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort)) {
             // Only the folders of long names; a link could lead anywhere.
             if (name.endsWith(kPartSuffix) && !QFileInfo(dir.filePath(name)).isSymLink())

@@ -105,4 +105,15 @@ void RemoveStaleTemporaries(const QFileInfo& target)
     }
 }
 
+bool IsReplacementTemporary(const QString& fileName)
+{
+    const qsizetype dot = fileName.size() - kSuffixLength - 1;
+    if (dot < 2 || !fileName.startsWith(QLatin1Char('.')) || fileName.at(dot) != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = dot + 1; i < fileName.size(); ++i)
+        if (fileName.at(i).unicode() > 0x7F || !fileName.at(i).isLetterOrNumber())
+            return false;
+    return true;
+}
+
 } // namespace vorn

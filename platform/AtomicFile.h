@@ -17,4 +17,7 @@ bool SyncFolder(const QString& folder);
 // Removes temporaries of target that a kill left behind.
 void RemoveStaleTemporaries(const QFileInfo& target);
 
+// Whether a file name has the form of such a temporary (of any target).
+bool IsReplacementTemporary(const QString& fileName);
+
 } // namespace vorn

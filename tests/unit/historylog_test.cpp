@@ -172,6 +172,17 @@ TEST_F(HistoryLog, TemporariesLeftByAKillGoWithTheNextWrite)
     EXPECT_EQ(readFile(Path(QStringLiteral("john.tmp"))), "perhaps the log of john.tmp");
 }
 
+// The browser's list: what a kill left half-written is no one's log.
+TEST_F(HistoryLog, TheListOfLogsLeavesOutTemporaries)
+{
+    for (const char* name : {"john", ".john.Ab12Cd", ".john.Ab12C", "john.tmp", "%2Ejohn.Ab12Cd"})
+        writeFile(Path(QString::fromLatin1(name)), "{\\rtf1 }");
+    QStringList logs = HistoryLogFiles(dir.path());
+    logs.sort();
+    EXPECT_EQ(logs, (QStringList{QStringLiteral("%2Ejohn.Ab12Cd"), QStringLiteral(".john.Ab12C"),
+                                 QStringLiteral("john"), QStringLiteral("john.tmp")}));
+}
+
 TEST(HistoryFileName, MapsNamesIntoOneFileInTheFolderAndBack)
 {
     const struct
