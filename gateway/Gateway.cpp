@@ -100,10 +100,12 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
         login_.Set(LoginState::Offline);
         const TSettings settings = CurrentSettings().Snapshot();
         connection_.SetHost(settings.Gateway);
-        if (connection_.OpenConnection() && !Cancelled(epoch)) {
+        const bool opened = connection_.OpenConnection();
+        if (opened && !Cancelled(epoch)) {
             connectedEpoch_ = epoch;
-            if (reader_->Suspended())
-                reader_->Resume();
+            // Whether or not the reader is parked yet: one that has just found no connection
+            // and is on its way to park keeps this wake-up pending and reads the login reply.
+            reader_->Resume();
             connection_.SendLine("c");
             if (settings.Anonymous) {
                 connection_.SendLine("anonymous");
@@ -119,8 +121,13 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
             });
             return;
         }
-        if (Cancelled(epoch))
-            return; // a disconnect ended the attempt: it has done its own work
+        if (Cancelled(epoch)) {
+            // A disconnect ended the attempt and has done its own work; but one that came just
+            // before the opening began could not close what it then opened.
+            if (opened)
+                connection_.CloseConnection();
+            return;
+        }
         DisconnectProcedure();
         if (CurrentSettings().Snapshot().Force)
             continue;
