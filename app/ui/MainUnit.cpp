@@ -1,10 +1,9 @@
 #include "app/ui/MainUnit.h"
 
-#include "app/Names.h"
 #include "app/ExitSave.h"
+#include "app/Names.h"
 #include "app/ToolbarLayout.h"
 #include "app/WhoisReply.h"
-#include "platform/ui/Browser.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
 #include "app/ui/StatsWindows.h"
@@ -12,32 +11,32 @@
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
 #include "config/Settings.h"
-#include "gateway/Gateway.h"
 #include "config/ui/SettingsUnit.h"
-#include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/ChatWindows.h"
+#include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
+#include "gateway/Gateway.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "ping/ui/PingUnit.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
+#include "platform/Timing.h"
+#include "platform/ui/Browser.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Sound.h"
-#include "platform/ui/TrayIcon.h"
-#include "platform/Timing.h"
-#include "replies/Whisper.h"
-#include "replies/Whois.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowFont.h"
+#include "replies/Whisper.h"
+#include "replies/Whois.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QToolBar>
@@ -122,10 +121,10 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
         OpenAddress(QUrl::fromEncoded(LadderProfileAddress(name, Ladder::Roc)));
     };
     chat.iniPath = options_.iniPath;
-    chat.historyFolder = !options_.historyFolder.isEmpty()
-                             ? options_.historyFolder
-                             : QFileInfo(options_.iniPath).absolutePath() +
-                                   QStringLiteral("/history");
+    chat.historyFolder =
+        !options_.historyFolder.isEmpty()
+            ? options_.historyFolder
+            : QFileInfo(options_.iniPath).absolutePath() + QStringLiteral("/history");
     chatWindows_ = std::make_unique<TChatWindows>(&ChatWindowName, std::move(chat));
 
     connect(userList_, &QAbstractItemView::clicked, this, [this] { UserListClick(); });
@@ -165,6 +164,14 @@ QAction* TMainForm::MakeAction(const char* name, const QString& text, int image,
     }
     addAction(a); // shortcuts work while the main window is active
     return a;
+}
+
+void TMainForm::ShowAtStart()
+{
+    if (!minimize_)
+        show();
+    else if (!trayAvailable_)
+        showMinimized();
 }
 
 void TMainForm::BuildActions()
@@ -290,18 +297,19 @@ void TMainForm::BuildActions()
     onStatus("AwayButton", &TMainForm::AwayButtonClick);
     onStatus("DNDButton", &TMainForm::DNDButtonClick);
     onStatus("OfflineButton", &TMainForm::OfflineButtonClick);
-    for (const auto& [name, product] : {std::pair{"War3StatsButton", "war3"},
-                                        std::pair{"War3xStatsButton", "w3xp"},
-                                        std::pair{"SexpStatsButton", "sexp"},
-                                        std::pair{"StarStatsButton", "star"},
-                                        std::pair{"W2bnStatsButton", "w2bn"}}) {
+    for (const auto& [name, product] :
+         {std::pair{"War3StatsButton", "war3"}, std::pair{"War3xStatsButton", "w3xp"},
+          std::pair{"SexpStatsButton", "sexp"}, std::pair{"StarStatsButton", "star"},
+          std::pair{"W2bnStatsButton", "w2bn"}}) {
         const QByteArray code = product;
         connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
                 [this, code] { StatsButtonClick({code}); });
     }
     // Queued in this order, they leave as sexp, star, w2bn.
     connect(findChild<QAction*>(QStringLiteral("AllStatsButton")), &QAction::triggered, this,
-            [this] { StatsButtonClick({"w2bn", "star", "sexp"}); });
+            [this] {
+                StatsButtonClick({"w2bn", "star", "sexp"});
+            });
     connect(findChild<QAction*>(QStringLiteral("HistoryButton")), &QAction::triggered, this,
             [this] { HistoryButtonClick(); });
     connect(findChild<QAction*>(QStringLiteral("War3ProfileButton")), &QAction::triggered, this,
@@ -564,7 +572,7 @@ void TMainForm::UserListClick()
     const QList<int> rows = userList_->SelectedRows();
     if (rows.size() == 1 && !Login().IsOffline())
         CommandQueue().InsertCommand("/whois " + roster_.At(rows.front()).name,
-                                    CommandKind::Program);
+                                     CommandKind::Program);
 }
 
 void TMainForm::UserListSelectItem()

@@ -39,9 +39,9 @@ struct TMainFormOptions
 {
     QString iniPath; // Vorn.ini
     QString lockDir; // where the single-instance lock lives; empty for the session's default
-    TTrayIcon* tray = nullptr; // not owned
+    TTrayIcon* tray = nullptr;          // not owned
     quint16 gatewayPort = kGatewayPort; // tests talk to a gateway of their own
-    QString historyFolder; // empty: "history" beside iniPath
+    QString historyFolder;              // empty: "history" beside iniPath
     // How the ping reaches the gateway host. Without one there is no ping thread, and showing
     // the ping toolbar pings nothing (tests that do not ping).
     TEchoerFactory pingEchoer;
@@ -59,6 +59,10 @@ public:
     // False when another instance runs: the message has been shown and nothing else was set up.
     bool FormCreate();
     bool StartMinimized() const { return minimize_; }
+    // Start-up's last step: the window shows unless Minimize is set. Minimised to a hidden
+    // window, it is reached through the tray icon; without a notification area it starts as
+    // an ordinary minimised window instead, or nothing could bring it back.
+    void ShowAtStart();
 
     // The windows created after the main window that it works with.
     void SetConsoleForm(TConsoleForm* f);

@@ -10,8 +10,8 @@
 #include "config/ui/SettingsUnit.h"
 #include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
-#include "gateway/ui/ConsoleUnit.h"
 #include "gateway/Gateway.h"
+#include "gateway/ui/ConsoleUnit.h"
 #include "ping/ui/PingUnit.h"
 #include "platform/IcmpEcho.h"
 #include "platform/IniFile.h"
@@ -96,8 +96,7 @@ int RunVorn(int argc, char** argv)
         return 0;
     }
 
-    if (!mainForm.StartMinimized())
-        mainForm.show();
+    mainForm.ShowAtStart();
     const int code = QApplication::exec();
     BeginShutdown();
     return code;

@@ -7,9 +7,9 @@
 #include "conversations/ui/IgnoreUnit.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
-#include "platform/ui/PlainText.h"
 #include "platform/Timing.h"
 #include "platform/ui/Browser.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "support/Recorders.h"
@@ -608,4 +608,26 @@ TEST_F(MainForm, WithoutANotificationAreaTheCloseBoxMinimises)
     EXPECT_FALSE(run->form->close());
     EXPECT_TRUE(run->form->isVisible());
     EXPECT_TRUE(run->form->isMinimized());
+}
+
+TEST_F(MainForm, StartMinimizedHidesTheWindowOnlyWhenTheTrayCanBringItBack)
+{
+    {
+        TIniFile ini(Ini());
+        ini.WriteString("Settings", "Minimize", "1");
+    }
+    for (const bool tray : {true, false}) {
+        auto run = Start(tray);
+        ASSERT_TRUE(run->created);
+        run->form->ShowAtStart();
+        EXPECT_EQ(run->form->isVisible(), !tray) << "tray " << tray;
+        if (!tray) {
+            EXPECT_TRUE(run->form->isMinimized());
+        }
+    }
+    TIniFile(Ini()).WriteString("Settings", "Minimize", "0");
+    auto run = Start(true);
+    run->form->ShowAtStart();
+    EXPECT_TRUE(run->form->isVisible());
+    EXPECT_FALSE(run->form->isMinimized());
 }
