@@ -3,6 +3,7 @@
 #include "platform/IcmpPacket.h"
 #include "support/PrivateNetwork.h"
 
+#include <QDir>
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -80,6 +81,18 @@ TEST_P(IcmpEchoOnThisSystem, LoopbackAnswersWithATime)
     ASSERT_EQ(result.outcome, TEchoOutcome::Replied) << std::strerror(result.systemError);
     EXPECT_GE(result.roundTripMs, 0);
     EXPECT_LE(result.roundTripMs, 5000);
+
+    // A monitor runs a cycle a second for weeks: none may keep a descriptor.
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const qsizetype before = openDescriptors();
+    TIcmpEchoer echoer({GetParam(), -1});
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(echoer.Echo(Loopback, 5000).outcome, TEchoOutcome::Replied);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(, IcmpEchoOnThisSystem,
