@@ -240,7 +240,8 @@ void BM_ExitSave(benchmark::State& state)
     Program& p = program();
     for (auto _ : state)
         SaveExitState(p.IniPath(), exitState(p));
-    state.counters["KiB"] = double(QFileInfo(p.IniPath()).size()) / 1024;
+    // A counter here would be missing from the other rows, which the CSV output refuses.
+    state.SetLabel(QByteArray::number(QFileInfo(p.IniPath()).size() / 1024).toStdString() + " KiB");
 }
 BENCHMARK(BM_ExitSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -33,7 +33,7 @@ awk -v f="$f" -v v="$v" -v g="$g" -v d="$d" -v n="$runs" 'BEGIN {
     OFS = "\t"
     print "ROW", "2a", "receive pipeline: 200,000 lines logged and routed, median of " n,
           sprintf("plain read loop %.0f lines/s", f), sprintf("%.0f lines/s", v),
-          sprintf("%.2fx of the floor", v / f), ">=50,000 lines/s", (v >= 50000 ? "met" : "MISSED")
+          sprintf("%.0fx slower than the floor", f / v), ">=50,000 lines/s", (v >= 50000 ? "met" : "MISSED")
     print "ROW", "2b", "receive pipeline: longest window-thread stall during the flood",
           sprintf("idle loop %.1f ms", d), sprintf("%.1f ms", g),
           sprintf("%.1fx the idle gap", (d > 0 ? g / d : 0)), "<=50 ms", (g <= 50 ? "met" : "MISSED")
