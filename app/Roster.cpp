@@ -81,9 +81,9 @@ void TRosterModel::Rename(int row, const QByteArray& name)
 
 int TRosterModel::FindEntry(const QByteArray& name) const
 {
-    const QByteArray wanted = lowerBytes(name);
+    // Called for every whois reply and whisper: no copy of any name is made.
     for (int i = 0; i < Count(); ++i) {
-        if (lowerBytes(entries_[size_t(i)].name) == wanted)
+        if (equalLowered(entries_[size_t(i)].name, name))
             return i;
     }
     return -1;

@@ -23,10 +23,13 @@ QList<QByteArray> ReadListSection(const TIniFile& ini, const QByteArray& section
 
 void WriteListSection(TIniFile& ini, const QByteArray& section, const QList<QByteArray>& names)
 {
-    ini.EraseSection(section);
-    ini.WriteInteger(section, "Count", int(names.size()));
+    QList<std::pair<QByteArray, QByteArray>> values;
+    values.reserve(names.size() + 1);
+    values.append({QByteArrayLiteral("Count"), QByteArray::number(names.size())});
     for (int i = 0; i < names.size(); ++i)
-        ini.WriteString(section, QByteArray::number(i), names[i]);
+        values.append({QByteArray::number(i), names[i]});
+    ini.EraseSection(section);
+    ini.WriteStrings(section, values);
 }
 
 } // namespace vorn

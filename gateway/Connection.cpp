@@ -55,6 +55,11 @@ TTcpLine TConnection::ReadLine()
     return client_.ReadLine();
 }
 
+std::optional<TTcpLine> TConnection::TakeBufferedLine()
+{
+    return client_.TakeBufferedLine();
+}
+
 void TConnection::CloseConnection()
 {
     client_.Close();

@@ -23,6 +23,8 @@ public:
     void SendLine(const QByteArray& text); // a failed send goes unnoticed
     // Blocks until a CR LF arrives. At end of stream it returns at once (endOfStream set).
     TTcpLine ReadLine();
+    // A line received whole already, without waiting (TTcpClient::TakeBufferedLine).
+    std::optional<TTcpLine> TakeBufferedLine();
     void CloseConnection(); // wakes a blocked ReadLine
     bool IsConnected() const;
 

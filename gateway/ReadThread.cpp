@@ -5,11 +5,23 @@
 #include "gateway/GatewayClient.h"
 #include "platform/Synchronize.h"
 
+#include <chrono>
+
 namespace vorn {
 namespace {
 // After the gateway has gone, reads return at once; pausing between them keeps the CPU free
 // while the response timer brings the reconnection.
 constexpr int kEndOfStreamPauseMs = 50;
+// How many received lines one batch holds at most, and how long one step of the window thread
+// goes on routing them before it lets the other events in.
+constexpr std::size_t kBatchLines = 1024;
+constexpr std::chrono::microseconds kSlice{4000};
+
+// The routes that end the connection: the worker handles them itself, after the step.
+bool IsWorkersRoute(Route route)
+{
+    return route == Route::Flood || route == Route::Refused || route == Route::LoginIncorrect;
+}
 } // namespace
 
 TReadThread::TReadThread(TGateway& gateway) : gateway_(gateway) {}
@@ -29,37 +41,97 @@ void TReadThread::Execute()
                 return;
             continue;
         }
-        const TTcpLine line = gateway_.Connection().ReadLine();
-        if (const std::optional<Route> route = state_.Take(line.text))
-            Handle(*route);
-        if (line.endOfStream && !SleepFor(kEndOfStreamPauseMs))
+        const std::uint64_t epoch = gateway_.Epoch();
+        ReadBatch();
+        const bool endOfStream = batch_.back().endOfStream;
+        HandleBatch(epoch);
+        if (endOfStream && !SleepFor(kEndOfStreamPauseMs))
             return;
     }
 }
 
-void TReadThread::Handle(Route route)
+// The next line, waiting for it, then the lines that came with it.
+void TReadThread::ReadBatch()
+{
+    batch_.clear();
+    batch_.push_back(gateway_.Connection().ReadLine());
+    if (batch_.back().endOfStream)
+        return;
+    while (batch_.size() < kBatchLines) {
+        std::optional<TTcpLine> more = gateway_.Connection().TakeBufferedLine();
+        if (!more)
+            return;
+        batch_.push_back(std::move(*more));
+    }
+}
+
+void TReadThread::HandleBatch(std::uint64_t epoch)
+{
+    std::size_t next = 0;
+    while (next < batch_.size()) {
+        std::optional<Route> left;
+        if (!Synchronize([&] { HandleSlice(next, epoch, left); }))
+            return;
+        if (left) {
+            // It ends the connection, and the lines read after it go with it.
+            HandleOnWorker(*left);
+            return;
+        }
+    }
+}
+
+void TReadThread::HandleSlice(std::size_t& next, std::uint64_t epoch, std::optional<Route>& left)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const std::size_t from = next;
+    IGatewayClient& client = gateway_.Client();
+    while (next < batch_.size()) {
+        // A disconnect since the read drops what had come with the first line and was not
+        // handled yet, as it drops what the connection still held.
+        if (next > 0 && gateway_.Epoch() != epoch) {
+            next = batch_.size();
+            return;
+        }
+        if (next > from && Clock::now() - start >= kSlice)
+            return;
+        const std::optional<Route> route = state_.Take(batch_[next++].text);
+        if (!route)
+            continue;
+        // Each handler on its own, as if handed over by itself: one that throws is reported and
+        // the others still run.
+        RunAsHandedStep([&] {
+            gateway_.StopResponseTimerForLine();
+            client.LogReceivedLine(state_.Current());
+        });
+        if (IsWorkersRoute(*route)) {
+            left = route;
+            next = batch_.size();
+            return;
+        }
+        RunAsHandedStep([&] { HandleOnWindowThread(*route); });
+    }
+}
+
+void TReadThread::HandleOnWindowThread(Route route)
 {
     IGatewayClient& client = gateway_.Client();
     const QByteArray& line = state_.Current();
-    Synchronize([&] {
-        gateway_.StopResponseTimerForLine();
-        client.LogReceivedLine(line);
-    });
     switch (route) {
     case Route::Echo:
         break;
     case Route::Whois:
-        Synchronize([&] { client.InterpretWhois(line, state_.Context()); });
+        client.InterpretWhois(line, state_.Context());
         break;
     case Route::Stats:
-        Synchronize([&] { client.ShowStats(line, state_.Context()); });
+        client.ShowStats(line, state_.Context());
         break;
     case Route::Whisper:
-        Synchronize([&] { client.ShowWhisper(line); });
+        client.ShowWhisper(line);
         break;
     case Route::LoginComplete:
         gateway_.Login().Set(LoginState::Online);
-        Synchronize([&] { client.ShowLoginState(); });
+        client.ShowLoginState();
         gateway_.WakeSender();
         break;
     case Route::Away:
@@ -68,8 +140,19 @@ void TReadThread::Handle(Route route)
         gateway_.Login().Set(route == Route::Away  ? LoginState::Away
                              : route == Route::Dnd ? LoginState::Dnd
                                                    : LoginState::Online);
-        Synchronize([&] { client.ShowLoginState(); });
+        client.ShowLoginState();
         break;
+    case Route::Flood:
+    case Route::Refused:
+    case Route::LoginIncorrect:
+    case Route::Nothing:
+        break;
+    }
+}
+
+void TReadThread::HandleOnWorker(Route route)
+{
+    switch (route) {
     case Route::Flood: {
         // No line is read until the reconnection has finished.
         const auto done = gateway_.Reconnect();
@@ -84,7 +167,7 @@ void TReadThread::Handle(Route route)
     case Route::LoginIncorrect:
         GoOffline(kLoginIncorrectText);
         break;
-    case Route::Nothing:
+    default:
         break;
     }
 }

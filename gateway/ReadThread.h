@@ -1,9 +1,13 @@
 #pragma once
 
 #include "gateway/ReceiveState.h"
+#include "platform/TcpClient.h"
 #include "platform/WorkerThread.h"
 
 #include <QByteArray>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace vorn {
 
@@ -11,6 +15,11 @@ class TGateway;
 
 // TReadThread: reads the gateway's lines while connected and routes each new one; suspends
 // while there is no connection.
+//
+// The lines that have arrived together are handed to the window thread together: one step logs
+// and routes them in order, for as long as a slice of the window thread's time lasts, so that a
+// burst costs one hand-over (and one repaint) per slice rather than per line, and the window
+// thread still gets to its other events between slices.
 class TReadThread : public TWorkerThread
 {
 public:
@@ -21,12 +30,19 @@ protected:
     void Execute() override;
 
 private:
-    void Handle(Route route);
+    void ReadBatch();
+    void HandleBatch(std::uint64_t epoch);
+    // Window thread. Logs and routes batch_ from next on, moving next past each line it takes;
+    // a route that the worker handles itself is left for it.
+    void HandleSlice(std::size_t& next, std::uint64_t epoch, std::optional<Route>& left);
+    void HandleOnWindowThread(Route route); // window thread
+    void HandleOnWorker(Route route);
     void GoOffline(const QString& message);
 
     TGateway& gateway_;
     // Lives as long as the worker: the reply context survives reconnections.
     TReceiveState state_;
+    std::vector<TTcpLine> batch_;
 };
 
 } // namespace vorn

@@ -84,4 +84,15 @@ QByteArray lowerBytes(QByteArrayView bytes)
     return lower;
 }
 
+bool equalLowered(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (kLower[static_cast<unsigned char>(a[i])] != kLower[static_cast<unsigned char>(b[i])])
+            return false;
+    }
+    return true;
+}
+
 } // namespace vorn

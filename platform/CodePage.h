@@ -19,5 +19,7 @@ QByteArray fromDisplay(QStringView text);
 // Lower-cases the letters of the code page (ASCII and the accented Latin letters of 1252),
 // byte for byte; the length never changes.
 QByteArray lowerBytes(QByteArrayView bytes);
+// lowerBytes(a) == lowerBytes(b), without making either.
+bool equalLowered(QByteArrayView a, QByteArrayView b);
 
 } // namespace vorn

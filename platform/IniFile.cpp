@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <sys/stat.h>
@@ -305,6 +307,50 @@ void TIniFile::WriteInteger(const QByteArray& section, const QByteArray& key, in
 void TIniFile::WriteBool(const QByteArray& section, const QByteArray& key, bool value)
 {
     WriteString(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+}
+
+void TIniFile::WriteStrings(const QByteArray& section,
+                            const QList<std::pair<QByteArray, QByteArray>>& values)
+{
+    if (values.isEmpty())
+        return;
+    d->load();
+    // The one pass gives what the writes one by one give when each key is new and goes after
+    // the one before, at the end of a section that the first write adds: no section of that
+    // name yet, and names that read back as written and that no two keys share.
+    const QByteArray sectionName = oneLine(section);
+    std::vector<Line> added;
+    added.reserve(std::size_t(values.size()) + 1);
+    added.push_back(makeLine('[' + sectionName + ']'));
+    bool onePass = added.back().kind == Kind::Section && added.back().name == sectionName &&
+                   d->findSection(sectionName) < 0;
+    QSet<QByteArray> keys;
+    keys.reserve(values.size());
+    for (qsizetype i = 0; onePass && i < values.size(); ++i) {
+        const QByteArray key = oneLine(values[i].first);
+        added.push_back(makeLine(key + '=' + oneLine(values[i].second)));
+        // Names that could differ from one another in letter case beyond ASCII, or hold a NUL,
+        // are left to the writes one by one, which compare them as a lookup does.
+        const bool plainBytes = std::all_of(key.begin(), key.end(), [](char c) {
+            return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+        });
+        const qsizetype before = keys.size();
+        keys.insert(key.toLower());
+        onePass = added.back().kind == Kind::Key && added.back().name == key && plainBytes &&
+                  keys.size() > before;
+    }
+    if (!onePass) {
+        for (const auto& [key, value] : values)
+            WriteString(section, key, value);
+        return;
+    }
+    std::vector<Line> next;
+    next.reserve(d->lines.size() + added.size());
+    next.insert(next.end(), d->lines.begin(), d->lines.end());
+    if (!next.empty() && next.back().eol.isEmpty())
+        next.back().eol = QByteArrayLiteral("\r\n");
+    std::move(added.begin(), added.end(), std::back_inserter(next));
+    d->save(std::move(next));
 }
 
 void TIniFile::EraseSection(const QByteArray& section)

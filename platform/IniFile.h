@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace vorn {
 
@@ -68,6 +70,11 @@ public:
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
     void WriteBool(const QByteArray& section, const QByteArray& key, bool value);
+    // The same as one WriteString after another for these keys and values, in order. Into a
+    // section that is not there yet, with keys of their own, it is one change (one file
+    // replacement in the Immediate mode) and one pass, not one search of the file per key.
+    void WriteStrings(const QByteArray& section,
+                      const QList<std::pair<QByteArray, QByteArray>>& values);
     void EraseSection(const QByteArray& section);
     void UpdateFile();
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -60,6 +61,33 @@ void RefuseAll(Hub& hub)
     hub.changed.notify_all();
 }
 
+// The message of what the step threw, or none.
+std::optional<QString> RunCatching(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+    return std::nullopt;
+}
+
+void ReportStepError(const QString& message)
+{
+    StepErrorHandler handler;
+    {
+        Hub& hub = TheHub();
+        std::lock_guard lock(hub.mutex);
+        handler = hub.errorHandler;
+    }
+    if (handler)
+        handler(message);
+    else
+        qCritical("Error in a step handed to the window thread: %s", qUtf8Printable(message));
+}
+
 // Each hand-over lists one step and posts one event; a refused step leaves the list but its
 // event stays queued, so there are never fewer events coming than steps listed. Each event runs
 // the oldest step, so steps run in the order they were handed over.
@@ -76,32 +104,14 @@ void RunOldestStep()
         handed->state = StepState::Running;
     }
 
-    bool failed = false;
-    QString message;
-    try {
-        (*handed->run)();
-    } catch (const std::exception& e) {
-        failed = true;
-        message = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        failed = true;
-        message = QStringLiteral("Unknown error");
-    }
-
-    StepErrorHandler handler;
+    const std::optional<QString> failure = RunCatching(*handed->run);
     {
         std::lock_guard lock(hub.mutex);
         handed->state = StepState::Done;
-        if (failed)
-            handler = hub.errorHandler;
         hub.changed.notify_all();
     }
-    if (!failed)
-        return;
-    if (handler)
-        handler(message);
-    else
-        qCritical("Error in a step handed to the window thread: %s", qUtf8Printable(message));
+    if (failure)
+        ReportStepError(*failure);
 }
 
 QEvent::Type HandOverEvent()
@@ -183,6 +193,12 @@ bool Synchronize(const std::function<void()>& step)
         return handed->state == StepState::Done || handed->state == StepState::Refused;
     });
     return handed->state == StepState::Done;
+}
+
+void RunAsHandedStep(const std::function<void()>& part)
+{
+    if (const std::optional<QString> failure = RunCatching(part))
+        ReportStepError(*failure);
 }
 
 void BeginShutdown()

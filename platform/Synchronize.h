@@ -5,7 +5,6 @@
 #include <functional>
 #include <thread>
 
-
 namespace vorn {
 
 // Hands a step to the window thread (the thread of the QCoreApplication) and waits until it
@@ -17,6 +16,11 @@ namespace vorn {
 // handler there, and counts as run: the worker gets true and goes on. Called on the window
 // thread itself, the exception reaches the caller as from any direct call.
 bool Synchronize(const std::function<void()>& step);
+
+// On the window thread, inside a handed-over step: runs a part of it as if it had been handed
+// over by itself, so that an exception it throws goes to the step error handler and the rest
+// of the step goes on.
+void RunAsHandedStep(const std::function<void()>& part);
 
 // Called once by the window thread when the program ends, before anything a step could touch
 // is destroyed: no step runs after this, and every worker waiting in Synchronize returns false.

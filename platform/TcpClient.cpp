@@ -371,6 +371,22 @@ TTcpLine TTcpClient::ReadLine()
     }
 }
 
+std::optional<TTcpLine> TTcpClient::TakeBufferedLine()
+{
+    const auto c = current();
+    if (!c)
+        return std::nullopt;
+    std::lock_guard reading(c->readMutex);
+    while (!c->endOfStream && c->bufferAt < c->bufferEnd) {
+        std::optional<TFramedLine> line;
+        c->bufferAt += c->framer.Feed(
+            QByteArrayView(c->buffer.constData() + c->bufferAt, c->bufferEnd - c->bufferAt), line);
+        if (line)
+            return TTcpLine{std::move(line->text), line->truncated, false};
+    }
+    return std::nullopt;
+}
+
 void TTcpClient::Close()
 {
     std::shared_ptr<Connection> closing;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace vorn {
 
@@ -55,6 +56,10 @@ public:
     // once with endOfStream set: first with whatever was gathered of an unfinished line, then
     // with an empty text at every later call. Not connected, it returns that empty end at once.
     TTcpLine ReadLine();
+    // The next line whose CR LF has been received already, without waiting and without asking
+    // the system for more; none when the bytes at hand hold no whole line. A reader that takes
+    // the lines already there this way handles a burst in pieces, not one wait per line.
+    std::optional<TTcpLine> TakeBufferedLine();
 
     // Shuts the connection down in both directions and wakes whatever waits on it.
     void Close();

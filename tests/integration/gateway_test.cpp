@@ -3,14 +3,17 @@
 #include "gateway/ConnectionThread.h"
 #include "gateway/Gateway.h"
 #include "gateway/GatewayClient.h"
+#include "platform/Synchronize.h"
 #include "platform/Timing.h"
 #include "support/LoopbackGateway.h"
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 using namespace vorn;
@@ -58,8 +61,18 @@ public:
     QByteArray StatusCaption() const override { return caption; }
     QList<QByteArray> NamesToPoll() const override { return roster; }
     void ResetRosterEntries() override { ++resets; }
-    void LogReceivedLine(const QByteArray& line) override { logged.append(line); }
-    void InterpretWhois(const QByteArray&, TReplyContext&) override {}
+    void LogReceivedLine(const QByteArray& line) override
+    {
+        logged.append(line);
+        if (onLog)
+            onLog(line);
+    }
+    void InterpretWhois(const QByteArray& line, TReplyContext& context) override
+    {
+        if (line == throwOn)
+            throw std::runtime_error("whois handler failed");
+        whois.append(context.argument + " <- " + line);
+    }
     void ShowStats(const QByteArray&, TReplyContext&) override {}
     void ShowWhisper(const QByteArray&) override {}
     void ShowError(const QString& text) override { errors.append(text); }
@@ -67,7 +80,10 @@ public:
     QByteArray caption = "Offline";
     QList<QByteArray> roster;
     QList<QByteArray> logged;
+    QList<QByteArray> whois; // context argument <- line
     QList<QString> errors;
+    std::function<void(const QByteArray&)> onLog;
+    QByteArray throwOn; // InterpretWhois throws for this line
     int shows = 0;
     int resets = 0;
 
@@ -235,6 +251,143 @@ TEST_F(GatewayTest, TheFloodNoticeReconnectsAndSendsThePreviousLineFirst)
     ASSERT_TRUE(WaitForCommands(2, 1));
     EXPECT_EQ(Commands(2).front().text, "/whois a");
     EXPECT_TRUE(client.errors.isEmpty());
+}
+
+// Lines that arrive in one piece, many at a time: whois replies under their echoes, keep-alives,
+// a repeated line. Each is logged once, in order, and routed by the echo before it.
+QByteArray Burst(int rounds, QList<QByteArray>& lines)
+{
+    QByteArray bytes;
+    for (int i = 0; i < rounds; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QList<QByteArray> round = {
+            "/whois u" + n, "1018 INFO \"u" + n + " is away (" + n + ")\"", QByteArray("2000 NULL"),
+            QByteArray("2000 NULL"), "1019 ERROR \"That user is not logged on.\""};
+        for (const QByteArray& line : round) {
+            bytes += line + "\r\n";
+            lines.append(line);
+        }
+    }
+    return bytes;
+}
+
+TEST_F(GatewayTest, ABurstIsLoggedAndRoutedLineByLineInOrder)
+{
+    client.roster = {"a"};
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    // The "/whois a" has left and started the response timer: the burst must stop it.
+    ASSERT_TRUE(WaitForCommands(1, 1));
+    QList<QByteArray> lines;
+    server.SendBytes(Burst(2000, lines));
+    QList<QByteArray> logged; // a line that repeats the one before it is not
+    for (const QByteArray& line : lines) {
+        if (logged.isEmpty() || logged.back() != line)
+            logged.append(line);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return client.logged.size() >= logged.size() + 1; }));
+    EXPECT_EQ(client.logged.mid(1), logged) << "after the login's own line";
+    // Every INFO reply reached the whois handler under its own echo; the error under the same
+    // one (the handler here leaves the context as it is).
+    ASSERT_EQ(client.whois.size(), 2 * 2000);
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        EXPECT_EQ(client.whois[2 * i],
+                  "u" + n + " <- 1018 INFO \"u" + n + " is away (" + n + ")\"");
+        EXPECT_EQ(client.whois[2 * i + 1],
+                  "u" + n + " <- 1019 ERROR \"That user is not logged on.\"");
+    }
+    // Longer than the response interval from the first command: no reconnection came.
+    SpinUntil([] { return false; }, 700ms);
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST_F(GatewayTest, ALineThatEndsTheConnectionDropsTheRestOfItsBurst)
+{
+    struct Case
+    {
+        QByteArray line;
+        QString error; // empty: a reconnection follows
+    };
+    const Case cases[] = {{"You have been disconnected for flooding.", {}},
+                          {"Login incorrect", kLoginIncorrectText},
+                          {"[x] refused by the gateway", kRefusedText}};
+    for (const Case& c : cases) {
+        LoopbackGateway gw;
+        FakeClient fake(raw);
+        auto g = std::make_unique<TGateway>(fake, gw.Port());
+        raw = g.get();
+        g->Start();
+        ASSERT_TRUE(SpinUntil([&] { return gw.ClientConnected(); }));
+        gw.SendLine("2010 NAME tester");
+        ASSERT_TRUE(SpinUntil([&] { return fake.caption == "Online"; }));
+        QByteArray bytes = "/whois a\r\n" + c.line + "\r\n";
+        for (int i = 0; i < 500; ++i)
+            bytes += "after " + QByteArray::number(i) + "\r\n";
+        gw.SendBytes(bytes);
+        if (c.error.isEmpty()) {
+            ASSERT_TRUE(SpinUntil([&] { return gw.Connections() >= 2; }));
+            gw.SendLine("2010 NAME tester");
+            // The line before the notice goes again first.
+            ASSERT_TRUE(SpinUntil([&] { return gw.LineTexts().contains("/whois a"); }));
+        } else {
+            ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); })) << c.line.constData();
+            EXPECT_EQ(fake.errors, QList<QString>{c.error});
+            EXPECT_EQ(g->Login().Get(), LoginState::Offline);
+        }
+        SpinUntil([] { return false; }, 200ms);
+        ASSERT_GE(fake.logged.size(), 3) << c.line.constData();
+        EXPECT_EQ(fake.logged[fake.logged.indexOf(c.line) - 1], "/whois a");
+        for (const QByteArray& line : fake.logged)
+            EXPECT_FALSE(line.startsWith("after"))
+                << c.line.constData() << ": " << line.constData();
+        g.reset();
+        raw = nullptr;
+    }
+}
+
+TEST_F(GatewayTest, GoingOfflineInTheMiddleOfABurstDropsTheRest)
+{
+    client.onLog = [this](const QByteArray& line) {
+        if (line == "offline here")
+            raw->Disconnect();
+    };
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    QByteArray bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += "before " + QByteArray::number(i) + "\r\n";
+    bytes += "offline here\r\n";
+    for (int i = 0; i < 500; ++i)
+        bytes += "after " + QByteArray::number(i) + "\r\n";
+    server.SendBytes(bytes);
+    ASSERT_TRUE(SpinUntil([&] { return client.logged.contains("offline here"); }));
+    SpinUntil([] { return false; }, 200ms);
+    EXPECT_EQ(client.logged.back(), "offline here");
+    EXPECT_EQ(client.logged.size(), 1 + 500 + 1);
+    EXPECT_EQ(gateway->Login().Get(), LoginState::Offline);
+}
+
+TEST_F(GatewayTest, AHandlerThatThrowsLeavesTheRestOfTheBurstRouted)
+{
+    QList<QString> reported;
+    const StepErrorHandler previous =
+        SetStepErrorHandler([&](const QString& m) { reported.append(m); });
+    client.throwOn = "1018 INFO \"u1 is away (1)\"";
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    QList<QByteArray> lines;
+    server.SendBytes(Burst(3, lines));
+    ASSERT_TRUE(SpinUntil([&] { return client.whois.size() >= 5; }));
+    SpinUntil([] { return false; }, 200ms);
+    SetStepErrorHandler(previous);
+    EXPECT_EQ(reported, QList<QString>{"whois handler failed"});
+    EXPECT_EQ(client.whois.size(), 5) << "all but the reply that threw";
+    EXPECT_TRUE(client.logged.contains(client.throwOn)) << "it was logged before it was routed";
+    EXPECT_EQ(client.logged.back(), lines.back());
 }
 
 TEST_F(GatewayTest, ASilentGatewayIsReconnectedAfterTheResponseInterval)

@@ -73,3 +73,17 @@ TEST(CodePage, LowerBytesFollowsTheCharactersCase)
               QByteArrayLiteral("\x9A\x9C\x9E\xFF\xE0\xD7\xFE\xDF"));
     EXPECT_EQ(lowerBytes(QByteArrayLiteral("Ab\0Cd")), QByteArrayLiteral("ab\0cd"));
 }
+
+TEST(CodePage, EqualLoweredAgreesWithComparingLowerBytes)
+{
+    const QByteArray bytes = allBytes();
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray x = "n" + bytes.sliced(a, 1);
+            const QByteArray y = "N" + bytes.sliced(b, 1);
+            ASSERT_EQ(equalLowered(x, y), lowerBytes(x) == lowerBytes(y)) << a << " " << b;
+        }
+    }
+    EXPECT_FALSE(equalLowered("john", "john@northrend")) << "a prefix is not the name";
+    EXPECT_TRUE(equalLowered("", ""));
+}

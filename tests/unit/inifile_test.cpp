@@ -298,6 +298,56 @@ TEST_F(IniFileTest, DuplicatesAreReadFirstAndKeptByWrites)
     EXPECT_EQ(contents(), "[S]\r\nk=9\r\nk=2\r\nn=6\r\n[T]\r\nk=t\r\n[s]\r\nk=3\r\nj=5\r\n");
 }
 
+// WriteStrings takes one pass where it can; whatever the file and the keys, the file it leaves
+// is the one that the writes one by one leave.
+TEST_F(IniFileTest, WriteStringsLeavesTheFileThatOneWriteAfterAnotherLeaves)
+{
+    using Values = QList<std::pair<QByteArray, QByteArray>>;
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+        QByteArray section;
+        Values values;
+    };
+    const Values list = {{"Count", "3"}, {"0", "john@northrend"}, {"1", "Bob"}, {"2", "zed"}};
+    const Case cases[] = {
+        {"no file", {}, "Users", list},
+        {"a new section after a last line without its end", "[A]\r\nx=1", "Users", list},
+        {"the section is there", "[Users]\r\nCount=9\r\n1=old\r\n\r\n[B]\r\ny=2\r\n", "Users",
+         list},
+        {"the section is there in other case", "[users]\r\n0=old\r\n", "USERS", list},
+        {"a key twice", {}, "S", {{"k", "1"}, {"j", "2"}, {"K", "3"}}},
+        {"keys that differ beyond ASCII", {}, "S", {{"\xC4", "1"}, {"\xE4", "2"}}},
+        {"a key with blanks around it", {}, "S", {{" k ", "1"}, {"k", "2"}}},
+        {"a section name with blanks", {}, " S ", {{"k", "1"}, {"j", "2"}}},
+        {"a key that is no key", {}, "S", {{";k", "1"}, {"j", "2"}}},
+        {"a line break in a key and a value", {}, "S", {{"a\nb", "1\r\n2"}, {"a", "3"}}},
+        {"nothing", "[A]\r\n", "S", {}},
+    };
+    for (const Case& c : cases) {
+        for (const TIniFile::Mode mode : {TIniFile::Mode::Immediate, TIniFile::Mode::Batch}) {
+            if (!c.file.isNull())
+                put(c.file, QStringLiteral("one.ini"));
+            if (!c.file.isNull())
+                put(c.file, QStringLiteral("each.ini"));
+            {
+                TIniFile one(path(QStringLiteral("one.ini")), mode);
+                one.WriteStrings(c.section, c.values);
+                one.UpdateFile();
+                TIniFile each(path(QStringLiteral("each.ini")), mode);
+                for (const auto& [key, value] : c.values)
+                    each.WriteString(c.section, key, value);
+                each.UpdateFile();
+            }
+            EXPECT_EQ(contents(QStringLiteral("one.ini")), contents(QStringLiteral("each.ini")))
+                << c.what;
+            QFile::remove(path(QStringLiteral("one.ini")));
+            QFile::remove(path(QStringLiteral("each.ini")));
+        }
+    }
+}
+
 TEST_F(IniFileTest, EraseSectionRemovesEveryOccurrenceAndAnEmptyListKeepsOnlyCount)
 {
     put("[Users]\r\nCount=2\r\n0=a\r\n1=b\r\n\r\n"
