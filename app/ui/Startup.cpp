@@ -10,14 +10,15 @@
 #include "config/ui/SettingsUnit.h"
 #include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
-#include "gateway/ui/ConsoleUnit.h"
 #include "gateway/Gateway.h"
+#include "gateway/ui/ConsoleUnit.h"
 #include "ping/ui/PingUnit.h"
 #include "platform/IcmpEcho.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QuitWhenShown.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 
@@ -96,6 +97,7 @@ int RunVorn(int argc, char** argv)
         return 0;
     }
 
+    TQuitWhenShown::InstallIfAsked(&mainForm);
     if (!mainForm.StartMinimized())
         mainForm.show();
     const int code = QApplication::exec();
