@@ -23,7 +23,10 @@ public:
     void SendLine(const QByteArray& text); // a failed send goes unnoticed
     // Blocks until a CR LF arrives. At end of stream it returns at once (endOfStream set).
     TTcpLine ReadLine();
-    void CloseConnection(); // wakes a blocked ReadLine
+    // Blocks while ReadLine has met the end of stream, until CloseConnection; at once when a
+    // connection opened since can be read.
+    void WaitWhileAtEnd() const { client_.WaitWhileAtEnd(); }
+    void CloseConnection(); // wakes a blocked ReadLine or WaitWhileAtEnd
     bool IsConnected() const;
 
     // Called on the sending thread as each SendLine returns, before anything else happens there:

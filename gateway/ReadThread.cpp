@@ -6,11 +6,6 @@
 #include "platform/Synchronize.h"
 
 namespace vorn {
-namespace {
-// After the gateway has gone, reads return at once; pausing between them keeps the CPU free
-// while the response timer brings the reconnection.
-constexpr int kEndOfStreamPauseMs = 50;
-} // namespace
 
 TReadThread::TReadThread(TGateway& gateway) : gateway_(gateway) {}
 
@@ -32,8 +27,11 @@ void TReadThread::Execute()
         const TTcpLine line = gateway_.Connection().ReadLine();
         if (const std::optional<Route> route = state_.Take(line.text))
             Handle(*route);
-        if (line.endOfStream && !SleepFor(kEndOfStreamPauseMs))
-            return;
+        // After the gateway has gone every read would return the same empty end at once: wait
+        // for the connection to be dropped (by the response timer's reconnection, a disconnect
+        // or the exit) rather than read it again and again.
+        if (line.endOfStream)
+            gateway_.Connection().WaitWhileAtEnd();
     }
 }
 

@@ -56,6 +56,11 @@ public:
     // with an empty text at every later call. Not connected, it returns that empty end at once.
     TTcpLine ReadLine();
 
+    // Blocks while ReadLine has met the end of stream on the open connection, until Close();
+    // returns at once when not connected or when the connection can still be read (a new one
+    // opened meanwhile). A reader waits here instead of reading the same empty end again.
+    void WaitWhileAtEnd() const;
+
     // Shuts the connection down in both directions and wakes whatever waits on it.
     void Close();
 
