@@ -25,7 +25,10 @@ public:
     TTcpLine ReadLine();
     // A line received whole already, without waiting (TTcpClient::TakeBufferedLine).
     std::optional<TTcpLine> TakeBufferedLine();
-    void CloseConnection(); // wakes a blocked ReadLine
+    // Blocks while ReadLine has met the end of stream, until CloseConnection; at once when a
+    // connection opened since can be read.
+    void WaitWhileAtEnd() const { client_.WaitWhileAtEnd(); }
+    void CloseConnection(); // wakes a blocked ReadLine or WaitWhileAtEnd
     bool IsConnected() const;
 
     // Called on the sending thread as each SendLine returns, before anything else happens there:

@@ -9,9 +9,6 @@
 
 namespace vorn {
 namespace {
-// After the gateway has gone, reads return at once; pausing between them keeps the CPU free
-// while the response timer brings the reconnection.
-constexpr int kEndOfStreamPauseMs = 50;
 // How many received lines one batch holds at most, and how long one step of the window thread
 // goes on routing them before it lets the other events in.
 constexpr std::size_t kBatchLines = 1024;
@@ -45,8 +42,11 @@ void TReadThread::Execute()
         ReadBatch();
         const bool endOfStream = batch_.back().endOfStream;
         HandleBatch(epoch);
-        if (endOfStream && !SleepFor(kEndOfStreamPauseMs))
-            return;
+        // After the gateway has gone every read would return the same empty end at once: wait
+        // for the connection to be dropped (by the response timer's reconnection, a disconnect
+        // or the exit) rather than read it again and again.
+        if (endOfStream)
+            gateway_.Connection().WaitWhileAtEnd();
     }
 }
 

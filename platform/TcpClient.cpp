@@ -387,6 +387,24 @@ std::optional<TTcpLine> TTcpClient::TakeBufferedLine()
     return std::nullopt;
 }
 
+void TTcpClient::WaitWhileAtEnd() const
+{
+    const auto c = current();
+    if (!c)
+        return;
+    {
+        std::lock_guard reading(c->readMutex);
+        if (!c->endOfStream)
+            return;
+    }
+    // shutDown() sets closed before it signals, and the signal stays readable.
+    pollfd woken{c->wakeFd, POLLIN, 0};
+    while (!c->closed) {
+        if (::poll(&woken, 1, -1) < 0 && errno != EINTR)
+            return;
+    }
+}
+
 void TTcpClient::Close()
 {
     std::shared_ptr<Connection> closing;

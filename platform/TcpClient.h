@@ -61,6 +61,11 @@ public:
     // the lines already there this way handles a burst in pieces, not one wait per line.
     std::optional<TTcpLine> TakeBufferedLine();
 
+    // Blocks while ReadLine has met the end of stream on the open connection, until Close();
+    // returns at once when not connected or when the connection can still be read (a new one
+    // opened meanwhile). A reader waits here instead of reading the same empty end again.
+    void WaitWhileAtEnd() const;
+
     // Shuts the connection down in both directions and wakes whatever waits on it.
     void Close();
 

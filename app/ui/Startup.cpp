@@ -18,6 +18,7 @@
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QuitWhenShown.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 
@@ -96,6 +97,7 @@ int RunVorn(int argc, char** argv)
         return 0;
     }
 
+    TQuitWhenShown::InstallIfAsked(&mainForm);
     mainForm.ShowAtStart();
     const int code = QApplication::exec();
     BeginShutdown();

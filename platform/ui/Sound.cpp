@@ -1,13 +1,10 @@
 #include "platform/ui/Sound.h"
 
-#include "platform/ui/SoundPlayer.h"
+#include "platform/sound/SoundModule.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QFileInfo>
-#include <QHash>
-#include <QMediaDevices>
-#include <QPointer>
+#include <QLibrary>
 #include <QThread>
 #include <exception>
 #include <utility>
@@ -19,10 +16,9 @@ namespace {
 struct SoundState
 {
     SoundHandler handler;
-    // One player per file, so that a file is decoded once. The players are children of the
-    // application and go with it, before the audio layer is torn down.
-    QHash<QString, QPointer<SoundPlayer>> players;
     bool warned = false;
+    bool moduleTried = false;
+    VornPlaySoundFileFn play = nullptr; // from the sound module, which is never unloaded
 };
 
 SoundState& State()
@@ -41,12 +37,18 @@ void WarnOnce(const QString& reason)
     qWarning("Vorn: notification sounds are silent: %s", qUtf8Printable(reason));
 }
 
-SoundPlayer* Player(const QString& absolutePath)
+// The module lies beside the executable.
+VornPlaySoundFileFn SoundModule()
 {
-    QPointer<SoundPlayer>& slot = State().players[absolutePath];
-    if (!slot)
-        slot = new SoundPlayer(absolutePath, &WarnOnce, QCoreApplication::instance());
-    return slot;
+    SoundState& state = State();
+    if (!std::exchange(state.moduleTried, true)) {
+        QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                        QLatin1String(kSoundModuleName));
+        state.play = reinterpret_cast<VornPlaySoundFileFn>(module.resolve(kSoundModuleEntry));
+        if (state.play == nullptr)
+            WarnOnce(module.errorString());
+    }
+    return state.play;
 }
 
 void PlayOnWindowThread(const QString& relativePath)
@@ -61,14 +63,8 @@ void PlayOnWindowThread(const QString& relativePath)
         QApplication::beep();
         return;
     }
-    // Asked each time: a sound server may start, or the default output change, while the
-    // program runs.
-    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (output.isNull()) {
-        WarnOnce(QStringLiteral("no audio output"));
-        return;
-    }
-    Player(file.absoluteFilePath())->Play(output);
+    if (const VornPlaySoundFileFn play = SoundModule())
+        play(file.absoluteFilePath(), &WarnOnce);
 }
 
 void PlayGuarded(const QString& relativePath) noexcept

@@ -454,6 +454,9 @@ TEST(SimArguments, UsersFileAndTheDemoRoster)
     ASSERT_EQ(parsed.options.session.accounts.size(), 1);
     EXPECT_EQ(parsed.options.session.accounts[0].password, QByteArrayLiteral("b:c"));
     EXPECT_FALSE(ParseSimArguments({"--port", "65536"}, parsed, error));
+    ASSERT_TRUE(ParseSimArguments({"--address", "127.0.0.7"}, parsed, error));
+    EXPECT_EQ(parsed.options.address, QByteArrayLiteral("127.0.0.7"));
+    EXPECT_FALSE(ParseSimArguments({"--address", "0.0.0.0"}, parsed, error));
     EXPECT_FALSE(ParseSimArguments({"--bogus"}, parsed, error));
 }
 
@@ -536,3 +539,23 @@ TEST_F(GatewaySimOverTcp, FailedLoginEndsTheConnectionWhileOthersGoOn)
 }
 
 } // namespace
+
+// Simulators on different loopback addresses share a port, as the program's fixed 6112 needs.
+TEST(GatewaySimAddress, ServesOnlyTheAddressItWasGiven)
+{
+    TGatewaySimOptions options;
+    options.port = 0;
+    options.address = "127.0.0.9";
+    options.changeInterval = 0ms;
+    TGatewaySim sim(options);
+    QByteArray error;
+    ASSERT_TRUE(sim.Start(&error)) << error.constData();
+    TTcpClient there;
+    EXPECT_EQ(there.Open("127.0.0.9", sim.Port(), 5s), TTcpOpenResult::Connected);
+    TTcpClient elsewhere;
+    EXPECT_EQ(elsewhere.Open("127.0.0.1", sim.Port(), 5s), TTcpOpenResult::Refused);
+
+    options.address = "no address";
+    TGatewaySim wrong(options);
+    EXPECT_FALSE(wrong.Start(&error));
+}

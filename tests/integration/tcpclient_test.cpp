@@ -298,6 +298,33 @@ TEST_F(TcpClientTest, EndOfStreamRepeatsAnEmptyLineAndStaysConnected)
     EXPECT_FALSE(client.Connected());
 }
 
+// The receive loop waits here once the gateway has gone: it must hold on only at the end of the
+// very connection it read, and let go when that one is closed.
+TEST_F(TcpClientTest, WaitWhileAtEndHoldsOnlyAtTheEndUntilClosed)
+{
+    // When the wait does not end by itself, Close() ends it, so that a failure does not hang.
+    const auto returnsByItself = [this] {
+        auto waiting = std::async(std::launch::async, [this] { client.WaitWhileAtEnd(); });
+        const bool returned = waiting.wait_for(Patience) == std::future_status::ready;
+        if (!returned)
+            client.Close();
+        return returned;
+    };
+    EXPECT_TRUE(returnsByItself()) << "not connected";
+    connect();
+    EXPECT_TRUE(returnsByItself()) << "nothing read yet";
+
+    gateway.Disconnect();
+    ASSERT_TRUE(readToEnd().back().endOfStream);
+    auto atEnd = std::async(std::launch::async, [this] { client.WaitWhileAtEnd(); });
+    EXPECT_EQ(atEnd.wait_for(100ms), std::future_status::timeout) << "returned at the end";
+    client.Close();
+    EXPECT_EQ(atEnd.wait_for(Patience), std::future_status::ready) << "Close did not wake it";
+
+    connect();
+    EXPECT_TRUE(returnsByItself()) << "held on to a new connection";
+}
+
 TEST_F(TcpClientTest, OpenAgainMakesANewConnection)
 {
     connect();

@@ -56,9 +56,9 @@ void TGatewaySim::log(const QByteArray& text) const
 
 bool TGatewaySim::Start(QByteArray* error)
 {
-    const auto fail = [&](const char* what) {
+    const auto fail = [&](const QByteArray& what) {
         if (error != nullptr)
-            *error = QByteArray(what) + ": " + std::strerror(errno);
+            *error = what + ": " + std::strerror(errno);
         if (listenFd_ >= 0)
             ::close(listenFd_);
         if (wakeFd_ >= 0)
@@ -73,10 +73,13 @@ bool TGatewaySim::Start(QByteArray* error)
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(options_.port);
+    if (::inet_pton(AF_INET, options_.address.constData(), &address.sin_addr) != 1) {
+        errno = EINVAL;
+        return fail("address " + options_.address);
+    }
     if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return fail("bind 127.0.0.1");
+        return fail("bind " + options_.address);
     if (::listen(listenFd_, 16) != 0)
         return fail("listen");
     socklen_t length = sizeof address;
@@ -89,7 +92,7 @@ bool TGatewaySim::Start(QByteArray* error)
 
     world_ = std::make_unique<TSimWorld>(options_.users, options_.changeInterval, options_.seed,
                                          SimClock::now());
-    log("listening on 127.0.0.1:" + QByteArray::number(port_) + " with " +
+    log("listening on " + options_.address + ':' + QByteArray::number(port_) + " with " +
         QByteArray::number(static_cast<qulonglong>(world_->Users().size())) + " simulated users");
     thread_ = std::thread([this] { run(); });
     return true;

@@ -12,15 +12,17 @@ namespace vorn::sim {
 struct TGatewaySimOptions
 {
     quint16 port = 6112; // 0 takes a free one
-    TSimConfig session;  // its log is the simulator's log
+    // Any loopback address will do; another than 127.0.0.1 lets several simulators serve 6112.
+    QByteArray address = "127.0.0.1";
+    TSimConfig session; // its log is the simulator's log
     std::vector<TSimUser> users = TSimWorld::DemoUsers();
     std::chrono::milliseconds changeInterval{20000};
     quint32 seed = 1;
     int maxClients = 32;
 };
 
-// The simulated gateway: a TCP server on 127.0.0.1 that runs one TSimSession per client, on a
-// thread of its own.
+// The simulated gateway: a TCP server on a loopback address that runs one TSimSession per client,
+// on a thread of its own.
 class TGatewaySim
 {
 public:

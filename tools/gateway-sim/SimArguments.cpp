@@ -19,7 +19,8 @@ bool number(const QByteArray& text, long long low, long long high, long long& va
 QByteArray SimUsage()
 {
     return "usage: gateway-sim [options]\n"
-           "A chat gateway on 127.0.0.1 for trying Vorn out.\n"
+           "A chat gateway on the loopback for trying Vorn out.\n"
+           "  --address A            loopback address to listen on (127.0.0.1)\n"
            "  --port N               port to listen on (6112)\n"
            "  --users FILE           simulated users: a Vorn.ini's [Users] or one name a line\n"
            "  --account NAME:PASS    an account that can log in (repeatable; demo:demo)\n"
@@ -103,6 +104,12 @@ bool ParseSimArguments(const QList<QByteArray>& arguments, TSimArguments& parsed
                 return false;
             }
             parsed.options.port = static_cast<quint16>(n);
+        } else if (option == "--address") {
+            if (!value(text) || !text.startsWith("127.")) {
+                error = "--address needs a loopback address (127.x.y.z)";
+                return false;
+            }
+            parsed.options.address = text;
         } else if (option == "--seed") {
             if (!value(text) || !number(text, 0, UINT32_MAX, n)) {
                 error = "--seed needs a number";

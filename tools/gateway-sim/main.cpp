@@ -40,7 +40,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!parsed.verbose) // the log has told already
-        std::fprintf(stderr, "gateway-sim: listening on 127.0.0.1:%u\n", unsigned(sim.Port()));
+        std::fprintf(stderr, "gateway-sim: listening on %s:%u\n",
+                     parsed.options.address.constData(), unsigned(sim.Port()));
     int signal = 0;
     sigwait(&stopSignals, &signal);
     sim.Stop();

@@ -1,4 +1,4 @@
-#include "platform/ui/SoundPlayer.h"
+#include "platform/sound/SoundPlayer.h"
 
 #include "platform/WavFile.h"
 
