@@ -16,7 +16,7 @@ ping_lines=${VORN_PING_LINES:-100000}
 baseline_lines=${VORN_BASELINE_LINES:-50000}
 export QT_QPA_PLATFORM=offscreen
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk 'NF { v[++n] = $1 } END { print (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'; }
 field() { sed -n "s/.*$1=\([-0-9.]*\).*/\1/p"; }
 
 # measure MODE LINES: sets us, rss, text to the medians of $runs runs
