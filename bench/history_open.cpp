@@ -171,18 +171,33 @@ int Read(const QString& folder, int runs)
         return 1;
     }
     const QByteArray log = file.readAll();
+    // As the browser reads: a paragraph at a time, each dropped once read (the browser puts it
+    // into its text view). The first parse in the process, on memory never used before, counts
+    // like the others. The whole document as one value, for comparison, on stderr.
     const double megabytes = double(log.size()) / (1024 * 1024);
-    std::vector<double> rates;
-    qsizetype paragraphs = 0;
-    for (int i = 0; i < runs; ++i) {
+    const auto rate = [megabytes](const std::function<void()>& parse) {
         QElapsedTimer clock;
         clock.start();
-        paragraphs += ParseRtf(log).paragraphs.size();
-        rates.push_back(megabytes / (double(clock.nsecsElapsed()) / 1e9));
+        parse();
+        return megabytes / (double(clock.nsecsElapsed()) / 1e9);
+    };
+    std::vector<double> streamed;
+    std::vector<double> whole;
+    qsizetype paragraphs = 0;
+    for (int i = 0; i < runs; ++i) {
+        streamed.push_back(rate([&] {
+            ParseRtf(log, [&paragraphs](RtfParagraph&, const RtfDocument&) { ++paragraphs; });
+        }));
     }
+    for (int i = 0; i < runs; ++i)
+        whole.push_back(rate([&] { paragraphs += ParseRtf(log).paragraphs.size(); }));
     if (paragraphs == 0)
         return 1;
-    std::printf("read_mb_per_s=%.1f\n", Median(rates));
+    std::fprintf(stderr,
+                 "  reader: %.0f MB/s a paragraph at a time (first %.0f), %.0f MB/s as one "
+                 "document (first %.0f)\n",
+                 Median(streamed), streamed.front(), Median(whole), whole.front());
+    std::printf("read_mb_per_s=%.1f\n", Median(streamed));
     return 0;
 }
 

@@ -11,29 +11,41 @@
 
 namespace vorn {
 
-void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize)
-{
-    SetRtfDocument(target, ParseRtf(rtf), applyFontSize);
-}
+namespace {
 
-void SetRtfDocument(QTextDocument& target, const RtfDocument& source, bool applyFontSize)
+// Fills a text document a paragraph at a time: a block per paragraph with its left margin, a
+// fragment per run.
+class TDocumentFiller
 {
-    const bool undo = target.isUndoRedoEnabled();
-    target.setUndoRedoEnabled(false);
-    target.clear();
+public:
+    TDocumentFiller(QTextDocument& target, bool applyFontSize)
+        : target_(target), undo_(target.isUndoRedoEnabled()), applyFontSize_(applyFontSize)
+    {
+        target_.setUndoRedoEnabled(false);
+        target_.clear();
+        cursor_ = QTextCursor(&target_);
+        cursor_.beginEditBlock();
+    }
 
-    QTextCursor cursor(&target);
-    cursor.beginEditBlock();
-    bool first = true;
-    for (const RtfParagraph& paragraph : source.paragraphs) {
+    ~TDocumentFiller()
+    {
+        cursor_.endEditBlock();
+        target_.setUndoRedoEnabled(undo_);
+    }
+
+    TDocumentFiller(const TDocumentFiller&) = delete;
+    TDocumentFiller& operator=(const TDocumentFiller&) = delete;
+
+    void Add(const RtfParagraph& paragraph, const RtfDocument& source)
+    {
         QTextBlockFormat blockFormat;
         if (paragraph.leftIndentTwips != 0)
             blockFormat.setLeftMargin(paragraph.leftIndentTwips / kTwipsPerPixel);
-        if (first)
-            cursor.setBlockFormat(blockFormat);
+        if (first_)
+            cursor_.setBlockFormat(blockFormat);
         else
-            cursor.insertBlock(blockFormat, QTextCharFormat());
-        first = false;
+            cursor_.insertBlock(blockFormat, QTextCharFormat());
+        first_ = false;
 
         for (const RtfRun& run : paragraph.runs) {
             QTextCharFormat format;
@@ -41,13 +53,37 @@ void SetRtfDocument(QTextDocument& target, const RtfDocument& source, bool apply
                 format.setForeground(QColor(colour->red, colour->green, colour->blue));
             if (run.bold)
                 format.setFontWeight(QFont::Bold);
-            if (applyFontSize && run.fontHalfPoints > 0)
+            if (applyFontSize_ && run.fontHalfPoints > 0)
                 format.setFontPointSize(run.fontHalfPoints / 2.0);
-            cursor.insertText(run.text, format);
+            cursor_.insertText(run.text, format);
         }
     }
-    cursor.endEditBlock();
-    target.setUndoRedoEnabled(undo);
+
+private:
+    QTextDocument& target_;
+    QTextCursor cursor_;
+    bool undo_;
+    bool applyFontSize_;
+    bool first_ = true;
+};
+
+} // namespace
+
+void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize)
+{
+    // Straight from the parser into the document: the parsed form of a long log is never held
+    // whole beside the document made of it.
+    TDocumentFiller filler(target, applyFontSize);
+    ParseRtf(rtf, [&filler](RtfParagraph& paragraph, const RtfDocument& sofar) {
+        filler.Add(paragraph, sofar);
+    });
+}
+
+void SetRtfDocument(QTextDocument& target, const RtfDocument& source, bool applyFontSize)
+{
+    TDocumentFiller filler(target, applyFontSize);
+    for (const RtfParagraph& paragraph : source.paragraphs)
+        filler.Add(paragraph, source);
 }
 
 } // namespace vorn
