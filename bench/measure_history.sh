@@ -35,8 +35,8 @@ timed() {
         echo "  $1: $line s KB $(head -c 200 "$work/stdout" | grep -a '_ms=' || true)" >&2
         out+="$line"$'\n'
     done
-    secs=$(awk '{ print $1 }' <<<"$out" | median)
-    mb=$(awk '{ print $2 / 1024 }' <<<"$out" | median)
+    secs=$(awk 'NF { print $1 }' <<<"$out" | median)
+    mb=$(awk 'NF { print $2 / 1024 }' <<<"$out" | median)
 }
 
 "$exe" write "$work" "$megabytes" 2>"$work/written"

@@ -48,8 +48,14 @@ verdict() { if [ "$1" = 1 ]; then echo met; else echo MISSED; fi; }
 rows() {
     local id=$1 what=$2 lines=$3 base_lines=$4
     measure "$id" "$lines"
-    local v_us=$us v_over
+    local v_us=$us v_over v_shown
     v_over=$(awk -v r="$rss" -v t="$text" 'BEGIN { printf "%.0f", r - t }')
+    v_shown="$v_over B"
+    # A log that keeps its lines as numbers grows by less than their text: all of it is overhead.
+    if [ "$v_over" -lt 0 ]; then
+        v_over=$(awk -v r="$rss" 'BEGIN { printf "%.0f", r }')
+        v_shown="$v_over B in all (keeps no text)"
+    fi
     measure "$id-textedit" "$base_lines"
     local b_us=$us b_over
     b_over=$(awk -v r="$rss" -v t="$text" 'BEGIN { printf "%.0f", r - t }')
@@ -58,8 +64,8 @@ rows() {
         "$5" "$what" "$(grouped "$lines")" "$b_us" "$(grouped "$base_lines")" "$v_us" \
         "$(ratio "$b_us" "$v_us" faster slower)" \
         "$(verdict "$(awk -v b="$b_us" -v v="$v_us" 'BEGIN { print (b >= 10 * v) }')")"
-    printf 'ROW\t%s\t%s: resident memory per line beyond its text\tQTextEdit %s B\t%s B\t%s\t<=100 B\t%s\n' \
-        "$6" "$what" "$b_over" "$v_over" "$(ratio "$b_over" "$v_over" less more)" \
+    printf 'ROW\t%s\t%s: resident memory per line beyond its text\tQTextEdit %s B\t%s\t%s\t<=100 B\t%s\n' \
+        "$6" "$what" "$b_over" "$v_shown" "$(ratio "$b_over" "$v_over" less more)" \
         "$(verdict "$(awk -v v="$v_over" 'BEGIN { print (v <= 100) }')")"
 }
 
