@@ -4,10 +4,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <optional>
 
 namespace vorn {
 
@@ -47,19 +50,36 @@ public:
             cursor_.insertBlock(blockFormat, QTextCharFormat());
         first_ = false;
 
-        for (const RtfRun& run : paragraph.runs) {
-            QTextCharFormat format;
-            if (const auto colour = source.colourOf(run.colour))
-                format.setForeground(QColor(colour->red, colour->green, colour->blue));
-            if (run.bold)
-                format.setFontWeight(QFont::Bold);
-            if (applyFontSize_ && run.fontHalfPoints > 0)
-                format.setFontPointSize(run.fontHalfPoints / 2.0);
-            cursor_.insertText(run.text, format);
-        }
+        for (const RtfRun& run : paragraph.runs)
+            cursor_.insertText(run.text, CharFormat(run, source));
     }
 
 private:
+    // A log uses a handful of formats over and over: made once each, a format is also hashed
+    // once by the document.
+    const QTextCharFormat& CharFormat(const RtfRun& run, const RtfDocument& source)
+    {
+        const std::optional<RtfColour> colour = source.colourOf(run.colour);
+        const int halfPoints = applyFontSize_ ? std::max(run.fontHalfPoints, 0) : 0;
+        quint64 key = quint64(run.bold) << 25 | quint64(halfPoints) << 26;
+        if (colour)
+            key |=
+                1U << 24 | quint64(colour->red) << 16 | quint64(colour->green) << 8 | colour->blue;
+        auto it = formats_.find(key);
+        if (it == formats_.end()) {
+            QTextCharFormat format;
+            if (colour)
+                format.setForeground(QColor(colour->red, colour->green, colour->blue));
+            if (run.bold)
+                format.setFontWeight(QFont::Bold);
+            if (halfPoints > 0)
+                format.setFontPointSize(halfPoints / 2.0);
+            it = formats_.insert(key, format);
+        }
+        return *it;
+    }
+
+    QHash<quint64, QTextCharFormat> formats_;
     QTextDocument& target_;
     QTextCursor cursor_;
     bool undo_;
