@@ -28,6 +28,12 @@ struct RtfRun
     friend bool operator==(const RtfRun&, const RtfRun&) = default;
 };
 
+} // namespace vorn
+// Moved as bytes when a list of them grows, as their QString and QList members may be: the
+// hundreds of thousands of paragraphs of a long log grow in place instead of one by one.
+Q_DECLARE_TYPEINFO(vorn::RtfRun, Q_RELOCATABLE_TYPE);
+namespace vorn {
+
 struct RtfParagraph
 {
     QList<RtfRun> runs;
@@ -37,6 +43,10 @@ struct RtfParagraph
 
     friend bool operator==(const RtfParagraph&, const RtfParagraph&) = default;
 };
+
+} // namespace vorn
+Q_DECLARE_TYPEINFO(vorn::RtfParagraph, Q_RELOCATABLE_TYPE);
+namespace vorn {
 
 // The colour table of the history logs. Its order is part of the file format: appending a
 // conversation drops the conversation's own table, so an index must mean the same colour in

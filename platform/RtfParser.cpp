@@ -1,7 +1,7 @@
 #include "platform/RtfParser.h"
 
-#include "platform/HexDigit.h"
 #include "platform/CodePageTables.h"
+#include "platform/HexDigit.h"
 
 #include <QHash>
 #include <algorithm>
@@ -181,6 +181,32 @@ static_assert(std::is_sorted(kWords.begin(), kWords.end(),
                                  return a.name < b.name;
                              }));
 
+// A word's first eight letters as one number, so that finding a word compares numbers, not
+// strings. The longer names compare their remaining letters too.
+constexpr std::uint64_t wordKey(std::string_view name)
+{
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+        key |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+    return key;
+}
+
+struct KeyedWord
+{
+    std::uint64_t key = 0;
+    std::uint8_t length = 0;
+};
+
+constexpr std::array<KeyedWord, kWords.size()> keyedWords()
+{
+    std::array<KeyedWord, kWords.size()> keyed{};
+    for (std::size_t i = 0; i < kWords.size(); ++i)
+        keyed[i] = {wordKey(kWords[i].name), static_cast<std::uint8_t>(kWords[i].name.size())};
+    return keyed;
+}
+
+constexpr std::array<KeyedWord, kWords.size()> kKeyedWords = keyedWords();
+
 // The range of kWords whose names begin with each letter, so that a lookup compares few names.
 struct LetterRange
 {
@@ -208,8 +234,11 @@ const WordEntry* findWord(std::string_view name)
     if (name[0] < 'a' || name[0] > 'z')
         return nullptr; // the words are lower case
     const LetterRange range = kLetterRanges[static_cast<std::size_t>(name[0] - 'a')];
+    const std::uint64_t key = wordKey(name);
     for (std::size_t i = range.begin; i < range.end; ++i) {
-        if (kWords[i].name == name)
+        const KeyedWord& k = kKeyedWords[i];
+        if (k.key == key && k.length == name.size() &&
+            (name.size() <= 8 || kWords[i].name.substr(8) == name.substr(8)))
             return &kWords[i];
     }
     return nullptr;
@@ -243,20 +272,49 @@ int codePageOfCharset(int charset)
     }
 }
 
+enum ByteClass : std::uint8_t
+{
+    kLetter = 1,
+    kDigit = 2,
+    kPlainText = 4, // stands for itself, taken in one piece with its neighbours
+};
+
+constexpr std::array<std::uint8_t, 256> byteClasses()
+{
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t k = 0;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            k |= kLetter;
+        if (c >= '0' && c <= '9')
+            k |= kDigit;
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}')
+            k |= kPlainText;
+        classes[static_cast<std::size_t>(c)] = k;
+    }
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = byteClasses();
+
+bool isClass(char c, ByteClass k)
+{
+    return (kByteClasses[static_cast<unsigned char>(c)] & k) != 0;
+}
+
 bool isLetter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return isClass(c, kLetter);
 }
 
 bool isDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return isClass(c, kDigit);
 }
 
-// Text bytes that stand for themselves, taken in one piece.
 bool isPlainText(char c)
 {
-    return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
+    return isClass(c, kPlainText);
 }
 
 // Characters that would break the text document's structure or mean nothing in it.
@@ -272,7 +330,9 @@ char16_t sanitised(char16_t ch)
 class Parser
 {
 public:
-    explicit Parser(QByteArrayView in) : in_(in) {}
+    explicit Parser(QByteArrayView in, const RtfParagraphSink* sink = nullptr)
+        : in_(in), sink_(sink)
+    {}
 
     RtfDocument run()
     {
@@ -743,15 +803,27 @@ private:
             return;
         flushRun();
         paragraph_.leftIndentTwips = state_.leftIndent;
-        doc_.paragraphs.append(std::move(paragraph_));
-        paragraph_ = RtfParagraph{};
+        emitParagraph();
+    }
+
+    void emitParagraph()
+    {
+        if (sink_ == nullptr) {
+            doc_.paragraphs.append(std::move(paragraph_));
+            paragraph_ = RtfParagraph{};
+            return;
+        }
+        (*sink_)(paragraph_, doc_);
+        // The list keeps its room for the next paragraph, unless the sink took it.
+        paragraph_.runs.clear();
+        paragraph_.leftIndentTwips = 0;
     }
 
     void finish()
     {
         flushRun();
         if (!paragraph_.runs.isEmpty())
-            doc_.paragraphs.append(std::move(paragraph_));
+            emitParagraph();
         const auto font = fonts_.constFind(defaultFont_);
         if (font != fonts_.constEnd())
             doc_.fontName = font->name;
@@ -803,6 +875,7 @@ private:
     }
 
     QByteArrayView in_;
+    const RtfParagraphSink* sink_;
     qsizetype pos_ = 0;
     bool done_ = false;
 
@@ -870,6 +943,18 @@ RtfDocument ParseRtf(QByteArrayView rtf)
     if (!looksLikeRtf(rtf))
         return plainTextDocument(rtf);
     return Parser(rtf).run();
+}
+
+void ParseRtf(QByteArrayView rtf, const RtfParagraphSink& sink)
+{
+    if (!looksLikeRtf(rtf)) {
+        RtfDocument doc = plainTextDocument(rtf);
+        QList<RtfParagraph> paragraphs = std::move(doc.paragraphs);
+        for (RtfParagraph& paragraph : paragraphs)
+            sink(paragraph, doc);
+        return;
+    }
+    Parser(rtf, &sink).run();
 }
 
 QString ReadRtfText(QByteArrayView rtf)

@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 namespace vorn {
 
@@ -21,6 +22,12 @@ namespace vorn {
 // the input. A \par ends a paragraph, so a document whose last paragraph ends in \par has no
 // empty paragraph after it.
 RtfDocument ParseRtf(QByteArrayView rtf);
+
+// ParseRtf a paragraph at a time, for a reader that keeps the text elsewhere: each paragraph goes
+// to the sink as it ends, which may move from it, with the document as read so far (its tables,
+// which come before the text, and no paragraphs). A long log then never exists twice.
+using RtfParagraphSink = std::function<void(RtfParagraph& paragraph, const RtfDocument& sofar)>;
+void ParseRtf(QByteArrayView rtf, const RtfParagraphSink& sink);
 
 // The text of ParseRtf, paragraphs joined by '\n'.
 QString ReadRtfText(QByteArrayView rtf);

@@ -62,8 +62,6 @@ TConsoleLogView::TConsoleLogView(TConsoleLogModel* log, QWidget* parent)
 {
     setItemDelegate(new TConsoleLineDelegate(this));
     SetRowPadding(2);
-    // A gateway may send thousands of lines a second.
-    SetBatchedInserts(true);
     setModel(log_);
 }
 

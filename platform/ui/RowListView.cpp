@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -39,6 +40,10 @@ TRowListView::TRowListView(QWidget* parent) : QAbstractItemView(parent)
     copyAction_->setObjectName(QStringLiteral("CopyAction"));
     copyAction_->setShortcut(QKeySequence::Copy);
     connect(copyAction_, &QAction::triggered, this, [this] { CopySelection(); });
+
+    layoutTimer_ = new QTimer(this);
+    layoutTimer_->setSingleShot(true);
+    connect(layoutTimer_, &QTimer::timeout, this, [this] { doItemsLayout(); });
 
     QScrollBar* bar = verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
@@ -213,8 +218,16 @@ QRegion TRowListView::visualRegionForSelection(const QItemSelection& selection) 
     return region;
 }
 
+bool TRowListView::LayoutPending() const
+{
+    return layoutTimer_->isActive();
+}
+
 void TRowListView::updateGeometries()
 {
+    layoutTimer_->stop();
+    sinceLayout_.start();
+    laidOutRows_ = RowCount();
     const int visible = VisibleRows();
     QScrollBar* bar = verticalScrollBar();
     bar->setSingleStep(1);
@@ -227,13 +240,10 @@ void TRowListView::rowsInserted(const QModelIndex& parent, int, int)
 {
     if (parent != rootIndex())
         return;
-    // Batched: one geometry update when the event loop comes round, however many rows came in
-    // meanwhile. Otherwise at once, so that no repaint meanwhile draws the new row cut off below
-    // the others; the geometry of rows of one height is a few numbers, whatever their count.
-    if (batchedInserts_)
-        scheduleDelayedItemsLayout();
-    else
-        updateGeometries();
+    if (layoutTimer_->isActive())
+        return;
+    const qint64 since = sinceLayout_.isValid() ? sinceLayout_.elapsed() : kLayoutIntervalMs;
+    layoutTimer_->start(int(std::clamp<qint64>(kLayoutIntervalMs - since, 0, kLayoutIntervalMs)));
 }
 
 void TRowListView::scrollContentsBy(int, int)
@@ -254,7 +264,7 @@ void TRowListView::paintEvent(QPaintEvent* event)
     const bool focus = hasFocus() || viewport()->hasFocus();
     const int top = TopRow();
     const int first = std::max(0, RowAt(event->rect().top()));
-    const int last = std::min(RowCount() - 1, RowAt(event->rect().bottom()));
+    const int last = std::min({RowCount(), laidOutRows_, RowAt(event->rect().bottom()) + 1}) - 1;
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = model()->index(row, 0, rootIndex());
         QStyleOptionViewItem option = base;

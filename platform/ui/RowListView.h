@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <utility>
 #include <vector>
 
 class QAction;
+class QTimer;
 
 namespace vorn {
 
@@ -13,10 +15,16 @@ namespace vorn {
 // at ten, and only the rows in sight are turned into text. It follows the newest row while it
 // is scrolled to the bottom. Rows can be selected and copied; the selection stays visible when
 // the view loses the focus.
+//
+// Rows that come in while the view was laid out less than kLayoutIntervalMs ago are laid out
+// and drawn together when that time is up: a burst of thousands of lines a second costs a few
+// repaints a second instead of one per line, and a line after a quiet spell shows at once.
 class TRowListView : public QAbstractItemView
 {
     Q_OBJECT
 public:
+    static constexpr int kLayoutIntervalMs = 25;
+
     explicit TRowListView(QWidget* parent = nullptr);
 
     int RowHeight() const { return rowHeight_; }
@@ -27,6 +35,8 @@ public:
     QString SelectedText() const; // the selected rows in order, one per line
     void CopySelection() const;
     QAction* CopyAction() const { return copyAction_; }
+    // Rows have come in that are not laid out yet.
+    bool LayoutPending() const;
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -38,8 +48,6 @@ protected:
     virtual QString RowText(int row) const;
     // Pixels added to the font's height for a row.
     void SetRowPadding(int pixels);
-    // Many rows come in at once: lay out once when the event loop comes round, not per row.
-    void SetBatchedInserts(bool batched) { batchedInserts_ = batched; }
 
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
@@ -64,10 +72,14 @@ private:
     void UpdateRowHeight();
 
     QAction* copyAction_;
+    QTimer* layoutTimer_;
+    QElapsedTimer sinceLayout_;
+    // The rows the last layout knew of: a row that came in since is not drawn yet, or it would
+    // show cut off below the last whole row before the view follows it.
+    int laidOutRows_ = 0;
     int rowHeight_ = 16;
     bool followTail_ = true;
     int rowPadding_ = 0;
-    bool batchedInserts_ = false;
 };
 
 } // namespace vorn

@@ -47,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RtfDocument doc = ParseRtf(rtf);
     if (ReadRtfText(rtf) != doc.plainText())
         Fail("ReadRtfText differs from the parsed document's text");
+    QList<RtfParagraph> streamed;
+    ParseRtf(rtf, [&streamed](RtfParagraph& p, const RtfDocument&) { streamed.append(p); });
+    if (streamed != doc.paragraphs)
+        Fail("a paragraph at a time differs from the parsed document");
 
     // What we write from what we read reads back the same: the history log keeps a foreign
     // file's text once a conversation has been appended to it.

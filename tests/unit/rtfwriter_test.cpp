@@ -155,6 +155,35 @@ TEST(RtfWriter, ReadsBackEmptyDocumentsAndParagraphs)
     EXPECT_EQ(ParseRtf(WriteRtf(blanks)).paragraphs, blanks.paragraphs);
 }
 
+// A paragraph at a time gives what the whole document holds, whatever the input, with the
+// tables read before the text already there.
+TEST(RtfParser, ParagraphByParagraphGivesTheDocumentsParagraphs)
+{
+    const QByteArray log =
+        AppendRtfConversation(WriteRtf(conversation(QStringLiteral("one"), QStringLiteral("uno"))),
+                              WriteRtf(conversation(QStringLiteral("two"), QStringLiteral("dos"))));
+    const QList<QByteArray> inputs = {
+        log,
+        "plain\r\ntext\r\n\r\nlines",
+        "{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}a{\\cf1\\b b}c\\par\\li200 d\\u261?e\\par tail",
+        "{\\rtf1 unclosed {group\\par",
+        "",
+    };
+    for (const QByteArray& input : inputs) {
+        QList<RtfParagraph> streamed;
+        QList<QList<RtfColour>> tables;
+        ParseRtf(input, [&](RtfParagraph& p, const RtfDocument& sofar) {
+            EXPECT_TRUE(sofar.paragraphs.isEmpty());
+            tables.append(sofar.colours);
+            streamed.append(std::move(p));
+        });
+        const RtfDocument whole = ParseRtf(input);
+        EXPECT_EQ(streamed, whole.paragraphs) << input.constData();
+        for (const QList<RtfColour>& table : tables)
+            EXPECT_EQ(table, whole.colours) << input.constData();
+    }
+}
+
 TEST(RtfAppend, AppendsTheBodyAfterAnEmptyParagraph)
 {
     const RtfDocument first = conversation(QStringLiteral("one"), QStringLiteral("uno"));

@@ -33,7 +33,12 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    void Settle() { QCoreApplication::processEvents(); }
+    // Lines that come in a burst are laid out together a moment later.
+    void Settle()
+    {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form.LogMemo()->LayoutPending(); }));
+    }
     QModelIndex Row(int row) const { return form.Log().index(row); }
     void Fill(int count)
     {
@@ -210,4 +215,11 @@ TEST_F(ConsoleForm, LogFollowsNewLinesOnlyWhileScrolledToTheBottom)
     Fill(1);
     Settle();
     EXPECT_EQ(view->TopRow(), 209 - visible);
+
+    // A line after a quiet spell shows when the event loop next comes round.
+    QTest::qWait(2 * TRowListView::kLayoutIntervalMs);
+    Fill(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->LayoutPending());
+    EXPECT_EQ(view->TopRow(), 210 - visible);
 }
