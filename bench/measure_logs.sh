@@ -19,12 +19,13 @@ export QT_QPA_PLATFORM=offscreen
 median() { sort -g | awk 'NF { v[++n] = $1 } END { print (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'; }
 field() { sed -n "s/.*$1=\([-0-9.]*\).*/\1/p"; }
 
-# measure MODE LINES: sets us, rss, text to the medians of $runs runs
+# measure MODE LINES [EVERY]: sets us, rss, text to the medians of $runs runs; EVERY lines
+# between rounds of the event loop (default 1, 0 for none)
 measure() {
     local out="" line
     for ((i = 0; i < runs; i++)); do
-        line=$("$exe" "$1" "$2" 2>/dev/null)
-        echo "  $1 $2 lines: $line" >&2
+        line=$("$exe" "$1" "$2" "${3:-1}" 2>/dev/null)
+        echo "  $1 $2 lines, event loop every ${3:-1}: $line" >&2
         out+="$line"$'\n'
     done
     us=$(field us_per_line <<<"$out" | median)
@@ -67,9 +68,18 @@ rows() {
     printf 'ROW\t%s\t%s: resident memory per line beyond its text\tQTextEdit %s B\t%s\t%s\t<=100 B\t%s\n' \
         "$6" "$what" "$b_over" "$v_shown" "$(ratio "$b_over" "$v_over" less more)" \
         "$(verdict "$(awk -v v="$v_over" 'BEGIN { print (v <= 100) }')")"
+
+    # The append alone, no round of the event loop between lines: the cheapest a QTextEdit gets.
+    measure "$id" "$lines" 0
+    v_us=$us
+    measure "$id-textedit" "$base_lines" 0
+    b_us=$us
+    printf 'ROW\t%s\t%s: append alone (no event loop between lines), time per line\tQTextEdit %.1f us\t%.2f us\t%s\t>=10x faster\t%s\n' \
+        "$7" "$what" "$b_us" "$v_us" "$(ratio "$b_us" "$v_us" faster slower)" \
+        "$(verdict "$(awk -v b="$b_us" -v v="$v_us" 'BEGIN { print (b >= 10 * v) }')")"
 }
 
 echo "console log" >&2
-rows console "console log" "$console_lines" "$baseline_lines" 1a 1b
+rows console "console log" "$console_lines" "$baseline_lines" 1a 1b 1c
 echo "ping history" >&2
-rows ping "ping history" "$ping_lines" "$baseline_lines" 7a 7b
+rows ping "ping history" "$ping_lines" "$baseline_lines" 7a 7b 7c
