@@ -273,6 +273,11 @@ QByteArray Burst(int rounds, QList<QByteArray>& lines)
 
 TEST_F(GatewayTest, ABurstIsLoggedAndRoutedLineByLineInOrder)
 {
+    // No second poll pass within the check below: its whois, unanswered, would rightly
+    // reconnect once the burst's lines are all handled, and a slow build handles them late.
+    TTimings t = Timings();
+    t.pollIntervalMs = 60'000;
+    SetTimings(t);
     client.roster = {"a"};
     Create(server.Port());
     gateway->Start();
