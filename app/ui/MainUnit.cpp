@@ -406,8 +406,7 @@ bool TMainForm::FormCreate()
 
     TIniFile ini(options_.iniPath);
     minimize_ = ini.ReadBool("Settings", "Minimize", false);
-    for (const QByteArray& name : ReadListSection(ini, kUsers))
-        LoadEntry(name);
+    roster_.AppendAll(ReadListSection(ini, kUsers));
     const int width = ini.ReadInteger(kMainFormSection, "Width", 130);
     const int height = ini.ReadInteger(kMainFormSection, "Height", 300);
     const int left = ini.ReadInteger(kMainFormSection, "Left", 150);
