@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
+#include "platform/ui/FontWarmUp.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QuitWhenShown.h"
 #include "platform/ui/TBXSwitcher.h"
@@ -33,6 +34,7 @@ namespace vorn {
 int RunVorn(int argc, char** argv)
 {
     TVornApplication app(argc, argv);
+    const TFontWarmUp fontWarmUp;
     QApplication::setApplicationName(QStringLiteral("VORN"));
     QApplication::setQuitOnLastWindowClosed(false);
     SetStepErrorHandler([](const QString& message) {
