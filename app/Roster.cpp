@@ -46,6 +46,27 @@ int TRosterModel::Append(const QByteArray& name)
     return row;
 }
 
+void TRosterModel::AppendAll(const QList<QByteArray>& names)
+{
+    if (!entries_.empty()) {
+        for (const QByteArray& name : names)
+            Append(name);
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    std::vector<TRosterEntry> sorted(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        sorted[size_t(i)].name = names[i];
+    // Stable, like Append's place after equal names.
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const TRosterEntry& a, const TRosterEntry& b) { return NameLess(a.name, b.name); });
+    beginInsertRows({}, 0, int(sorted.size()) - 1);
+    entries_ = std::move(sorted);
+    endInsertRows();
+}
+
 void TRosterModel::Remove(const QList<int>& rows)
 {
     for (int row : RemovalOrder(rows)) {

@@ -51,6 +51,9 @@ public:
     // Appends an entry in the state "unknown" at its sorted place (after equal names); returns
     // its row.
     int Append(const QByteArray& name);
+    // Append for each name, in one insertion when the roster is empty: start-up's roster of a
+    // thousand names would otherwise move the list's view a thousand times.
+    void AppendAll(const QList<QByteArray>& names);
     void Remove(const QList<int>& rows);
     void Rename(int row, const QByteArray& name); // keeps presence and sub-items; re-sorts
     // The first entry whose name equals name without regard to letter case, or -1.

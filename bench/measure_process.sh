@@ -2,6 +2,8 @@
 # Whole-process measures of Vorn against the smallest Qt Widgets program that shows a window:
 #   4a start-up until the main window is shown, with 1,000 names in the roster
 #   4b resident memory once the window is shown and the program is idle
+#   4c/4d the same two against the minimal program showing one line of text (for context: a
+#         window with text reads the system's fonts, which the bare window never does)
 #   5a CPU time of one minute logged in and idle (after the login's poll pass)
 #   5b CPU time of one minute after the gateway has closed the connection
 # Usage: bench/measure_process.sh BUILD_DIR   (targets: vorn minimal_window gateway-sim)
@@ -129,8 +131,9 @@ prepare="rm -rf $work/start/home/history"
 
 export VORN_HOME=$work/start/home XDG_RUNTIME_DIR=$work/start/run
 # A first run of each, with a time limit, catches a program that never shows its window.
-for program in "$minimal" "$vorn"; do
-  if ! VORN_QUIT_WHEN_SHOWN=1 timeout 30 "$program" >/dev/null 2>"$work/first.err" ||
+for program in "$minimal" "$minimal --label" "$vorn"; do
+  # shellcheck disable=SC2086 # the label baseline is the program with its option
+  if ! VORN_QUIT_WHEN_SHOWN=1 timeout 30 $program >/dev/null 2>"$work/first.err" ||
     ! grep -q 'shown after' "$work/first.err"; then
     log "$program did not show its window:"
     cat "$work/first.err" >&2
@@ -138,32 +141,35 @@ for program in "$minimal" "$vorn"; do
   fi
 done
 
-start_ms_minimal= start_ms_vorn=
+start_ms_minimal= start_ms_label= start_ms_vorn=
 if command -v hyperfine >/dev/null; then
   VORN_QUIT_WHEN_SHOWN=1 hyperfine -N --style basic --warmup 2 --runs "$runs" \
     --prepare "$prepare" --export-csv "$work/start.csv" \
-    -n minimal "$minimal" -n vorn "$vorn" >&2
+    -n minimal "$minimal" -n label "$minimal --label" -n vorn "$vorn" >&2
   # Columns: command,mean,stddev,median,user,system,min,max (seconds).
   start_ms_minimal=$(awk -F, '$1 == "minimal" { printf "%.1f", $4 * 1000 }' "$work/start.csv")
+  start_ms_label=$(awk -F, '$1 == "label" { printf "%.1f", $4 * 1000 }' "$work/start.csv")
   start_ms_vorn=$(awk -F, '$1 == "vorn" { printf "%.1f", $4 * 1000 }' "$work/start.csv")
 else
   log "hyperfine is not installed; timing $runs runs of each in a loop"
-  for name in minimal vorn; do
+  for name in minimal label vorn; do
     program=$minimal
+    [ "$name" = label ] && program="$minimal --label"
     [ "$name" = vorn ] && program=$vorn
     : >"$work/start.$name"
     for ((i = 0; i < runs + 2; i++)); do
       eval "$prepare"
       begin=$EPOCHREALTIME
-      VORN_QUIT_WHEN_SHOWN=1 "$program" >/dev/null 2>&1
+      VORN_QUIT_WHEN_SHOWN=1 $program >/dev/null 2>&1
       end=$EPOCHREALTIME
       ((i < 2)) || awk -v b="$begin" -v e="$end" 'BEGIN { printf "%.3f\n", (e - b) * 1000 }' >>"$work/start.$name"
     done
   done
   start_ms_minimal=$(median <"$work/start.minimal")
+  start_ms_label=$(median <"$work/start.label")
   start_ms_vorn=$(median <"$work/start.vorn")
 fi
-log "start-up medians: minimal $start_ms_minimal ms, vorn $start_ms_vorn ms"
+log "start-up medians: minimal $start_ms_minimal ms, label $start_ms_label ms, vorn $start_ms_vorn ms"
 ratio=$(awk -v b="$start_ms_minimal" -v v="$start_ms_vorn" 'BEGIN { printf "%.2f", v / b }')
 met=$(awk -v r="$ratio" 'BEGIN { print (r <= 2 ? "met" : "MISSED") }')
 row 4a "start-up until the main window is shown, 1,000 names, local gateway simulator (median of $runs)" \
@@ -174,18 +180,20 @@ row 4a "start-up until the main window is shown, 1,000 names, local gateway simu
 settle=4
 mem_pids=()
 for ((i = 0; i < runs; i++)); do
-  for name in minimal vorn; do
+  for name in minimal label vorn; do
     program=$minimal
+    [ "$name" = label ] && program="$minimal --label"
     [ "$name" = vorn ] && program=$vorn
     dir=$work/mem.$name.$i
     make_home "$dir" "$net.1" "$work/names1000"
-    VORN_HOME=$dir/home XDG_RUNTIME_DIR=$dir/run "$program" >/dev/null 2>"$dir/err" &
+    VORN_HOME=$dir/home XDG_RUNTIME_DIR=$dir/run $program >/dev/null 2>"$dir/err" &
     mem_pids+=("$name:$!")
     pids+=("$!")
   done
 done
 sleep "$settle"
 : >"$work/rss.minimal"
+: >"$work/rss.label"
 : >"$work/rss.vorn"
 for entry in "${mem_pids[@]}"; do
   name=${entry%%:*}
@@ -203,6 +211,7 @@ for entry in "${mem_pids[@]}"; do
   wait "${entry#*:}" 2>/dev/null || true
 done
 rss_minimal=$(cut -d' ' -f1 "$work/rss.minimal" | median)
+rss_label=$(cut -d' ' -f1 "$work/rss.label" | median)
 rss_vorn=$(cut -d' ' -f1 "$work/rss.vorn" | median)
 log "idle VmRSS kB (VmRSS VmHWM per run): minimal $(tr '\n' ',' <"$work/rss.minimal") vorn $(tr '\n' ',' <"$work/rss.vorn")"
 ratio=$(awk -v b="$rss_minimal" -v v="$rss_vorn" 'BEGIN { printf "%.2f", v / b }')
@@ -210,6 +219,13 @@ met=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5 ? "met" : "MISSED") }')
 row 4b "resident memory ${settle} s after start, idle, 1,000 names (VmRSS, median of $runs)" \
   "minimal Qt window $(awk -v k="$rss_minimal" 'BEGIN { printf "%.1f MB", k / 1024 }')" \
   "$(awk -v k="$rss_vorn" 'BEGIN { printf "%.1f MB", k / 1024 }')" "${ratio}x" "<=1.5x" "$met"
+ratio=$(awk -v b="$start_ms_label" -v v="$start_ms_vorn" 'BEGIN { printf "%.2f", v / b }')
+row 4c "start-up as 4a, against a minimal window that shows one line of text (context)" \
+  "minimal Qt window with a label ${start_ms_label} ms" "${start_ms_vorn} ms" "${ratio}x" "-" "context"
+ratio=$(awk -v b="$rss_label" -v v="$rss_vorn" 'BEGIN { printf "%.2f", v / b }')
+row 4d "resident memory as 4b, against a minimal window that shows one line of text (context)" \
+  "minimal Qt window with a label $(awk -v k="$rss_label" 'BEGIN { printf "%.1f MB", k / 1024 }')" \
+  "$(awk -v k="$rss_vorn" 'BEGIN { printf "%.1f MB", k / 1024 }')" "${ratio}x" "-" "context"
 kill "$sim4" 2>/dev/null || true
 wait "$sim4" 2>/dev/null || true
 

@@ -46,7 +46,7 @@ if [ "${VORN_BENCH_TABLE:-}" = markdown ]; then
   echo "|---|---|---|---|---|---|---|"
   for r in "${rows[@]}"; do
     IFS=$'\t' read -r _ id measure base vorn ratio target verdict <<<"$r"
-    [ "$verdict" = met ] || missed=$((missed + 1))
+    case $verdict in met | context) ;; *) missed=$((missed + 1)) ;; esac
     echo "| $id | $measure | $base | $vorn | $ratio | $target | $verdict |"
   done
 else
@@ -54,7 +54,7 @@ else
     printf '#\tmeasure\tbaseline\tVorn\tratio\ttarget\t\n'
     for r in "${rows[@]}"; do
       IFS=$'\t' read -r _ id measure base vorn ratio target verdict <<<"$r"
-      [ "$verdict" = met ] || missed=$((missed + 1))
+      case $verdict in met | context) ;; *) missed=$((missed + 1)) ;; esac
       printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$id" "$measure" "$base" "$vorn" "$ratio" "$target" "$verdict"
     done
   } | if command -v column >/dev/null; then column -t -s $'\t'; else cat; fi

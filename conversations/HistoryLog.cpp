@@ -220,6 +220,12 @@ QString HistoryFilePath(const QString& folder, QByteArrayView user)
     return exact;
 }
 
+void MakeHistoryFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        qWarning("VORN: cannot create the history folder %s", qPrintable(folder));
+}
+
 QStringList HistoryLogFiles(const QString& folder)
 {
     QStringList out;

@@ -35,6 +35,10 @@ inline constexpr qsizetype kHistoryNameBytes = 200;
 QString HistoryFileName(QByteArrayView user);
 std::optional<QByteArray> HistoryUserName(QStringView fileName);
 
+// Creates the history folder when it is missing; a failure is only warned of (each log write
+// reports its own).
+void MakeHistoryFolder(const QString& folder);
+
 // Every file in the history folder, the logs of long names in their part folders included, as
 // paths relative to the folder.
 QStringList HistoryLogFiles(const QString& folder);

@@ -1,5 +1,6 @@
 #include "conversations/IgnoreList.h"
 
+#include "config/ListSection.h"
 #include "platform/CodePage.h"
 #include "platform/NameOrder.h"
 #include "platform/Rows.h"
@@ -62,6 +63,11 @@ QVariant TIgnoreListModel::data(const QModelIndex& index, int role) const
     if (role == NameBytesRole)
         return At(index.row());
     return {};
+}
+
+void LoadIgnoreList(TIgnoreListModel& list, const TIniFile& ini)
+{
+    list.Assign(ReadListSection(ini, kIgnoreSection));
 }
 
 } // namespace vorn

@@ -38,4 +38,9 @@ private:
     std::vector<QByteArray> names_;
 };
 
+class TIniFile;
+
+// Fills the list from the [Ignore] section, as start-up does.
+void LoadIgnoreList(TIgnoreListModel& list, const TIniFile& ini);
+
 } // namespace vorn

@@ -114,8 +114,8 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
     chat.offline = [this] { return Login().IsOffline(); };
     chat.addEntry = [this](const QByteArray& name) { AddEntry(name); };
     chat.ignore = [this](const QByteArray& name) {
-        if (ignoreForm_)
-            ignoreForm_->Append(name);
+        if (ignoreList_)
+            ignoreList_->Append(name);
     };
     chat.openProfile = [](const QByteArray& name) {
         OpenAddress(QUrl::fromEncoded(LadderProfileAddress(name, Ladder::Roc)));
@@ -224,10 +224,10 @@ void TMainForm::BuildActions()
     connect(del, &QAction::triggered, this, [this] { DeleteUserButtonClick(); });
     connect(ignore, &QAction::triggered, this, [this] { IgnoreUserButtonClick(); });
     connect(ignoreList, &QAction::triggered, this, [this] {
-        if (ignoreForm_) {
-            ignoreForm_->show();
-            ignoreForm_->raise();
-            ignoreForm_->activateWindow();
+        if (TIgnoreForm* f = ignoreForm_.Get()) {
+            f->show();
+            f->raise();
+            f->activateWindow();
         }
     });
 
@@ -257,10 +257,18 @@ void TMainForm::BuildActions()
             settingsForm_->exec();
     });
     connect(about, &QAction::triggered, this, [this] {
-        if (aboutForm_)
-            aboutForm_->exec();
+        if (TAboutForm* f = aboutForm_.Get())
+            f->exec();
     });
     connect(exitItem, &QAction::triggered, this, [this] { Exit(); });
+    connect(findChild<QAction*>(QStringLiteral("ConsoleButton")), &QAction::triggered, this,
+            [this] {
+                if (TConsoleForm* f = consoleForm_.Get()) {
+                    f->show();
+                    f->raise();
+                    f->activateWindow();
+                }
+            });
 
     statusMenu_ = new QMenu(this);
     statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
@@ -398,8 +406,7 @@ bool TMainForm::FormCreate()
 
     TIniFile ini(options_.iniPath);
     minimize_ = ini.ReadBool("Settings", "Minimize", false);
-    for (const QByteArray& name : ReadListSection(ini, kUsers))
-        LoadEntry(name);
+    roster_.AppendAll(ReadListSection(ini, kUsers));
     const int width = ini.ReadInteger(kMainFormSection, "Width", 130);
     const int height = ini.ReadInteger(kMainFormSection, "Height", 300);
     const int left = ini.ReadInteger(kMainFormSection, "Left", 150);
@@ -481,8 +488,8 @@ bool TMainForm::SaveOnExit()
         // The bounds it last had, also while hidden.
         TExitState state{roster_.Names(), std::nullopt, QRect(x(), y(), width(), height()),
                          TBToolbarPositions(this)};
-        if (ignoreForm_)
-            state.ignored = ignoreForm_->List().Names();
+        if (ignoreList_)
+            state.ignored = ignoreList_->Names();
         SaveExitState(options_.iniPath, state);
     } catch (const EIniWriteError& e) {
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
@@ -626,23 +633,47 @@ void TMainForm::RenameUserButtonClick()
 void TMainForm::IgnoreUserButtonClick()
 {
     const QList<int> rows = userList_->SelectedRows();
-    if (rows.size() == 1 && ignoreForm_)
-        ignoreForm_->Append(roster_.At(rows.front()).name);
+    if (rows.size() == 1 && ignoreList_)
+        ignoreList_->Append(roster_.At(rows.front()).name);
 }
 
 void TMainForm::AddUserButtonClick()
 {
-    if (addUserForm_)
-        addUserForm_->exec();
+    if (TAddUserForm* f = addUserForm_.Get())
+        f->exec();
 }
 
 void TMainForm::SetHistoryForm(THistoryForm* f)
 {
-    historyForm_ = f;
+    historyForm_.Set(f);
+    ConnectHistoryForm();
+}
+
+void TMainForm::SetHistoryForm(TLazyForm<THistoryForm>::TMaker maker)
+{
+    historyForm_.SetMaker(std::move(maker));
+    ConnectHistoryForm();
+}
+
+void TMainForm::ConnectHistoryForm()
+{
     // A chat window's History shows its user's log in the browser.
     chatWindows_->Hooks().showHistory = [this](const QString&, const QByteArray& user) {
-        historyForm_->ShowUserHistory(user);
+        if (THistoryForm* f = historyForm_.Get())
+            f->ShowUserHistory(user);
     };
+}
+
+void TMainForm::SetIgnoreForm(TIgnoreForm* f)
+{
+    ignoreList_ = f ? &f->List() : nullptr;
+    ignoreForm_.Set(f);
+}
+
+void TMainForm::SetIgnoreForm(TIgnoreListModel* list, TLazyForm<TIgnoreForm>::TMaker maker)
+{
+    ignoreList_ = list;
+    ignoreForm_.SetMaker(std::move(maker));
 }
 
 TCommandQueue& TMainForm::CommandQueue()
@@ -722,11 +753,12 @@ void TMainForm::ProfileButtonClick(Ladder ladder)
 
 void TMainForm::HistoryButtonClick()
 {
-    if (!historyForm_)
+    THistoryForm* history = historyForm_.Get();
+    if (!history)
         return;
     const QList<int> rows = userList_->SelectedRows();
-    if (rows.isEmpty() || !historyForm_->ShowUserHistory(roster_.At(rows.front()).name))
-        historyForm_->ShowEmpty();
+    if (rows.isEmpty() || !history->ShowUserHistory(roster_.At(rows.front()).name))
+        history->ShowEmpty();
 }
 
 void TMainForm::OfflineButtonClick()
@@ -757,20 +789,21 @@ void TMainForm::ResetRosterEntries()
 
 void TMainForm::LogReceivedLine(const QByteArray& line)
 {
-    if (consoleForm_)
-        consoleForm_->LogReceivedLine(line);
+    if (consoleLog_)
+        consoleLog_->Append(line);
     emit lineReceived(line);
 }
 
 void TMainForm::SetConsoleForm(TConsoleForm* f)
 {
-    consoleForm_ = f;
-    connect(findChild<QAction*>(QStringLiteral("ConsoleButton")), &QAction::triggered, this,
-            [this] {
-                consoleForm_->show();
-                consoleForm_->raise();
-                consoleForm_->activateWindow();
-            });
+    consoleLog_ = f ? &f->Log() : nullptr;
+    consoleForm_.Set(f);
+}
+
+void TMainForm::SetConsoleForm(TConsoleLogModel* log, TLazyForm<TConsoleForm>::TMaker maker)
+{
+    consoleLog_ = log;
+    consoleForm_.SetMaker(std::move(maker));
 }
 
 void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)
@@ -812,7 +845,7 @@ void TMainForm::ShowWhisper(const QByteArray& line)
         return;
     }
     const bool received = whisper->kind == WhisperKind::Received;
-    if (received && ignoreForm_ && ignoreForm_->IsIgnored(whisper->user))
+    if (received && ignoreList_ && ignoreList_->IsIgnored(whisper->user))
         return;
     const int row = roster_.FindEntry(whisper->user);
     TChatForm* chat = chatWindows_->Find(whisper->user);
@@ -846,8 +879,8 @@ void TMainForm::PingToolbarVisibleChanged()
     const bool shown = !pingToolbar_->isHidden();
     findChild<QAction*>(QStringLiteral("PingVisibility"))->setChecked(shown);
     if (pingThread_ && pingThread_->ToolbarShownChanged(shown)) {
-        if (pingForm_)
-            pingForm_->ResetButtonClick();
+        if (TPingForm* f = pingForm_.Get())
+            f->ResetButtonClick();
         return;
     }
     ShowStatusTip();
@@ -856,11 +889,12 @@ void TMainForm::PingToolbarVisibleChanged()
 
 void TMainForm::PingDetailsButtonClick()
 {
-    if (!pingForm_)
+    TPingForm* f = pingForm_.Get();
+    if (!f)
         return;
-    pingForm_->show();
-    pingForm_->raise();
-    pingForm_->activateWindow();
+    f->show();
+    f->raise();
+    f->activateWindow();
 }
 
 void TMainForm::PingLabelClick()
@@ -870,8 +904,8 @@ void TMainForm::PingLabelClick()
 
 void TMainForm::PingUpdate(const TPingResult& result)
 {
-    if (pingForm_)
-        pingForm_->PingUpdate(result);
+    if (TPingForm* f = pingForm_.Get())
+        f->PingUpdate(result);
     pingLabel_->setText(PingResultText(result) + QStringLiteral("ms"));
     trayHint_ = WithPingSuffix(trayHint_, result);
     TrayUpdate();

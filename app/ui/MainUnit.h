@@ -3,6 +3,7 @@
 #include "app/LadderProfile.h"
 #include "app/Roster.h"
 #include "app/UserMenuState.h"
+#include "app/ui/LazyForm.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/Connection.h"
 #include "gateway/GatewayClient.h"
@@ -29,6 +30,8 @@ class TStatsWindows;
 class TBXSwitcher;
 class TChatWindows;
 class TIgnoreForm;
+class TIgnoreListModel;
+class TConsoleLogModel;
 class TPingForm;
 class TSettingsForm;
 class TSingleInstance;
@@ -64,14 +67,30 @@ public:
     // an ordinary minimised window instead, or nothing could bring it back.
     void ShowAtStart();
 
-    // The windows created after the main window that it works with.
+    // The windows created after the main window that it works with: made already, or a maker
+    // that makes one when it is first needed. The console's log and the ignore list are kept
+    // from the start either way, outside their windows.
     void SetConsoleForm(TConsoleForm* f);
-    void SetAddUserForm(TAddUserForm* f) { addUserForm_ = f; }
-    void SetAboutForm(TAboutForm* f) { aboutForm_ = f; }
-    void SetIgnoreForm(TIgnoreForm* f) { ignoreForm_ = f; }
+    void SetConsoleForm(TConsoleLogModel* log, TLazyForm<TConsoleForm>::TMaker maker);
+    void SetAddUserForm(TAddUserForm* f) { addUserForm_.Set(f); }
+    void SetAddUserForm(TLazyForm<TAddUserForm>::TMaker maker)
+    {
+        addUserForm_.SetMaker(std::move(maker));
+    }
+    void SetAboutForm(TAboutForm* f) { aboutForm_.Set(f); }
+    void SetAboutForm(TLazyForm<TAboutForm>::TMaker maker)
+    {
+        aboutForm_.SetMaker(std::move(maker));
+    }
+    void SetIgnoreForm(TIgnoreForm* f);
+    void SetIgnoreForm(TIgnoreListModel* list, TLazyForm<TIgnoreForm>::TMaker maker);
     void SetHistoryForm(THistoryForm* f);
+    void SetHistoryForm(TLazyForm<THistoryForm>::TMaker maker);
     void SetSettingsForm(TSettingsForm* f) { settingsForm_ = f; }
-    void SetPingForm(TPingForm* f) { pingForm_ = f; }
+    // A ping window made late still has every figure: it is made by the first ping update or
+    // by the Reset that the ping toolbar's showing asks for, whichever comes first.
+    void SetPingForm(TPingForm* f) { pingForm_.Set(f); }
+    void SetPingForm(TLazyForm<TPingForm>::TMaker maker) { pingForm_.SetMaker(std::move(maker)); }
 
     // The theme of the program's toolbars and menus; "Default" at first.
     TBXSwitcher* ThemeSwitcher() const { return themeSwitcher_; }
@@ -159,6 +178,7 @@ private:
     void ApplyMenuState();
     void TrayUpdate();
     bool SaveOnExit(); // false when a write failed; the message has been shown
+    void ConnectHistoryForm();
     QAction* MakeAction(const char* name, const QString& text, int image = -1,
                         const QKeySequence& shortcut = {});
 
@@ -191,13 +211,15 @@ private:
     QAction* pingLabel_ = nullptr;
     QObject* pingToolbarWatcher_ = nullptr;
     std::unique_ptr<TPingThread> pingThread_;
-    TPingForm* pingForm_ = nullptr;
+    TLazyForm<TPingForm> pingForm_;
 
-    TConsoleForm* consoleForm_ = nullptr;
-    TAddUserForm* addUserForm_ = nullptr;
-    TAboutForm* aboutForm_ = nullptr;
-    TIgnoreForm* ignoreForm_ = nullptr;
-    THistoryForm* historyForm_ = nullptr;
+    TLazyForm<TConsoleForm> consoleForm_;
+    TConsoleLogModel* consoleLog_ = nullptr;
+    TLazyForm<TAddUserForm> addUserForm_;
+    TLazyForm<TAboutForm> aboutForm_;
+    TLazyForm<TIgnoreForm> ignoreForm_;
+    TIgnoreListModel* ignoreList_ = nullptr;
+    TLazyForm<THistoryForm> historyForm_;
     std::unique_ptr<TStatsWindows> statsWindows_;
     TSettingsForm* settingsForm_ = nullptr;
     TBXSwitcher* themeSwitcher_ = nullptr;

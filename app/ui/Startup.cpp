@@ -8,8 +8,11 @@
 #include "app/ui/VornApplication.h"
 #include "config/Paths.h"
 #include "config/ui/SettingsUnit.h"
+#include "conversations/HistoryLog.h"
+#include "conversations/IgnoreList.h"
 #include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
+#include "gateway/ConsoleLog.h"
 #include "gateway/Gateway.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "ping/ui/PingUnit.h"
@@ -17,18 +20,21 @@
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
+#include "platform/ui/FontWarmUp.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QuitWhenShown.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 
 #include <QSessionManager>
+#include <memory>
 
 namespace vorn {
 
 int RunVorn(int argc, char** argv)
 {
     TVornApplication app(argc, argv);
+    const TFontWarmUp fontWarmUp;
     QApplication::setApplicationName(QStringLiteral("VORN"));
     QApplication::setQuitOnLastWindowClosed(false);
     SetStepErrorHandler([](const QString& message) {
@@ -42,24 +48,52 @@ int RunVorn(int argc, char** argv)
     options.pingEchoer = [](int cancelFd) {
         return std::make_unique<TIcmpEchoer>(TIcmpEchoOptions{TIcmpSocketKind::Any, cancelFd});
     };
+    // What the console and the ignore-list window show is kept from the start, before either
+    // window is made, and outlives both.
+    TConsoleLogModel consoleLog;
+    TIgnoreListModel ignoreList;
     TMainForm mainForm(options);
     if (!mainForm.FormCreate())
         return 0;
 
-    TConsoleForm consoleForm(&mainForm.CommandQueue());
-    mainForm.SetConsoleForm(&consoleForm);
-    TAddUserForm addUserForm([&mainForm](const QByteArray& name) { mainForm.AddEntry(name); });
-    mainForm.SetAddUserForm(&addUserForm);
-    TAboutForm aboutForm;
-    mainForm.SetAboutForm(&aboutForm);
-    TPingForm pingForm;
-    mainForm.SetPingForm(&pingForm);
-    THistoryForm historyForm;
-    historyForm.FormCreate(HistoryFolderPath());
-    mainForm.SetHistoryForm(&historyForm);
-    TIgnoreForm ignoreForm;
-    ignoreForm.FormCreate(TIniFile(IniPath()));
-    mainForm.SetIgnoreForm(&ignoreForm);
+    // The windows that start hidden are made when first opened (the ping window by its first
+    // figures); of their creation only what has effects runs here, in its order. They end
+    // before the main window.
+    std::unique_ptr<TConsoleForm> consoleForm;
+    mainForm.SetConsoleForm(&consoleLog, [&] {
+        consoleForm = std::make_unique<TConsoleForm>(&mainForm.CommandQueue(), &consoleLog);
+        return consoleForm.get();
+    });
+    std::unique_ptr<TAddUserForm> addUserForm;
+    mainForm.SetAddUserForm([&] {
+        addUserForm = std::make_unique<TAddUserForm>(
+            [&mainForm](const QByteArray& name) { mainForm.AddEntry(name); });
+        return addUserForm.get();
+    });
+    std::unique_ptr<TAboutForm> aboutForm;
+    mainForm.SetAboutForm([&] {
+        aboutForm = std::make_unique<TAboutForm>();
+        return aboutForm.get();
+    });
+    std::unique_ptr<TPingForm> pingForm;
+    mainForm.SetPingForm([&] {
+        pingForm = std::make_unique<TPingForm>();
+        return pingForm.get();
+    });
+    const QString historyFolder = HistoryFolderPath();
+    MakeHistoryFolder(historyFolder);
+    std::unique_ptr<THistoryForm> historyForm;
+    mainForm.SetHistoryForm([&] {
+        historyForm = std::make_unique<THistoryForm>();
+        historyForm->FormCreate(historyFolder);
+        return historyForm.get();
+    });
+    LoadIgnoreList(ignoreList, TIniFile(IniPath()));
+    std::unique_ptr<TIgnoreForm> ignoreForm;
+    mainForm.SetIgnoreForm(&ignoreList, [&] {
+        ignoreForm = std::make_unique<TIgnoreForm>(&ignoreList);
+        return ignoreForm.get();
+    });
 
     // Before the settings dialog: the first-run welcome holds start-up in a modal loop, and the
     // system may end the program right then. quit() ends only the main loop, which is not

@@ -1,7 +1,6 @@
 #include "conversations/ui/HistoryUnit.h"
 
 #include "conversations/HistoryLog.h"
-
 #include "conversations/ui/PrinterSetup.h"
 #include "platform/CodePage.h"
 #include "platform/ui/ImageList.h"
@@ -169,8 +168,7 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
 void THistoryForm::FormCreate(const QString& folder)
 {
     folder_ = folder;
-    if (!QFileInfo(folder_).isDir() && !QDir().mkpath(folder_))
-        qWarning("VORN: cannot create the history folder %s", qPrintable(folder_));
+    MakeHistoryFolder(folder_);
     ReadFileList();
 }
 

@@ -16,10 +16,14 @@
 #include <algorithm>
 
 namespace vorn {
-namespace {
-}
+namespace {}
 
-TIgnoreForm::TIgnoreForm(QWidget* parent) : QWidget(parent, Qt::Window)
+TIgnoreForm::TIgnoreForm(QWidget* parent) : TIgnoreForm(nullptr, parent) {}
+
+TIgnoreForm::TIgnoreForm(TIgnoreListModel* list, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ownList_(list == nullptr ? std::make_unique<TIgnoreListModel>() : nullptr),
+      list_(list == nullptr ? ownList_.get() : list)
 {
     setObjectName(QStringLiteral("IgnoreForm"));
     setWindowTitle(QStringLiteral("Ignore list"));
@@ -52,7 +56,7 @@ TIgnoreForm::TIgnoreForm(QWidget* parent) : QWidget(parent, Qt::Window)
 
     view_ = new QTreeView(this);
     view_->setObjectName(QStringLiteral("IgnoreList"));
-    view_->setModel(&list_);
+    view_->setModel(list_);
     view_->setHeaderHidden(true);
     view_->setRootIsDecorated(false);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -76,18 +80,18 @@ TIgnoreForm::TIgnoreForm(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void TIgnoreForm::FormCreate(const TIniFile& ini)
 {
-    list_.Assign(ReadListSection(ini, kIgnoreSection));
+    LoadIgnoreList(*list_, ini);
 }
 
 void TIgnoreForm::Save(TIniFile& ini) const
 {
-    WriteListSection(ini, kIgnoreSection, list_.Names());
+    WriteListSection(ini, kIgnoreSection, list_->Names());
 }
 
 void TIgnoreForm::AddButtonClick()
 {
     if (!addText_.isEmpty())
-        list_.Append(addText_);
+        list_->Append(addText_);
 }
 
 void TIgnoreForm::DeleteButtonClick()
@@ -95,7 +99,7 @@ void TIgnoreForm::DeleteButtonClick()
     QList<int> rows;
     for (const QModelIndex& i : view_->selectionModel()->selectedRows())
         rows.append(i.row());
-    list_.Remove(rows);
+    list_->Remove(rows);
 }
 
 bool TIgnoreForm::eventFilter(QObject* watched, QEvent* event)

@@ -17,7 +17,13 @@
 namespace vorn {
 
 TConsoleForm::TConsoleForm(TCommandQueue* queue, QWidget* parent)
-    : QWidget(parent, Qt::Window), queue_(queue)
+    : TConsoleForm(queue, nullptr, parent)
+{}
+
+TConsoleForm::TConsoleForm(TCommandQueue* queue, TConsoleLogModel* log, QWidget* parent)
+    : QWidget(parent, Qt::Window), queue_(queue),
+      ownLog_(log == nullptr ? std::make_unique<TConsoleLogModel>() : nullptr),
+      log_(log == nullptr ? ownLog_.get() : log)
 {
     setObjectName(QStringLiteral("ConsoleForm"));
     setWindowTitle(QStringLiteral("Console"));
@@ -33,7 +39,7 @@ TConsoleForm::TConsoleForm(TCommandQueue* queue, QWidget* parent)
         p.setColor(g, QPalette::Window, p.color(g, QPalette::Button));
     setPalette(p);
 
-    logMemo_ = new TConsoleLogView(&log_, this);
+    logMemo_ = new TConsoleLogView(log_, this);
     logMemo_->setObjectName(QStringLiteral("LogMemo"));
 
     cmdQueue_ = new QTreeView(this);
@@ -75,7 +81,7 @@ TConsoleForm::TConsoleForm(TCommandQueue* queue, QWidget* parent)
 
 void TConsoleForm::LogReceivedLine(const QByteArray& line)
 {
-    log_.Append(line);
+    log_->Append(line);
 }
 
 bool TConsoleForm::CmdEditKeyDown(int key)

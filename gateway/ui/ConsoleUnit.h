@@ -3,6 +3,7 @@
 #include "gateway/ConsoleLog.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -21,13 +22,16 @@ class TConsoleForm : public QWidget
 {
     Q_OBJECT
 public:
+    // With a log of its own.
     explicit TConsoleForm(TCommandQueue* queue, QWidget* parent = nullptr);
+    // Showing a log that outlives it and was kept before it was made (not owned).
+    TConsoleForm(TCommandQueue* queue, TConsoleLogModel* log, QWidget* parent = nullptr);
 
     // The current line of the receive loop, as a new last line of the log.
     void LogReceivedLine(const QByteArray& line);
 
-    TConsoleLogModel& Log() { return log_; }
-    const TConsoleLogModel& Log() const { return log_; }
+    TConsoleLogModel& Log() { return *log_; }
+    const TConsoleLogModel& Log() const { return *log_; }
     TConsoleLogView* LogMemo() const { return logMemo_; }
     QTreeView* CmdQueue() const { return cmdQueue_; }
     QLineEdit* CmdEdit() const { return cmdEdit_; }
@@ -41,7 +45,8 @@ protected:
 
 private:
     TCommandQueue* queue_;
-    TConsoleLogModel log_;
+    std::unique_ptr<TConsoleLogModel> ownLog_;
+    TConsoleLogModel* log_;
     TConsoleLogView* logMemo_;
     QTreeView* cmdQueue_;
     QLabel* commandLabel_;

@@ -22,6 +22,27 @@ TEST(Roster, KeepsEntriesSortedCaseSensitivelyAndAllowsDuplicates)
               (QList<QByteArray>{"alice", "Alice", "bob", "bob", "Bob", "john@northrend", "zed"}));
 }
 
+TEST(Roster, AppendAllSortsLikeAppendInOneInsertion)
+{
+    const QList<QByteArray> names{"zed", "Bob", "alice", "bob", "", "Alice", "bob", "[x]y"};
+    TRosterModel oneByOne;
+    for (const QByteArray& n : names)
+        oneByOne.Append(n);
+    TRosterModel all;
+    QSignalSpy inserted(&all, &QAbstractItemModel::rowsInserted);
+    all.AppendAll(names);
+    EXPECT_EQ(all.Names(), oneByOne.Names());
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(all.At(0).icon, oneByOne.At(0).icon);
+    // Into a roster that has entries, each name goes to its own place.
+    all.AppendAll({"bob", "aaron"});
+    oneByOne.Append("bob");
+    oneByOne.Append("aaron");
+    EXPECT_EQ(all.Names(), oneByOne.Names());
+    all.AppendAll({});
+    EXPECT_EQ(all.Count(), 10);
+}
+
 TEST(Roster, NewEntryIsUnknownWithFourEmptySubItemsButPlace)
 {
     TRosterModel roster;
@@ -202,9 +223,11 @@ TEST(LadderProfileAddress, SplitsAtTheFirstAtAndEncodesBothParts)
     };
     const Case cases[] = {
         {"john@northrend", Ladder::Roc,
-         "http://www.battle.net/war3/ladder/war3-player-profile.aspx?Gateway=northrend&PlayerName=john"},
+         "http://www.battle.net/war3/ladder/"
+         "war3-player-profile.aspx?Gateway=northrend&PlayerName=john"},
         {"john@northrend", Ladder::Tft,
-         "http://www.battle.net/war3/ladder/w3xp-player-profile.aspx?Gateway=northrend&PlayerName=john"},
+         "http://www.battle.net/war3/ladder/"
+         "w3xp-player-profile.aspx?Gateway=northrend&PlayerName=john"},
         {"a@b@c", Ladder::Roc,
          "http://www.battle.net/war3/ladder/war3-player-profile.aspx?Gateway=b%40c&PlayerName=a"},
         // A name cannot add keys, fragments or another host.
@@ -212,7 +235,8 @@ TEST(LadderProfileAddress, SplitsAtTheFirstAtAndEncodesBothParts)
          "http://www.battle.net/war3/ladder/war3-player-profile.aspx?Gateway=g%20w&PlayerName="
          "x%26Gateway%3Devil%23frag"},
         {"\xE9t\xE9@eu", Ladder::Roc,
-         "http://www.battle.net/war3/ladder/war3-player-profile.aspx?Gateway=eu&PlayerName=%E9t%E9"},
+         "http://www.battle.net/war3/ladder/"
+         "war3-player-profile.aspx?Gateway=eu&PlayerName=%E9t%E9"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LadderProfileAddress(c.name, c.ladder), c.address) << c.name.constData();

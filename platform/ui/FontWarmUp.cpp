@@ -1,0 +1,20 @@
+#include "platform/ui/FontWarmUp.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace vorn {
+
+TFontWarmUp::TFontWarmUp()
+    : thread_([] {
+          // The first call fills the whole database; the list itself is not needed.
+          (void)QFontDatabase::families();
+      })
+{}
+
+TFontWarmUp::~TFontWarmUp()
+{
+    thread_.join();
+}
+
+} // namespace vorn
