@@ -4,7 +4,11 @@
 
 namespace vorn {
 
-enum class Ladder { Roc, Tft };
+enum class Ladder
+{
+    Roc,
+    Tft
+};
 
 // The ladder profile page of a Warcraft III user written as player@gateway. Player and gateway
 // go into the query percent-encoded, byte for byte, so a name cannot add query keys or change

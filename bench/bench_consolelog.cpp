@@ -95,4 +95,3 @@ BENCHMARK(BM_ConsoleNewLine)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosec
 
 } // namespace
 } // namespace vorn
-

@@ -105,4 +105,3 @@ BENCHMARK(BM_Rewrite)
     ->UseRealTime();
 
 } // namespace
-

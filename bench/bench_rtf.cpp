@@ -101,4 +101,3 @@ BENCHMARK(BM_WriteRtfFromTextDocument)->Arg(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorn
-

@@ -24,9 +24,7 @@ bool TGateway::Completion::Wait(const std::function<bool()>& stop)
     return true;
 }
 
-TConnectionThread::TConnectionThread(TGateway& gateway) : gateway_(gateway)
-{
-}
+TConnectionThread::TConnectionThread(TGateway& gateway) : gateway_(gateway) {}
 
 TConnectionThread::~TConnectionThread()
 {

@@ -11,9 +11,7 @@
 
 namespace vorn {
 
-TWriteThread::TWriteThread(TGateway& gateway) : gateway_(gateway)
-{
-}
+TWriteThread::TWriteThread(TGateway& gateway) : gateway_(gateway) {}
 
 TWriteThread::~TWriteThread()
 {

@@ -51,7 +51,8 @@ TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& ent
         } else if (line.contains("in a private game")) {
             f.place = "private game";
         } else if (line.contains("in the password protected game")) {
-            f.place = "password game: " + TextAfter(line, "in the password protected game", ".\"", 1);
+            f.place =
+                "password game: " + TextAfter(line, "in the password protected game", ".\"", 1);
         } else if (line.contains("in the channel")) {
             f.place = "channel: " + TextAfter(line, "in the channel", ".\"", 1);
         } else if (line.contains("in a private channel")) {

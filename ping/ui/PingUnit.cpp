@@ -1,7 +1,7 @@
 #include "ping/ui/PingUnit.h"
 
-#include "platform/ui/RowListView.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RowListView.h"
 #include "platform/ui/WindowFont.h"
 
 #include <QEvent>

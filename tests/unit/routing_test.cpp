@@ -51,7 +51,8 @@ TEST(RouteLine, FirstFittingRowDecides)
 
 TEST(ContextFromEcho, FirstWordAndTheRest)
 {
-    EXPECT_EQ(ContextFromEcho("/whois john@northrend"), (TReplyContext{"/whois", "john@northrend"}));
+    EXPECT_EQ(ContextFromEcho("/whois john@northrend"),
+              (TReplyContext{"/whois", "john@northrend"}));
     EXPECT_EQ(ContextFromEcho("/w john hello there"), (TReplyContext{"/w", "john hello there"}));
     EXPECT_EQ(ContextFromEcho("/away"), (TReplyContext{"", "/away"}));
     EXPECT_EQ(ContextFromEcho("/whois "), (TReplyContext{"/whois", ""}));
@@ -98,12 +99,12 @@ TEST(PauseAfterCommand, ShortUpToTheThresholdThenLongAndTheCountStartsAgain)
         int burstAfter;
     };
     const Case cases[] = {
-        {1, 0, 0, 3000, 1},        {2, 0, 32767, 3000 + 2047, 2},
-        {3, 0, 16, 6001, 0},       // r1 = 0: threshold 2
-        {3, 10922, 0, 3000, 3},    // threshold 3
-        {4, 10921, 0, 6000, 0},    {4, 21844, 0, 3000, 4},  // threshold 4
-        {5, 21843, 0, 6000, 0},    {5, 32766, 0, 3000, 5},  // threshold 5 (2 in 32768)
-        {6, 32767, 100, 6006, 0},  {9, 32767, 32767, 6000 + 2047, 0},
+        {1, 0, 0, 3000, 1},       {2, 0, 32767, 3000 + 2047, 2},
+        {3, 0, 16, 6001, 0},                              // r1 = 0: threshold 2
+        {3, 10922, 0, 3000, 3},                           // threshold 3
+        {4, 10921, 0, 6000, 0},   {4, 21844, 0, 3000, 4}, // threshold 4
+        {5, 21843, 0, 6000, 0},   {5, 32766, 0, 3000, 5}, // threshold 5 (2 in 32768)
+        {6, 32767, 100, 6006, 0}, {9, 32767, 32767, 6000 + 2047, 0},
     };
     for (const Case& c : cases) {
         int burst = c.burst;

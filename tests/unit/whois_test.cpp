@@ -9,7 +9,8 @@ namespace {
 TWhoisFields Entry(int icon, QByteArray place = "unknown", QByteArray program = {},
                    QByteArray away = {}, QByteArray dnd = {})
 {
-    return TWhoisFields{icon, std::move(place), std::move(program), std::move(away), std::move(dnd)};
+    return TWhoisFields{icon, std::move(place), std::move(program), std::move(away),
+                        std::move(dnd)};
 }
 
 } // namespace
@@ -34,7 +35,8 @@ TEST(InterpretWhoisLine, WorkedExamples)
          Entry(9, "channel: Foo", "Warcraft II"), false},
         {"1018 INFO \"john is using X in a private channel.\"", Entry(9, "private channel", "X"),
          false},
-        {"1018 INFO \"john is away (brb)\"", Entry(10, "channel: Old", "Old program", "brb"), false},
+        {"1018 INFO \"john is away (brb)\"", Entry(10, "channel: Old", "Old program", "brb"),
+         false},
         {"1018 INFO \"john is refusing messages (busy now)\"",
          Entry(11, "channel: Old", "Old program", {}, "busy now"), false},
         {"1019 ERROR \"That user is not logged on.\"", Entry(8, "offline"), true},
@@ -43,8 +45,8 @@ TEST(InterpretWhoisLine, WorkedExamples)
         {"1018 INFO \"john is using Warcraft III in the channel Join gamers.\"",
          Entry(9, "game: s", "Warcraft III"), false},
         // A missing end marker gives an empty text; the other rules still apply.
-        {"1018 INFO \"john is using Warcraft III in the channel Foo", Entry(9, "channel: ", "Warcraft III"),
-         false},
+        {"1018 INFO \"john is using Warcraft III in the channel Foo",
+         Entry(9, "channel: ", "Warcraft III"), false},
         {"1018 INFO \"john is away (no end", Entry(10, "channel: Old", "Old program"), false},
         // The end marker before the start gives an empty text.
         {"1018 INFO \".\" in game after", Entry(9, "game: ", "Old program"), false},
@@ -54,9 +56,9 @@ TEST(InterpretWhoisLine, WorkedExamples)
     };
     for (const Case& c : cases) {
         const TWhoisOutcome out = InterpretWhoisLine(c.line, before);
-        EXPECT_EQ(out.fields, c.after) << c.line.constData() << " -> place '"
-                                       << out.fields.place.constData() << "' program '"
-                                       << out.fields.program.constData() << "'";
+        EXPECT_EQ(out.fields, c.after)
+            << c.line.constData() << " -> place '" << out.fields.place.constData() << "' program '"
+            << out.fields.program.constData() << "'";
         EXPECT_EQ(out.clearContextCommand, c.clearContext) << c.line.constData();
     }
 }
@@ -72,8 +74,13 @@ TEST(InterpretWhoisLine, OnlyOfflineToOnlineIsAnnounced)
         bool notice;
     };
     const Case cases[] = {
-        {8, online, true},   {12, online, false}, {10, online, false}, {11, online, false},
-        {9, online, false},  {13, online, false}, {8, away, false},
+        {8, online, true},
+        {12, online, false},
+        {10, online, false},
+        {11, online, false},
+        {9, online, false},
+        {13, online, false},
+        {8, away, false},
         {8, "1019 ERROR \"That user is not logged on.\"", false},
         {8, "1019 ERROR \"other\"", false},
     };
@@ -88,17 +95,19 @@ TEST(InterpretWhoisLine, ATwoLineReplyAnnouncesOnTheFirstLineOnly)
     const TWhoisOutcome first =
         InterpretWhoisLine("1018 INFO \"john is using Warcraft III in game g.\"", e);
     EXPECT_TRUE(first.onlineNotice);
-    const TWhoisOutcome second = InterpretWhoisLine("1018 INFO \"john is away (lunch)\"", first.fields);
+    const TWhoisOutcome second =
+        InterpretWhoisLine("1018 INFO \"john is away (lunch)\"", first.fields);
     EXPECT_FALSE(second.onlineNotice);
     EXPECT_EQ(second.fields, Entry(10, "game: g", "Warcraft III", "lunch"));
 }
 
 TEST(InterpretWhoisLine, TheNewMessageMarkGoesOnlyWithAPresence)
 {
-    EXPECT_EQ(InterpretWhoisLine("1018 INFO \"x is using Y in a private game.\"", Entry(13)).fields.icon,
-              9);
-    EXPECT_EQ(InterpretWhoisLine("1019 ERROR \"That user is not logged on.\"", Entry(13)).fields.icon,
-              8);
+    EXPECT_EQ(
+        InterpretWhoisLine("1018 INFO \"x is using Y in a private game.\"", Entry(13)).fields.icon,
+        9);
+    EXPECT_EQ(
+        InterpretWhoisLine("1019 ERROR \"That user is not logged on.\"", Entry(13)).fields.icon, 8);
     EXPECT_EQ(InterpretWhoisLine("1019 ERROR \"Something else.\"", Entry(13)).fields.icon, 13);
 }
 
