@@ -34,14 +34,19 @@ bool TConnection::OpenConnection()
 
 void TConnection::SendLine(const QByteArray& text)
 {
-    client_.SendLine(text);
+    // One text is one line on the wire. A CR or LF inside it would end the line early and make
+    // the rest a command of its own; names and texts from the gateway or Vorn.ini can hold them.
+    QByteArray line = text;
+    if (line.contains('\r') || line.contains('\n'))
+        line.replace('\r', ' ').replace('\n', ' ');
+    client_.SendLine(line);
     SentObserver observer;
     {
         std::lock_guard lock(mutex_);
         observer = sentObserver_;
     }
     if (observer)
-        observer(text);
+        observer(line);
 }
 
 void TConnection::SetSentObserver(SentObserver observer)

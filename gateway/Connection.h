@@ -20,7 +20,8 @@ public:
 
     void SetHost(const QByteArray& host);
     bool OpenConnection();
-    void SendLine(const QByteArray& text); // a failed send goes unnoticed
+    // A CR or LF inside text goes out as a blank. A failed send goes unnoticed.
+    void SendLine(const QByteArray& text);
     // Blocks until a CR LF arrives. At end of stream it returns at once (endOfStream set).
     TTcpLine ReadLine();
     // A line received whole already, without waiting (TTcpClient::TakeBufferedLine).

@@ -223,6 +223,28 @@ TEST_F(HostileGateway, NulAndFfBytesReachTheRosterAndTheConsoleByteForByte)
     EXPECT_EQ(Commands(1).value(0), "/whois " + name) << "and the same bytes went out";
 }
 
+// A name the gateway sent (a whisper's sender, added to the roster) and a password from
+// Vorn.ini may hold a lone CR or LF; on the wire each would end the line early and make the rest
+// a command of its own.
+TEST_F(HostileGateway, LineBreaksInANameOrThePasswordNeverMakeALineOfTheirOwn)
+{
+    TSettings s = CurrentSettings().Snapshot();
+    s.Anonymous = false;
+    s.User = "me\n/quit";
+    s.Password = "pass\r\n/quit\r";
+    CurrentSettings().Assign(s);
+    Start({"bad\n/quit", "worse\r\n/quit"});
+    Echo();
+    ASSERT_TRUE(SpinUntil([&] { return server.Received(1).count("\r\n") >= 3; }));
+    EXPECT_EQ(server.Received(1), "c\r\nme /quit\r\npass  /quit \r\n");
+    server.SendLine("2010 NAME me");
+    ASSERT_TRUE(SpinUntil([&] { return Commands(1).size() >= 3; }));
+    EXPECT_EQ(Commands(1).mid(0, 3), (QList<QByteArray>{"/join The Void", "/whois bad /quit",
+                                                         "/whois worse  /quit"}));
+    for (const auto& l : server.Lines())
+        EXPECT_FALSE(l.text.startsWith("/quit")) << "a line of its own: " << l.text.constData();
+}
+
 TEST_F(HostileGateway, AFloodOfLinesIsReadInOrderWhileTheWindowThreadKeepsAnswering)
 {
     Start({"alice"});
