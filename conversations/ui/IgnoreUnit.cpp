@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -67,10 +69,12 @@ TIgnoreForm::TIgnoreForm(TIgnoreListModel* list, QWidget* parent)
     view_->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
     layout->addWidget(toolbar);
     layout->addWidget(view_);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     connect(addEdit_, &QLineEdit::textChanged, this,
             [this](const QString& text) { addText_ = fromDisplay(text); });

@@ -7,8 +7,10 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -89,4 +91,19 @@ TEST_F(IgnoreForm, EscapeInTheListHidesTheWindow)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form.IgnoreList(), &esc);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(IgnoreForm, OpensCentredWithItsListInsideAnEightPixelBorder)
+{
+    form.show();
+    EXPECT_EQ(form.size(), QSize(221, 339));
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    // Placed before it is shown, when the frame it will get is not known yet: off by a frame.
+    const QPoint off = form.frameGeometry().center() - desktop.center();
+    EXPECT_LE(std::abs(off.x()), 4);
+    EXPECT_LE(std::abs(off.y()), 4);
+    const QRect list = form.IgnoreList()->geometry();
+    EXPECT_EQ(list.left(), 8);
+    EXPECT_EQ(form.width() - 1 - list.right(), 8);
+    EXPECT_EQ(form.height() - 1 - list.bottom(), 8);
 }
