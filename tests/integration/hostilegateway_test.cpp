@@ -254,12 +254,12 @@ TEST_F(HostileGateway, AFloodOfLinesIsReadInOrderWhileTheWindowThreadKeepsAnswer
     LogIn(1);
     ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceOnline; }));
 
-    // 100,000 lines a second, each one different, for a quarter of a second (a tenth under the
-    // sanitizers, which slow the reading down tenfold); VORN_FLOOD_SECONDS asks for longer.
+    // 100,000 lines a second, each one different, for three seconds (half a second under the
+    // sanitizers, which slow the reading down tenfold); VORN_FLOOD_SECONDS asks for another length.
     constexpr int kPerBatch = 1000; // every 10 ms
     const double seconds = qEnvironmentVariableIsSet("VORN_FLOOD_SECONDS")
                                ? qEnvironmentVariable("VORN_FLOOD_SECONDS").toDouble()
-                               : (kSanitized ? 0.1 : 0.25);
+                               : (kSanitized ? 0.5 : 3.0);
     const int kBatches = std::max(1, int(seconds * 100));
     const int kTotal = kPerBatch * kBatches;
     const auto floodLine = [](int i) -> QByteArray {
