@@ -51,7 +51,8 @@ void TPingThread::Execute()
             continue;
         }
         const TTimings timings = Timings();
-        const TEchoResult echo = echoer_->Echo(hooks_.host(), timings.pingTimeoutMs);
+        const QByteArray host = hooks_.host();
+        const TEchoResult echo = echoer_->Echo(host, timings.pingTimeoutMs);
         TPingResult result;
         switch (echo.outcome) {
         case TEchoOutcome::Cancelled:
@@ -59,6 +60,9 @@ void TPingThread::Execute()
         case TEchoOutcome::Failed: {
             // Wakes until the failure is known belong to the cycle that failed.
             const std::uint64_t wake = wakes_.load();
+            // The box says what failed; the log also says why, which is needed to mend it.
+            qWarning("VORN: ping to %s: %s", host.constData(),
+                     EchoFailureReason(echo).constData());
             hooks_.failure(echo.message);
             if (!ParkUntilWokenAfter(wake))
                 return;

@@ -47,6 +47,10 @@ struct TEchoResult
     static TEchoResult Cancelled() { return {TEchoOutcome::Cancelled, 0, {}, 0}; }
 };
 
+// Why a Failed cycle failed, in words for a log: the system's own text for systemError and, for
+// a socket that could not be opened, what the system must allow.
+QByteArray EchoFailureReason(const TEchoResult& result);
+
 // One ICMP echo cycle, the seam between the ping thread and the network.
 class IEchoer
 {

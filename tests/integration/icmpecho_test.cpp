@@ -6,6 +6,7 @@
 #include <QDir>
 #include <arpa/inet.h>
 #include <condition_variable>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -113,6 +114,7 @@ TEST(IcmpEcho, HostWithoutAddressGivesMessage2)
             const TEchoResult result = TIcmpEchoer().Echo(host, 5000);
             EXPECT_EQ(result.outcome, TEchoOutcome::Failed) << host.constData();
             EXPECT_EQ(result.message, TPingMessage::HostNotFound) << host.constData();
+            EXPECT_TRUE(EchoFailureReason(result).startsWith("no IPv4 address for the host ("));
         }
     };
     if (RunInPrivateNetwork({}, check))
@@ -154,6 +156,11 @@ TEST(IcmpEcho, AnySocketKindFallsBackAndNoSocketAtAllGivesMessage4)
             } else {
                 EXPECT_EQ(result.outcome, TEchoOutcome::Failed);
                 EXPECT_EQ(result.message, TPingMessage::ServiceUnavailable);
+                // The log says why, and what the system must allow.
+                ASSERT_NE(result.systemError, 0);
+                const QByteArray why = EchoFailureReason(result);
+                EXPECT_TRUE(why.contains(std::strerror(result.systemError))) << why.constData();
+                EXPECT_TRUE(why.contains("net.ipv4.ping_group_range")) << why.constData();
             }
         });
         if (skipped)
