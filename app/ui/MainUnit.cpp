@@ -288,6 +288,7 @@ void TMainForm::BuildActions()
     showHide->setObjectName(QStringLiteral("ShowHideButton"));
     showHide->setFont(DefaultItemFont(showHide->font()));
     trayMenu_->addAction(showHide);
+    trayMenu_->setDefaultAction(showHide);
     QMenu* trayStatus = trayMenu_->addMenu(QStringLiteral("Status"));
     trayStatus->menuAction()->setObjectName(QStringLiteral("TrayStatusButton"));
     trayStatus->addActions(statusMenu_->actions());

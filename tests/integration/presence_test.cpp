@@ -112,6 +112,9 @@ TEST_F(Presence, PollPassRepliesSetTheRosterAndOnlyOfflineToOnlineIsAnnounced)
     EXPECT_EQ(roster.At(1).place, "offline");
     EXPECT_EQ(roster.At(2).awayMessage, "lunch");
     EXPECT_TRUE(sounds.isEmpty()) << "unknown to online is silent";
+    for (const QString& tip : tray.tips)
+        EXPECT_FALSE(tip.endsWith(QStringLiteral(" is online")))
+            << "and posts no notice: " << tip.toStdString();
 
     // Bob comes online by the next pass.
     Reply("bob", "1018 INFO \"bob is using Starcraft in a private game.\"");

@@ -29,7 +29,7 @@ public:
     void Add() override;
     void Update(const QIcon& icon, const QString& tip) override;
     void Remove() override;
-    void SetMenu(QMenu*) override {}
+    void SetMenu(QMenu* m) override { menu = m; }
     bool Available() const override { return available; }
 
     int adds = 0;
@@ -37,6 +37,7 @@ public:
     QList<QString> tips;
     bool present = false;
     bool available = true;
+    QMenu* menu = nullptr; // what the tray opens on a right press
 };
 
 } // namespace vorn::test

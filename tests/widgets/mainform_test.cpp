@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -597,6 +598,47 @@ TEST_F(MainForm, DoubleClickOnTheTrayTogglesTheWindow)
     emit run->tray.mouseEvent(TTrayIcon::LeftButtonDoubleClick);
     EXPECT_FALSE(run->form->isVisible());
     emit run->tray.mouseEvent(TTrayIcon::LeftButtonDoubleClick);
+    EXPECT_TRUE(run->form->isVisible());
+}
+
+TEST_F(MainForm, TheTrayMenuAndTheSinglePresses)
+{
+    auto run = Start();
+    // The right press opens this menu at the pointer: the tray does that with the menu it got.
+    QMenu* menu = run->tray.menu;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu, run->form->TrayMenu());
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->objectName(), "ShowHideButton");
+    EXPECT_EQ(items[0]->text(), "Show/Hide");
+    EXPECT_TRUE(items[0]->font().bold()) << "the default item";
+    EXPECT_EQ(menu->defaultAction(), items[0]);
+    ASSERT_NE(items[1]->menu(), nullptr);
+    EXPECT_EQ(items[1]->text(), "Status");
+    QStringList status;
+    for (const QAction* a : items[1]->menu()->actions()) {
+        if (a->isVisible())
+            status.append(a->text());
+    }
+    EXPECT_EQ(status, (QStringList{"Online", "Away", "DND", "Offline"}));
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->objectName(), "ExitButton");
+    EXPECT_EQ(items[3]->text(), "Exit");
+
+    // A single left press only brings a shown window forward; it never shows a hidden one.
+    run->form->hide();
+    emit run->tray.mouseEvent(TTrayIcon::LeftButtonDown);
+    EXPECT_FALSE(run->form->isVisible());
+    run->form->show();
+    emit run->tray.mouseEvent(TTrayIcon::LeftButtonDown);
+    EXPECT_TRUE(run->form->isVisible());
+    emit run->tray.mouseEvent(TTrayIcon::RightButtonDown);
+    EXPECT_TRUE(run->form->isVisible()) << "the right press leaves the window as it is";
+    // Show/Hide from the menu is the double click's toggle.
+    items[0]->trigger();
+    EXPECT_FALSE(run->form->isVisible());
+    items[0]->trigger();
     EXPECT_TRUE(run->form->isVisible());
 }
 
