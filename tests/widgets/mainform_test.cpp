@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -314,6 +315,33 @@ TEST_F(MainForm, AddUserDialog)
 
     dialog.show(); // every showing starts empty
     EXPECT_TRUE(dialog.UserEdit()->text().isEmpty());
+}
+
+TEST_F(MainForm, TheKeysOfTheAddDialogAndOfTheList)
+{
+    auto run = Start();
+    TAddUserForm& dialog = *run->addUser;
+    const auto press = [](QWidget* w, int key) {
+        QTest::keyClick(w, Qt::Key(key));
+        QCoreApplication::processEvents();
+    };
+    // Escape closes the dialog and adds nothing; Enter in the field is OK.
+    dialog.show();
+    dialog.UserEdit()->setText(QStringLiteral("never"));
+    press(dialog.UserEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(run->form->Roster().Count(), 0);
+    dialog.show();
+    dialog.UserEdit()->setText(QStringLiteral("john"));
+    press(dialog.UserEdit(), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    run->form->AddEntry("mary");
+    EXPECT_EQ(run->form->Roster().Names(), (QList<QByteArray>{"john", "mary"}));
+
+    // Delete on the list removes the selected entries.
+    run->Select({1});
+    press(run->form->UserList(), Qt::Key_Delete);
+    EXPECT_EQ(run->form->Roster().Names(), QList<QByteArray>{"john"});
 }
 
 TEST_F(MainForm, SelectionDrivesTheUserMenu)
