@@ -16,6 +16,15 @@ TPingHistoryModel::TPingHistoryModel(QStringList advice, QObject* parent)
 
 TPingHistoryModel::~TPingHistoryModel() = default;
 
+void TPingHistoryModel::SetAdvice(QStringList advice)
+{
+    if (count_ > 0 || advice_.isEmpty())
+        return;
+    beginResetModel();
+    advice_ = std::move(advice);
+    endResetModel();
+}
+
 void TPingHistoryModel::SetTimeSeparator(const QString& separator)
 {
     timeSeparator_ = separator;

@@ -22,6 +22,9 @@ public:
     ~TPingHistoryModel() override;
 
     void SetTimeSeparator(const QString& separator);
+    // The advice laid out anew (for a narrow view) while it is all there is; once a figure has
+    // come or the advice has been cleared, nothing changes.
+    void SetAdvice(QStringList advice);
 
     void Append(const TPingResult& result, QTime time);
     void Clear(); // the advice goes too, for good

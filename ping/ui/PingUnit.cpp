@@ -1,16 +1,19 @@
 #include "ping/ui/PingUnit.h"
 
+#include "platform/TextWrap.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RowListView.h"
 #include "platform/ui/WindowFont.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <utility>
 
 namespace vorn {
@@ -112,6 +115,16 @@ void TPingForm::BuildControls()
     pingMemo_->setObjectName(QStringLiteral("PingMemo"));
     pingMemo_->setModel(&history_);
     pingMemo_->setGeometry(32, 32, 137, 193);
+    // The advice was written for a narrow font; where the desktop's is wider, its lines break
+    // at blanks rather than lose their ends.
+    // The delegate keeps a margin of a focus frame and a pixel on either side of a row's text.
+    const int textWidth =
+        pingMemo_->maximumViewportSize().width() -
+        2 * (pingMemo_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pingMemo_) + 1);
+    const QFontMetrics metrics(pingMemo_->font());
+    history_.SetAdvice(WrapLines(kAdvice, textWidth, [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text);
+    }));
 
     headingLabel("StatisticsLabel", QStringLiteral("Statistics"), {193, 8, 168, 17});
     startedLabel_ = label("StartedLabel", QStringLiteral("Started: "), kNameLeft, 32);

@@ -217,9 +217,14 @@ TEST(PingHistory, AdviceUntilTheFirstClearThenOneLinePerEcho)
     ASSERT_EQ(history.Count(), 2);
     EXPECT_EQ(history.Text(0), "first ");
     EXPECT_EQ(history.Text(1), "second");
+    // Laid out anew for a narrow view while it is all there is.
+    history.SetAdvice({QStringLiteral("fir"), QStringLiteral("st "), QStringLiteral("second")});
+    EXPECT_EQ(history.Count(), 3);
 
     history.Clear();
     EXPECT_EQ(history.Count(), 0);
+    history.SetAdvice({QStringLiteral("back?")});
+    EXPECT_EQ(history.Count(), 0) << "a cleared advice stays gone";
     history.Append(12, QTime(12, 0, 4));
     history.Append(std::nullopt, QTime(12, 0, 10));
     history.Append(0, QTime(23, 59, 59));

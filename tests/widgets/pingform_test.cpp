@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,6 +28,10 @@ using namespace vorn;
 using namespace vorn::test;
 
 namespace {
+
+// The ping memo's three lines of advice, as one text.
+const QString kAdviceText =
+    QStringLiteral("In order to watch ping details you must turn Show Ping option on.");
 
 const QDateTime kFirstMoment(QDate(2024, 5, 6), QTime(7, 8, 9));
 
@@ -104,8 +109,17 @@ TEST_F(PingForm, ControlsStandWhereTheyWereDesigned)
     EXPECT_EQ(form.PingMemo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(form.PingMemo()->palette().color(QPalette::Base),
               form.PingMemo()->palette().color(QPalette::Button));
-    EXPECT_EQ(Rows(form), (QStringList{"In order to watch ping ", "details you must turn ",
-                                       "Show Ping option on."}));
+    // The three lines of advice, each broken at blanks where this desktop's font is too wide
+    // for the memo: every row is seen whole.
+    const QStringList rows = Rows(form);
+    EXPECT_EQ(rows.join(QString()), kAdviceText);
+    EXPECT_GE(rows.size(), 3);
+    const QFontMetrics metrics(form.PingMemo()->font());
+    for (const QString& row : rows) {
+        EXPECT_LE(metrics.horizontalAdvance(row.trimmed()),
+                  form.PingMemo()->maximumViewportSize().width() - 6)
+            << row.toStdString();
+    }
     EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(),
               QRect(16, 230, 345, 1));
     const auto* reset = form.findChild<QPushButton*>(QStringLiteral("ResetButton"));
@@ -186,7 +200,7 @@ TEST_F(PingForm, OKHasTheFocusFirstAndOnlyItsEscapeCloses)
     form.show();
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(Rows(form).size(), 3) << "closing keeps what the window shows";
+    EXPECT_EQ(Rows(form).join(QString()), kAdviceText) << "closing keeps what the window shows";
 }
 
 TEST_F(PingForm, HistoryRowsCanBeCopied)
@@ -281,7 +295,7 @@ TEST_F(PingToolbar, HiddenAtStartNothingPings)
     EXPECT_TRUE(main->PingThread()->WaitingForFirstStart());
     EXPECT_EQ(echo->Calls(), 0);
     EXPECT_EQ(PingLabel(), "*");
-    EXPECT_EQ(Rows(*ping).size(), 3);
+    EXPECT_EQ(Rows(*ping).join(QString()), kAdviceText);
 }
 
 TEST_F(PingToolbar, ShowPingOnResetsThenEachEchoUpdatesButtonTipAndWindow)
@@ -388,7 +402,7 @@ TEST_F(PingToolbar, PingDetailsAndTheToolbarButtonOpenThePingWindow)
     ping->close();
     Action("PingLabel")->trigger();
     EXPECT_TRUE(ping->isVisible());
-    EXPECT_EQ(Rows(*ping).size(), 3) << "opening it starts nothing";
+    EXPECT_EQ(Rows(*ping).join(QString()), kAdviceText) << "opening it starts nothing";
     EXPECT_TRUE(main->PingThread()->WaitingForFirstStart());
 }
 
