@@ -1,6 +1,7 @@
 #include "conversations/HistoryLog.h"
 #include "platform/RtfParser.h"
 #include "platform/RtfWriter.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorn;
+using namespace vorn::test;
 
 namespace {
 
@@ -158,6 +160,27 @@ TEST_F(HistoryLog, AFailedWriteThrowsNamingTheFileAndChangesNothing)
     EXPECT_THROW(AddConversation(folder, first), EHistoryError);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(Files(), QStringList{});
+}
+
+// A disk that fills up while the new log is written: the old log stays byte for byte, the
+// half-written copy goes, and the error names the log.
+TEST_F(HistoryLog, AFullDiskDuringAnAppendLeavesTheLogWhole)
+{
+    const QString path = Path(QStringLiteral("john"));
+    AddConversation(path, first);
+    const QByteArray before = readFile(path);
+    ASSERT_GT(before.size(), 100);
+    try {
+        const FileSizeLimit limit(rlim_t(before.size()) + 16);
+        AddConversation(path, second);
+        FAIL() << "no error";
+    } catch (const EHistoryError& e) {
+        EXPECT_EQ(e.path(), path);
+    }
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("john")});
+    AddConversation(path, second);
+    EXPECT_GT(readFile(path).size(), before.size()) << "the next append, with room, goes in";
 }
 
 TEST_F(HistoryLog, TemporariesLeftByAKillGoWithTheNextWrite)
