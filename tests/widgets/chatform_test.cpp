@@ -209,6 +209,11 @@ TEST_F(ChatForm, SendQueuesAtTheHeadOrSaysNotConnected)
     EXPECT_EQ(queue, (QList<QByteArray>{"/w john hello <b>there</b>", "/whois waiting"}));
     EXPECT_TRUE(w->MsgEdit()->text().isEmpty());
     EXPECT_EQ(w->ChatMemo()->document()->blockCount(), 2) << "the gateway's echo shows it";
+    // A pasted text's line breaks go out as blanks: one whisper, one line on the wire.
+    w->MsgEdit()->setText(QStringLiteral("one\r\ntwo\nthree"));
+    w->SendButtonClick();
+    EXPECT_EQ(queue.front(), "/w john one  two three");
+    queue.removeFirst();
 
     w->AppendWhisper("john", "hi", TChatForm::Side::Received);
     offline = true;
