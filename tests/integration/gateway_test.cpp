@@ -1,5 +1,6 @@
 // The gateway's workers against a loopback gateway, with every interval shrunk.
 #include "config/Settings.h"
+#include "gateway/Connection.h"
 #include "gateway/ConnectionThread.h"
 #include "gateway/Gateway.h"
 #include "gateway/GatewayClient.h"
@@ -535,4 +536,28 @@ TEST_F(GatewayTest, AReconnectionWhileAwayAsksForAwayAgainAfterTheJoin)
         return gateway->Queue().Count() >= 2 && gateway->Queue().At(0).text == "/join The Void";
     }));
     EXPECT_EQ(gateway->Queue().At(1).text, "/away");
+}
+
+// A connection that is open to the host asked for is kept; another host, or one that has
+// closed it, opens a new one.
+TEST(ConnectionObject, OpensAgainOnlyForAnotherHostOrAfterAClose)
+{
+    LoopbackGateway server;
+    TConnection connection(server.Port());
+    connection.SetHost("127.0.0.1");
+    ASSERT_TRUE(connection.OpenConnection());
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() == 1; }));
+    EXPECT_TRUE(connection.OpenConnection());
+    EXPECT_TRUE(connection.IsConnected());
+    connection.SendLine("same");
+    ASSERT_TRUE(SpinUntil([&] { return server.Received(1) == "same\r\n"; }));
+    EXPECT_EQ(server.Connections(), 1) << "the same host keeps its connection";
+
+    connection.SetHost("localhost"); // the same address under another name is another host
+    ASSERT_TRUE(connection.OpenConnection());
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() == 2; }));
+    connection.CloseConnection();
+    EXPECT_FALSE(connection.IsConnected());
+    ASSERT_TRUE(connection.OpenConnection());
+    EXPECT_TRUE(SpinUntil([&] { return server.Connections() == 3; }));
 }
