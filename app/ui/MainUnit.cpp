@@ -253,8 +253,8 @@ void TMainForm::BuildActions()
                                    QKeySequence(Qt::CTRL | Qt::Key_Q));
     programMenu_->addAction(exitItem);
     connect(settings, &QAction::triggered, this, [this] {
-        if (settingsForm_)
-            settingsForm_->exec();
+        if (TSettingsForm* f = settingsForm_.Get())
+            f->exec();
     });
     connect(about, &QAction::triggered, this, [this] {
         if (TAboutForm* f = aboutForm_.Get())

@@ -86,7 +86,11 @@ public:
     void SetIgnoreForm(TIgnoreListModel* list, TLazyForm<TIgnoreForm>::TMaker maker);
     void SetHistoryForm(THistoryForm* f);
     void SetHistoryForm(TLazyForm<THistoryForm>::TMaker maker);
-    void SetSettingsForm(TSettingsForm* f) { settingsForm_ = f; }
+    void SetSettingsForm(TSettingsForm* f) { settingsForm_.Set(f); }
+    void SetSettingsForm(TLazyForm<TSettingsForm>::TMaker maker)
+    {
+        settingsForm_.SetMaker(std::move(maker));
+    }
     // A ping window made late still has every figure: it is made by the first ping update or
     // by the Reset that the ping toolbar's showing asks for, whichever comes first.
     void SetPingForm(TPingForm* f) { pingForm_.Set(f); }
@@ -221,7 +225,7 @@ private:
     TIgnoreListModel* ignoreList_ = nullptr;
     TLazyForm<THistoryForm> historyForm_;
     std::unique_ptr<TStatsWindows> statsWindows_;
-    TSettingsForm* settingsForm_ = nullptr;
+    TLazyForm<TSettingsForm> settingsForm_;
     TBXSwitcher* themeSwitcher_ = nullptr;
     std::unique_ptr<TChatWindows> chatWindows_;
 };

@@ -7,6 +7,7 @@
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/VornApplication.h"
 #include "config/Paths.h"
+#include "config/Settings.h"
 #include "config/ui/SettingsUnit.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/IgnoreList.h"
@@ -122,9 +123,20 @@ int RunVorn(int argc, char** argv)
     hooks.setTheme = [&mainForm](const QString& theme) {
         mainForm.ThemeSwitcher()->SetTheme(theme);
     };
-    // Its creation is the settings load, and on the first run the welcome and the dialog.
-    TSettingsForm settingsForm(IniPath(), hooks);
-    mainForm.SetSettingsForm(&settingsForm);
+    // The dialog's creation is the settings load, and on the first run the welcome and the
+    // dialog shown. With a configuration file the load runs without it, and the dialog, made
+    // when first opened, shows the settings record.
+    std::unique_ptr<TSettingsForm> settingsForm;
+    if (LoadSettingsWithoutDialog(IniPath(), hooks)) {
+        mainForm.SetSettingsForm([&settingsForm, hooks] {
+            settingsForm =
+                std::make_unique<TSettingsForm>(IniPath(), hooks, CurrentSettings().Snapshot());
+            return settingsForm.get();
+        });
+    } else {
+        settingsForm = std::make_unique<TSettingsForm>(IniPath(), hooks);
+        mainForm.SetSettingsForm(settingsForm.get());
+    }
     startingUp = false;
     if (mainForm.Closed()) {
         BeginShutdown();

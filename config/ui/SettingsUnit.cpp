@@ -64,6 +64,20 @@ protected:
 TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, QWidget* parent)
     : QDialog(parent), iniPath_(std::move(iniPath)), hooks_(std::move(hooks))
 {
+    Build();
+    FormCreate();
+}
+
+TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, const TSettings& record,
+                             QWidget* parent)
+    : QDialog(parent), iniPath_(std::move(iniPath)), hooks_(std::move(hooks))
+{
+    Build();
+    ShowSettings(record);
+}
+
+void TSettingsForm::Build()
+{
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Settings"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -74,7 +88,6 @@ TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, QWidget* par
     BuildControls();
     BindToRecord();
     minimizeCheck_->setFocus(Qt::OtherFocusReason);
-    FormCreate();
 }
 
 void TSettingsForm::BuildControls()
@@ -230,19 +243,7 @@ void TSettingsForm::LoadSettings()
     bool firstRun = false;
     {
         const TIniFile ini(iniPath_);
-        const TSettings s = ReadSettings(ini);
-        // A check box that changes here fires its change event, as a click would.
-        minimizeCheck_->setChecked(s.Minimize);
-        officeXPCheck_->setChecked(s.OfficeXP);
-        soundsCheck_->setChecked(s.Sounds);
-        const QString gateway = toDisplay(s.Gateway);
-        if (const int i = gatewayEdit_->findText(gateway, Qt::MatchExactly); i >= 0)
-            gatewayEdit_->setCurrentIndex(i);
-        gatewayEdit_->setEditText(gateway);
-        forceCheck_->setChecked(s.Force);
-        anonymousCheck_->setChecked(s.Anonymous);
-        userEdit_->setText(toDisplay(s.User));
-        passwordEdit_->setText(toDisplay(s.Password));
+        ShowSettings(ReadSettings(ini));
         firstRun = !ini.Exists();
     }
     // Also the fields whose control did not change: before the first load the record holds
@@ -269,6 +270,44 @@ void TSettingsForm::LoadSettings()
 
     if (hooks_.applyToolbarLayout)
         hooks_.applyToolbarLayout(iniPath_);
+}
+
+void TSettingsForm::ShowSettings(const TSettings& s)
+{
+    // A check box that changes here fires its change event, as a click would.
+    minimizeCheck_->setChecked(s.Minimize);
+    officeXPCheck_->setChecked(s.OfficeXP);
+    soundsCheck_->setChecked(s.Sounds);
+    const QString gateway = toDisplay(s.Gateway);
+    if (const int i = gatewayEdit_->findText(gateway, Qt::MatchExactly); i >= 0)
+        gatewayEdit_->setCurrentIndex(i);
+    gatewayEdit_->setEditText(gateway);
+    forceCheck_->setChecked(s.Force);
+    anonymousCheck_->setChecked(s.Anonymous);
+    userEdit_->setText(toDisplay(s.User));
+    passwordEdit_->setText(toDisplay(s.Password));
+}
+
+bool LoadSettingsWithoutDialog(const QString& iniPath, const TSettingsHooks& hooks)
+{
+    TSettings s;
+    {
+        const TIniFile ini(iniPath);
+        if (!ini.Exists())
+            return false;
+        s = ReadSettings(ini);
+    }
+    // What the dialog's load does through its controls: the Office XP box leaves its unchecked
+    // design state and its change event sets the theme; the record gets what the controls
+    // hold, which is what was read.
+    if (s.OfficeXP && hooks.setTheme)
+        hooks.setTheme(kThemeOfficeXP);
+    CurrentSettings().Assign(s);
+    if (hooks.waitingForFirstStart && hooks.waitingForFirstStart() && hooks.startConnectionWorker)
+        hooks.startConnectionWorker();
+    if (hooks.applyToolbarLayout)
+        hooks.applyToolbarLayout(iniPath);
+    return true;
 }
 
 void TSettingsForm::OKButtonClick()

@@ -41,6 +41,10 @@ class TSettingsForm : public QDialog
 public:
     // The settings load runs before the constructor returns (FormCreate).
     TSettingsForm(QString iniPath, TSettingsHooks hooks, QWidget* parent = nullptr);
+    // Made after start-up's load (LoadSettingsWithoutDialog): the controls show the settings
+    // record, and the rest of the load does not run again.
+    TSettingsForm(QString iniPath, TSettingsHooks hooks, const TSettings& record,
+                  QWidget* parent = nullptr);
 
     void OKButtonClick();
     void CancelButtonClick();
@@ -53,7 +57,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Build();
     void BuildControls();
+    void ShowSettings(const TSettings& s);
     void BindToRecord();
     void FormCreate();
     void FormClose();
@@ -78,6 +84,13 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
 };
+
+// Start-up's settings load without the dialog, for when the configuration file exists: the
+// dialog is made only when it is opened. Fills the settings record, sets the theme, starts the
+// connection worker and restores the toolbar layout, in the order the dialog's load does. False,
+// with nothing done, when the file does not exist: then the dialog is made at once, for the
+// first-run welcome.
+bool LoadSettingsWithoutDialog(const QString& iniPath, const TSettingsHooks& hooks);
 
 // The first-run greeting, its eight lines joined by line breaks.
 extern const QString kWelcomeMessage;

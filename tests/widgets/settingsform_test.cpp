@@ -656,3 +656,67 @@ TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterAndEscape)
     EXPECT_FALSE(form->isVisible()) << "Enter presses the focused button";
     EXPECT_EQ(log.calls, QStringList{"applyToolbarLayout"});
 }
+
+// Start-up loads the settings without making the dialog when the file exists; it must leave
+// the same record and call the same hooks in the same order as the dialog's own load, and the
+// dialog made later must show that record.
+TEST_F(SettingsForm, TheLoadWithoutTheDialogIsTheDialogsLoad)
+{
+    TSettings account;
+    account.Anonymous = false;
+    account.User = "john \xe9";
+    account.Password = "p\xe8ss word";
+    account.Gateway = "useast.battle.net";
+    account.Sounds = false;
+    TSettings themed;
+    themed.OfficeXP = true;
+    themed.Minimize = true;
+    themed.Force = true;
+    themed.Gateway = "some.host.of.mine";
+    const struct
+    {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"no settings section", [this] { WriteEmptyIni(); }},
+        {"an account", [&] { Store(account); }},
+        {"the Office XP theme", [&] { Store(themed); }},
+        {"a damaged section", [this] { WriteRaw("[Settings]\r\nSounds=maybe\r\nForce\r\n"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        for (const bool waiting : {true, false}) {
+            log = HookLog{};
+            log.iniPath = Ini();
+            log.waiting = waiting;
+            CurrentSettings().Assign(TSettings{});
+            Create().reset();
+            const TSettings byDialog = CurrentSettings().Snapshot();
+            const QStringList dialogCalls = log.calls;
+
+            log = HookLog{};
+            log.iniPath = Ini();
+            log.waiting = waiting;
+            CurrentSettings().Assign(TSettings{});
+            ASSERT_TRUE(LoadSettingsWithoutDialog(Ini(), log.Hooks()));
+            EXPECT_EQ(CurrentSettings().Snapshot(), byDialog);
+            EXPECT_EQ(log.calls, dialogCalls);
+
+            // Made later, the dialog shows the record and starts nothing again.
+            log.calls.clear();
+            const TSettingsForm late(Ini(), log.Hooks(), CurrentSettings().Snapshot());
+            EXPECT_EQ(CurrentSettings().Snapshot(), byDialog);
+            EXPECT_EQ(Gateway(late)->currentText(), toDisplay(byDialog.Gateway));
+            EXPECT_EQ(Edit(late, "UserEdit")->text(), toDisplay(byDialog.User));
+            EXPECT_EQ(Check(late, "AnonymousCheck")->isChecked(), byDialog.Anonymous);
+            EXPECT_FALSE(log.calls.contains(QStringLiteral("startConnectionWorker")));
+            EXPECT_FALSE(log.calls.contains(QStringLiteral("applyToolbarLayout")));
+        }
+    }
+    // Without the file there is nothing to load: the dialog is made for the first-run welcome.
+    ASSERT_TRUE(QFile::remove(Ini()));
+    log.calls.clear();
+    EXPECT_FALSE(LoadSettingsWithoutDialog(Ini(), log.Hooks()));
+    EXPECT_TRUE(log.calls.isEmpty());
+}
