@@ -24,9 +24,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // At a twentieth of real time: short pauses 150 to 252 ms, long ones 300 to 402 ms. The gaps are
-// timed where the lines leave, as each send returns and before its pause: the loopback gateway's
-// arrival times lag by however late its thread got to run, which on a loaded machine is tens of
-// milliseconds and would make a gap look shorter than the pacing made it.
+// timed where the lines leave, as each send returns and before its pause, and where they arrive,
+// by the kernel's receive stamps: the loopback gateway's own reading lags by however late its
+// thread got to run, which on a loaded machine is tens of milliseconds and would make a gap look
+// shorter than the pacing made it.
 constexpr double kPacingScale = 0.05;
 constexpr auto kShort = std::chrono::milliseconds(150);
 
@@ -223,14 +224,43 @@ TEST_F(GatewayTest, PacingNeverSendsFasterAndPausesLongAtLeastEverySixthLine)
     for (int i = 0; i < 16; ++i)
         gateway->Queue().AppendCommand("/whois u" + QByteArray::number(i), CommandKind::Program);
     ASSERT_TRUE(SpinUntil([&] { return SentCommands().size() >= 16; }));
-    const auto left = SentCommands();
-    int shortInARow = 0;
-    for (int i = 1; i < left.size(); ++i) {
-        const auto gap = left[i].at - left[i - 1].at;
-        EXPECT_GE(gap, kShort) << "gap before line " << i;
-        shortInARow = gap >= 2 * kShort ? 0 : shortInARow + 1;
-        EXPECT_LE(shortInARow, 5) << "six short pauses in a row before line " << i;
+    ASSERT_TRUE(SpinUntil([&] {
+        int commands = 0;
+        for (const auto& line : server.Lines())
+            commands += line.text.startsWith("/whois u") ? 1 : 0;
+        return commands >= 16;
+    }));
+    const auto check = [](const std::vector<LoopbackGateway::Clock::time_point>& times,
+                          const char* where) {
+        int shortInARow = 0;
+        for (size_t i = 1; i < times.size(); ++i) {
+            const auto gap = times[i] - times[i - 1];
+            EXPECT_GE(gap, kShort) << where << ": gap before line " << i;
+            shortInARow = gap >= 2 * kShort ? 0 : shortInARow + 1;
+            EXPECT_LE(shortInARow, 5) << where << ": six short pauses in a row before line " << i;
+        }
+    };
+    std::vector<LoopbackGateway::Clock::time_point> left;
+    for (const auto& line : SentCommands())
+        left.push_back(line.at);
+    check(left, "as sent");
+    // A read that brought two lines at once (the fixture's thread ran that late) leaves the
+    // earlier one's arrival unknown: the arrivals are checked in the runs between such lines.
+    std::vector<std::vector<LoopbackGateway::Clock::time_point>> runs(1);
+    for (const auto& line : server.Lines()) {
+        if (!line.text.startsWith("/whois u"))
+            continue;
+        if (line.arrivedAt)
+            runs.back().push_back(*line.arrivedAt);
+        else
+            runs.emplace_back();
     }
+    size_t checked = 0;
+    for (const auto& run : runs) {
+        check(run, "as arrived");
+        checked += run.empty() ? 0 : run.size() - 1;
+    }
+    EXPECT_GE(checked, 8u) << "gaps timed by their arrival, of 15";
 }
 
 TEST_F(GatewayTest, TheFloodNoticeReconnectsAndSendsThePreviousLineFirst)

@@ -1,17 +1,57 @@
 #include "support/LoopbackGateway.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vorn::test {
+
+namespace {
+
+// recv, and the kernel's receive time of the last bytes read (SO_TIMESTAMPNS), on the steady
+// clock. On loopback the kernel stamps a segment as the sender's send hands it over.
+ssize_t ReceiveStamped(int fd, char* buffer, size_t size,
+                       std::optional<LoopbackGateway::Clock::time_point>& kernelAt)
+{
+    iovec io{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t received = ::recvmsg(fd, &message, MSG_DONTWAIT);
+    kernelAt.reset();
+    if (received <= 0)
+        return received;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto age = std::chrono::seconds(now.tv_sec - stamp.tv_sec) +
+                         std::chrono::nanoseconds(now.tv_nsec - stamp.tv_nsec);
+        kernelAt = LoopbackGateway::Clock::now() -
+                   std::chrono::duration_cast<LoopbackGateway::Clock::duration>(
+                       std::max(age, decltype(age)::zero()));
+    }
+    return received;
+}
+
+} // namespace
 
 LoopbackGateway::LoopbackGateway()
 {
@@ -132,6 +172,8 @@ void LoopbackGateway::accept()
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     // What the client sent on the connection it is leaving is in that socket's buffer already:
     // record it before the new connection takes its place.
     while (receive()) {
@@ -172,7 +214,8 @@ bool LoopbackGateway::receive()
     std::unique_lock lock(mutex_);
     if (clientFd_ < 0)
         return false;
-    const ssize_t received = ::recv(clientFd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    std::optional<Clock::time_point> kernelAt;
+    const ssize_t received = ReceiveStamped(clientFd_, buffer, sizeof buffer, kernelAt);
     if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
         return false;
     if (received <= 0) {
@@ -182,6 +225,8 @@ bool LoopbackGateway::receive()
     const auto now = Clock::now();
     const QByteArray bytes(buffer, received);
     chunks_.push_back({now, connections_, bytes});
+    if (bytes.indexOf("\r\n") != bytes.size() - 2)
+        kernelAt.reset(); // no line end, or more than the last: which came when is not known
 
     QByteArrayView rest(bytes);
     while (!rest.isEmpty()) {
@@ -189,7 +234,7 @@ bool LoopbackGateway::receive()
         rest = rest.sliced(framer_.Feed(rest, line));
         if (!line)
             continue;
-        lines_.push_back({now, connections_, line->text});
+        lines_.push_back({now, connections_, line->text, kernelAt});
         const QList<QByteArray>* replies = nullptr;
         for (const auto& [prefix, answer] : answers_) {
             if (line->text.startsWith(prefix)) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,9 +37,13 @@ public:
     };
     struct Line
     {
-        Clock::time_point at; // when its CR LF arrived
+        Clock::time_point at; // when the fixture's thread read its CR LF
         int connection;
         QByteArray text; // without its CR LF
+        // When the kernel took in its CR LF, however late the fixture's thread got to the read;
+        // known where the read that brought the line ended with it and held no other line end
+        // (a line sent in one piece, read before the next one came).
+        std::optional<Clock::time_point> arrivedAt = std::nullopt;
     };
     // Reply lines for one received line.
     using Script = std::function<QList<QByteArray>(const QByteArray& line)>;
