@@ -36,6 +36,7 @@ int RunVorn(int argc, char** argv)
 {
     TVornApplication app(argc, argv);
     const TFontWarmUp fontWarmUp;
+    TBXSwitcher::InstallPlatformStyle();
     QApplication::setApplicationName(QStringLiteral("VORN"));
     QApplication::setQuitOnLastWindowClosed(false);
     SetStepErrorHandler([](const QString& message) {

@@ -1,6 +1,7 @@
 #include "platform/ui/TBXSwitcher.h"
 
 #include "platform/ui/OfficeXPStyle.h"
+#include "platform/ui/PlatformStyle.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -22,12 +23,18 @@ QString PlatformStyleName()
 
 QStyle* PlatformStyle()
 {
-    if (QStyle* s = QStyleFactory::create(PlatformStyleName()))
-        return s;
-    return QStyleFactory::create(QStringLiteral("Fusion"));
+    QStyle* base = QStyleFactory::create(PlatformStyleName());
+    return new TPlatformStyle(base != nullptr ? base
+                                              : QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
 } // namespace
+
+void TBXSwitcher::InstallPlatformStyle()
+{
+    PlatformStyleName();
+    QApplication::setStyle(PlatformStyle());
+}
 
 TBXSwitcher::TBXSwitcher(QObject* parent) : QObject(parent)
 {

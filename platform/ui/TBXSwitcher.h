@@ -15,6 +15,10 @@ class TBXSwitcher : public QObject
 {
     Q_OBJECT
 public:
+    // The "Default" theme from the start: the platform's style as every theme switch builds it.
+    // Call it before the first window is made.
+    static void InstallPlatformStyle();
+
     explicit TBXSwitcher(QObject* parent = nullptr);
     ~TBXSwitcher() override; // leaves the platform's look behind
 

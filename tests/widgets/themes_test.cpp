@@ -1,13 +1,16 @@
 #include "platform/ui/OfficeXPStyle.h"
+#include "platform/ui/PlatformStyle.h"
 #include "platform/ui/TBXSwitcher.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStyleOptionToolButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -65,11 +68,20 @@ QImage DrawButton(const QToolButton* b, QStyle::State state)
     return image;
 }
 
+// The platform's style by its name, also where the program wraps it.
+QString PlatformLook()
+{
+    const QStyle* style = QApplication::style();
+    if (const auto* wrapped = qobject_cast<const TPlatformStyle*>(style))
+        style = wrapped->baseStyle();
+    return style->name();
+}
+
 } // namespace
 
 TEST(TBXSwitcher, KnowsTwoThemesAndLeavesThePlatformLookBehind)
 {
-    const QString platform = QApplication::style()->name();
+    const QString platform = PlatformLook();
     {
         TBXSwitcher switcher;
         QSignalSpy changed(&switcher, &TBXSwitcher::themeChanged);
@@ -82,7 +94,7 @@ TEST(TBXSwitcher, KnowsTwoThemesAndLeavesThePlatformLookBehind)
         EXPECT_EQ(changed.count(), 1) << "setting the theme it has changes nothing";
     }
     EXPECT_EQ(qobject_cast<TOfficeXPStyle*>(QApplication::style()), nullptr);
-    EXPECT_EQ(QApplication::style()->name(), platform);
+    EXPECT_EQ(PlatformLook(), platform);
 }
 
 TEST(TBXSwitcher, OfficeXPRedrawsTheToolbarsAndDefaultBringsThePlatformLookBack)
@@ -130,4 +142,45 @@ TEST(TBXSwitcher, MenusOfWindowsMadeLaterFollowTheTheme)
               kMenuGround);
     EXPECT_EQ(image.pixel(item.left() + 1, y), kHotBorder) << "the selected item's border";
     EXPECT_EQ(image.pixel(item.center().x(), item.top() + 3), kHotFill);
+}
+
+// The overflow chevron of a toolbar too short for its buttons: drawn by the program, pointing
+// along the toolbar, and made without reading an image file (which would load every image-format
+// plugin of the system during start-up; each test runs in a process of its own).
+TEST(PlatformStyle, TheOverflowChevronIsDrawnAlongTheToolbarWithoutImageFiles)
+{
+    TBXSwitcher::InstallPlatformStyle();
+    QMainWindow window;
+    auto* toolbar = new QToolBar(&window);
+    window.addToolBar(toolbar);
+    for (int i = 0; i < 12; ++i)
+        toolbar->addAction(QStringLiteral("Item %1").arg(i));
+    window.resize(120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto* chevron = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_TRUE(chevron->isVisible()) << "the toolbar overflows";
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("/imageformats/")) << "an image-format plugin is loaded";
+
+    // Ink in the left and right halves for both heads; pointing right, each head's tip column
+    // (at 0.42 and 0.82 of the width) holds ink only near the middle row.
+    const auto ink = [](const QImage& image, int x, int y) {
+        return qAlpha(image.pixel(x, y)) > 96;
+    };
+    const QImage right =
+        ToolbarExtensionIcon(Qt::Horizontal, Qt::LeftToRight).pixmap(32, 32).toImage();
+    EXPECT_TRUE(ink(right, 13, 16) && ink(right, 26, 16)) << "two heads pointing right";
+    EXPECT_FALSE(ink(right, 26, 6) || ink(right, 26, 26));
+    const QImage down =
+        ToolbarExtensionIcon(Qt::Vertical, Qt::LeftToRight).pixmap(32, 32).toImage();
+    EXPECT_TRUE(ink(down, 16, 13) && ink(down, 16, 26)) << "two heads pointing down";
+    EXPECT_FALSE(ink(down, 6, 26) || ink(down, 26, 26));
+    const QImage left =
+        ToolbarExtensionIcon(Qt::Horizontal, Qt::RightToLeft).pixmap(32, 32).toImage();
+    EXPECT_TRUE(ink(left, 18, 16) && ink(left, 5, 16)) << "a right-to-left toolbar points left";
+    EXPECT_FALSE(ink(left, 5, 6) || ink(left, 5, 26));
 }
