@@ -1,6 +1,7 @@
 #include "platform/RtfWriter.h"
 
 #include "platform/CodePageTables.h"
+#include "platform/HexDigit.h"
 
 #include <QList>
 
@@ -156,6 +157,110 @@ QList<QByteArrayView> splitLines(QByteArrayView text)
     return lines;
 }
 
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether a log's header has our \'hh read as Windows-1252: the document is \ansi (or names no
+// character set) in code page 1252 (\ansicpg1252 or none), and font 0, which every body of ours
+// selects, declares the ANSI character set and no other code page. A header that says anything
+// else, or that this cannot follow (no font table before the text), counts as another code page.
+bool readsOurBytes(QByteArrayView history)
+{
+    bool ansi = true;
+    int codePage = kCodePage;
+    int depth = 0;
+    int fontTableDepth = 0; // the font table's group, 0 before it
+    int font = -1;          // the font table entry being read
+    bool fontZero = false;
+    int fontZeroCharset = -1;
+    int fontZeroCodePage = 0;
+    for (qsizetype i = 0; i < history.size();) {
+        const char c = history[i++];
+        if (c == '{') {
+            ++depth;
+            continue;
+        }
+        if (c == '}') {
+            if (depth == fontTableDepth || --depth <= 0)
+                break; // the font table or the document has ended
+            continue;
+        }
+        if (c != '\\') {
+            if (fontTableDepth != 0 && c == ';')
+                font = -1;
+            else if (fontTableDepth == 0 && depth <= 1 && c != '\r' && c != '\n' && c != ' ')
+                break; // text: the body has begun
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < history.size() && isLetter(history[i]))
+            ++i;
+        const QByteArrayView word = history.sliced(start, i - start);
+        if (word.isEmpty()) { // a control symbol
+            if (i < history.size() && history[i] == '\'' && fontTableDepth == 0 && depth <= 1)
+                break;
+            ++i;
+            continue;
+        }
+        const qsizetype digits = i;
+        if (i + 1 < history.size() && history[i] == '-' && isDigit(history[i + 1]))
+            ++i;
+        while (i < history.size() && isDigit(history[i]))
+            ++i;
+        const int param = history.sliced(digits, i - digits).toInt();
+
+        if (fontTableDepth == 0) {
+            if (word == "mac" || word == "pc" || word == "pca")
+                ansi = false;
+            else if (word == "ansicpg")
+                codePage = param;
+            else if (word == "fonttbl")
+                fontTableDepth = depth;
+        } else if (word == "f") {
+            font = param;
+            fontZero = fontZero || font == 0;
+        } else if (font == 0 && word == "fcharset") {
+            fontZeroCharset = param;
+        } else if (font == 0 && word == "cpg") {
+            fontZeroCodePage = param;
+        }
+    }
+    return ansi && codePage == kCodePage && fontZero && fontZeroCharset == 0 &&
+           (fontZeroCodePage == 0 || fontZeroCodePage == kCodePage);
+}
+
+// A line of our body with its \'hh, the Windows-1252 bytes of appendText, as \uN instead.
+void appendAsUnicode(QByteArray& out, QByteArrayView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            out += line[i];
+            continue;
+        }
+        if (line[i + 1] == '\'' && i + 3 < line.size()) {
+            const int high = HexDigitValue(line[i + 2]);
+            const int low = HexDigitValue(line[i + 3]);
+            if (high >= 0 && low >= 0) {
+                appendUnicode(out, DecodeCodePageByte(kCodePage,
+                                                      static_cast<unsigned char>(high * 16 + low)));
+                i += 3;
+                continue;
+            }
+        }
+        // An escaped \ { } or a word's first letter: the pair as it is, so that an escaped
+        // backslash is never taken for the start of a \'hh.
+        out += line[i];
+        out += line[++i];
+    }
+}
+
 } // namespace
 
 QByteArray WriteRtfBody(const RtfDocument& document)
@@ -186,14 +291,20 @@ QByteArray AppendRtfConversation(QByteArrayView history, QByteArrayView conversa
     QList<QByteArrayView> lines = splitLines(history);
     if (!lines.isEmpty())
         lines.removeLast();
-    lines.append("\\par ");
-    const QList<QByteArrayView> added = splitLines(conversation);
-    for (qsizetype i = 2; i < added.size(); ++i)
-        lines.append(added[i]);
-
     QByteArray out;
     for (const QByteArrayView line : lines) {
         out += line;
+        out += "\r\n";
+    }
+    out += "\\par \r\n";
+
+    const bool asUnicode = !readsOurBytes(history);
+    const QList<QByteArrayView> added = splitLines(conversation);
+    for (qsizetype i = 2; i < added.size(); ++i) {
+        if (asUnicode)
+            appendAsUnicode(out, added[i]);
+        else
+            out += added[i];
         out += "\r\n";
     }
     return out;

@@ -28,6 +28,10 @@ QByteArray WriteRtfBody(const RtfDocument& document);
 // (the closing brace), the line "\par ", then the conversation's lines without its first two (the
 // font and colour tables, which the log's own serve for all its conversations). Lines split at
 // CR LF, CR or LF, with no empty line after a final break; each line of the result ends in CR LF.
+// The conversation's \'hh are Windows-1252, as WriteRtf writes them. A log whose header reads
+// them otherwise (another \ansicpg, or font \f0 in another character set, as other programs
+// write their logs) would show other letters, so there the conversation's lines have every \'hh
+// as its \uN instead; a log in 1252 gets them as they are.
 QByteArray AppendRtfConversation(QByteArrayView history, QByteArrayView conversation);
 
 } // namespace vorn

@@ -136,6 +136,69 @@ TEST_F(HistoryLog, OtherWritersEndingsLoseNothingOfTheLastParagraph)
     }
 }
 
+// Our \'hh are Windows-1252 bytes. A log whose header reads them in another code page gets the
+// conversation's letters as \uN; a log in 1252 gets the conversation as it always did.
+TEST_F(HistoryLog, AConversationAppendedToALogInAnotherCodePageReadsBackUnchanged)
+{
+    const QString said = QStringLiteral("æøå è ñ à € ą ж \\'e9");
+    const QByteArray added = conversation(QStringLiteral("2004-05-02 10:00"), said);
+    const QByteArray addedBody = added.sliced(added.indexOf("\\viewkind4"));
+    const QByteArray ourOpening = first.first(first.indexOf("\r\n"));
+    const QByteArray colourLine =
+        first.sliced(ourOpening.size() + 2, first.indexOf("\\viewkind4") - ourOpening.size() - 2);
+    const struct
+    {
+        QByteArray opening; // line 1: the code page and the font table
+        QByteArray old;     // a letter of the log's own, as its writer wrote it
+        QString oldText;
+        bool sameAsOurs; // the conversation's body goes in byte for byte
+    } cases[] = {
+        {ourOpening, "\\'e6", QStringLiteral("æ"), true},
+        {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Tahoma;}}", "\\'e6",
+         QStringLiteral("æ"), true},
+        {"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Tahoma;}"
+         "{\\f1\\fnil\\fcharset238 Arial;}}",
+         "\\'e6", QStringLiteral("æ"), true},
+        {"{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 Tahoma;}}", "\\'b9",
+         QStringLiteral("ą"), false},
+        {"{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}}", "\\'e6",
+         QStringLiteral("ж"), false},
+        {"{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil Tahoma;}}", "\\'b9",
+         QStringLiteral("ą"), false},
+        {"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 Tahoma;}}", "\\'b9",
+         QStringLiteral("ą"), false},
+        {"{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f1\\fnil\\fcharset0 Arial;}"
+         "{\\f0\\fnil\\fcharset204 Tahoma;}}",
+         "\\'e6", QStringLiteral("ж"), false},
+    };
+    const RtfDocument conversationRead = ParseRtf(added);
+    for (const auto& c : cases) {
+        const QString path = Path(QStringLiteral("old"));
+        const QByteArray log = c.opening + "\r\n" + colourLine +
+                               "\\viewkind4\\uc1\\pard\\plain\\f0 " + c.old + "\\par\r\n}\r\n";
+        writeFile(path, log);
+        AddConversation(path, added);
+        const QByteArray file = readFile(path);
+        ASSERT_TRUE(file.startsWith(log.chopped(3))) << c.opening.constData();
+        const QByteArray appended = file.sliced(log.size() - 3);
+
+        if (c.sameAsOurs)
+            EXPECT_EQ(appended, "\\par \r\n" + addedBody) << c.opening.constData();
+        else
+            EXPECT_FALSE(QByteArray(appended).replace("\\\\", "").contains("\\'"))
+                << appended.constData(); // no \'hh, escaped backslashes aside
+
+        const RtfDocument doc = ParseRtf(file);
+        ASSERT_EQ(doc.paragraphs.size(), 2 + conversationRead.paragraphs.size())
+            << c.opening.constData();
+        EXPECT_EQ(doc.paragraphs[0].text().toStdString(), c.oldText.toStdString())
+            << c.opening.constData();
+        EXPECT_EQ(doc.paragraphs.mid(2), conversationRead.paragraphs) << c.opening.constData();
+        EXPECT_EQ(doc.paragraphs.last().text().toStdString(), said.toStdString())
+            << c.opening.constData();
+    }
+}
+
 TEST_F(HistoryLog, AnEmptyLogIsReplacedByTheConversation)
 {
     const QString path = Path(QStringLiteral("john"));
