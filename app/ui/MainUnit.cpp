@@ -95,6 +95,8 @@ TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
                                   : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setWindowIcon(ImageIcon(kImgProgram));
+    // The program's icon is that of every window without one of its own (console, dialogs).
+    QApplication::setWindowIcon(windowIcon());
     setFont(WindowFont());
     themeSwitcher_ = new TBXSwitcher(this);
 

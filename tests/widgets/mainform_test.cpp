@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -126,6 +127,9 @@ TEST_F(MainForm, FirstStartWithoutAFile)
         EXPECT_FALSE(run->Action(n)->isEnabled()) << n;
     EXPECT_EQ(run->tray.adds, 1);
     EXPECT_FALSE(QFile::exists(Ini())) << "the first start writes nothing";
+    QDialog dialog;
+    EXPECT_EQ(dialog.windowIcon().cacheKey(), f.windowIcon().cacheKey())
+        << "a window without an icon of its own shows the program's";
 }
 
 TEST_F(MainForm, MenuItemsCarryTheirShortcuts)
