@@ -55,13 +55,11 @@ void TRosterModel::AppendAll(const QList<QByteArray>& names)
     }
     if (names.isEmpty())
         return;
-    std::vector<TRosterEntry> sorted(size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        sorted[size_t(i)].name = names[i];
     // Stable, like Append's place after equal names.
-    std::stable_sort(
-        sorted.begin(), sorted.end(),
-        [](const TRosterEntry& a, const TRosterEntry& b) { return NameLess(a.name, b.name); });
+    std::vector<TRosterEntry> sorted(size_t(names.size()));
+    const std::vector<qsizetype> order = NameOrderOf(names);
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i].name = names[order[i]];
     beginInsertRows({}, 0, int(sorted.size()) - 1);
     entries_ = std::move(sorted);
     endInsertRows();

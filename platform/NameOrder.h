@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <vector>
 
 namespace vorn {
 
@@ -8,6 +10,10 @@ namespace vorn {
 // respected (lower case before upper case of the same letter, as the desktop sorts words), and
 // the bytes themselves where the collation calls two different names equal, so the order is total.
 int CompareNames(const QByteArray& a, const QByteArray& b);
+
+// The positions of `names` in that order, equal names in their given order: what a stable sort
+// by NameLess gives, with each name's collation key made once instead of at every comparison.
+std::vector<qsizetype> NameOrderOf(const QList<QByteArray>& names);
 
 inline bool NameLess(const QByteArray& a, const QByteArray& b)
 {

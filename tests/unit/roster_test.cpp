@@ -24,7 +24,33 @@ TEST(Roster, KeepsEntriesSortedCaseSensitivelyAndAllowsDuplicates)
 
 TEST(Roster, AppendAllSortsLikeAppendInOneInsertion)
 {
-    const QList<QByteArray> names{"zed", "Bob", "alice", "bob", "", "Alice", "bob", "[x]y"};
+    // Letter case, code-page letters (é, É, ß), punctuation, digits, duplicates, and names the
+    // collation calls equal (a control byte is ignorable), which the bytes then order.
+    const QList<QByteArray> names{"zed",
+                                  "Bob",
+                                  "alice",
+                                  "bob",
+                                  "",
+                                  "Alice",
+                                  "bob",
+                                  "[x]y",
+                                  "\xe9mile",
+                                  "Emile",
+                                  "emile",
+                                  "\xc9mile",
+                                  "a-b",
+                                  "ab",
+                                  "a_b",
+                                  "a1",
+                                  "a10",
+                                  "a9",
+                                  "a\x01",
+                                  "a",
+                                  "stra\xdf"
+                                  "e",
+                                  "strasse",
+                                  "x",
+                                  "a\x01"};
     TRosterModel oneByOne;
     for (const QByteArray& n : names)
         oneByOne.Append(n);
@@ -40,7 +66,7 @@ TEST(Roster, AppendAllSortsLikeAppendInOneInsertion)
     oneByOne.Append("aaron");
     EXPECT_EQ(all.Names(), oneByOne.Names());
     all.AppendAll({});
-    EXPECT_EQ(all.Count(), 10);
+    EXPECT_EQ(all.Count(), names.size() + 2);
 }
 
 TEST(Roster, NewEntryIsUnknownWithFourEmptySubItemsButPlace)
