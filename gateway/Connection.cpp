@@ -75,4 +75,9 @@ bool TConnection::IsConnected() const
     return client_.Connected();
 }
 
+std::uint64_t TConnection::Serial() const
+{
+    return client_.Serial();
+}
+
 } // namespace vorn

@@ -31,6 +31,8 @@ public:
     void WaitWhileAtEnd() const { client_.WaitWhileAtEnd(); }
     void CloseConnection(); // wakes a blocked ReadLine or WaitWhileAtEnd
     bool IsConnected() const;
+    // Which connection is open: compared with TTcpLine::connection (TTcpClient::Serial).
+    std::uint64_t Serial() const;
 
     // Called on the sending thread as each SendLine returns, before anything else happens there:
     // a time taken in it is never later than the pause that follows the send. For tests that

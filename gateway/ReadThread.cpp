@@ -38,10 +38,9 @@ void TReadThread::Execute()
                 return;
             continue;
         }
-        const std::uint64_t epoch = gateway_.Epoch();
         ReadBatch();
         const bool endOfStream = batch_.back().endOfStream;
-        HandleBatch(epoch);
+        HandleBatch();
         // After the gateway has gone every read would return the same empty end at once: wait
         // for the connection to be dropped (by the response timer's reconnection, a disconnect
         // or the exit) rather than read it again and again.
@@ -65,12 +64,12 @@ void TReadThread::ReadBatch()
     }
 }
 
-void TReadThread::HandleBatch(std::uint64_t epoch)
+void TReadThread::HandleBatch()
 {
     std::size_t next = 0;
     while (next < batch_.size()) {
         std::optional<Route> left;
-        if (!Synchronize([&] { HandleSlice(next, epoch, left); }))
+        if (!Synchronize([&] { HandleSlice(next, left); }))
             return;
         if (left) {
             // It ends the connection, and the lines read after it go with it.
@@ -80,16 +79,18 @@ void TReadThread::HandleBatch(std::uint64_t epoch)
     }
 }
 
-void TReadThread::HandleSlice(std::size_t& next, std::uint64_t epoch, std::optional<Route>& left)
+void TReadThread::HandleSlice(std::size_t& next, std::optional<Route>& left)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const std::size_t from = next;
     IGatewayClient& client = gateway_.Client();
     while (next < batch_.size()) {
-        // A disconnect since the read drops what had come with the first line and was not
-        // handled yet, as it drops what the connection still held.
-        if (next > 0 && gateway_.Epoch() != epoch) {
+        // Lines of a connection closed since they were read (by a disconnect while this step
+        // waited for the window thread, or by a handler before) are dropped, as the connection
+        // drops what it still held: once the person has gone offline, nothing of the old
+        // connection changes the login state or the roster.
+        if (batch_[next].connection != gateway_.Connection().Serial()) {
             next = batch_.size();
             return;
         }

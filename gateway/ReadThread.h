@@ -5,7 +5,6 @@
 #include "platform/WorkerThread.h"
 
 #include <QByteArray>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -31,10 +30,10 @@ protected:
 
 private:
     void ReadBatch();
-    void HandleBatch(std::uint64_t epoch);
+    void HandleBatch();
     // Window thread. Logs and routes batch_ from next on, moving next past each line it takes;
     // a route that the worker handles itself is left for it.
-    void HandleSlice(std::size_t& next, std::uint64_t epoch, std::optional<Route>& left);
+    void HandleSlice(std::size_t& next, std::optional<Route>& left);
     void HandleOnWindowThread(Route route); // window thread
     void HandleOnWorker(Route route);
     void GoOffline(const QString& message);

@@ -186,6 +186,7 @@ struct TTcpClient::Connection
     int wakeFd = -1;
     std::atomic<bool> closed{false};
     bool established = false; // under the client's mutex_
+    std::uint64_t serial = 0;
 
     std::mutex sendMutex;
 
@@ -288,6 +289,7 @@ TTcpOpenResult TTcpClient::Open(const QByteArray& host, quint16 port,
 
     const Deadline deadline = Clock::now() + timeout;
     auto attempt = std::make_shared<Connection>();
+    attempt->serial = ++opened_;
     attempt->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     attempt->fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (attempt->wakeFd < 0 || attempt->fd < 0)
@@ -332,12 +334,12 @@ TTcpLine TTcpClient::ReadLine()
 {
     const auto c = current();
     if (!c)
-        return {{}, false, true};
+        return {{}, false, true, 0};
 
     std::lock_guard reading(c->readMutex);
     for (;;) {
         if (c->endOfStream) {
-            TTcpLine end{{}, false, true};
+            TTcpLine end{{}, false, true, c->serial};
             if (!c->endReported) {
                 c->endReported = true;
                 TFramedLine rest = c->framer.Finish();
@@ -352,7 +354,7 @@ TTcpLine TTcpClient::ReadLine()
                 QByteArrayView(c->buffer.constData() + c->bufferAt, c->bufferEnd - c->bufferAt),
                 line);
             if (line)
-                return {std::move(line->text), line->truncated, false};
+                return {std::move(line->text), line->truncated, false, c->serial};
             continue;
         }
         const Wait wait = waitFor(c->fd, POLLIN, c->wakeFd, std::nullopt);
@@ -382,7 +384,7 @@ std::optional<TTcpLine> TTcpClient::TakeBufferedLine()
         c->bufferAt += c->framer.Feed(
             QByteArrayView(c->buffer.constData() + c->bufferAt, c->bufferEnd - c->bufferAt), line);
         if (line)
-            return TTcpLine{std::move(line->text), line->truncated, false};
+            return TTcpLine{std::move(line->text), line->truncated, false, c->serial};
     }
     return std::nullopt;
 }
@@ -420,6 +422,12 @@ void TTcpClient::Close()
 bool TTcpClient::Connected() const
 {
     return current() != nullptr;
+}
+
+std::uint64_t TTcpClient::Serial() const
+{
+    const auto c = current();
+    return c ? c->serial : 0;
 }
 
 } // namespace vorn

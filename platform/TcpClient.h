@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,9 +24,10 @@ const char* TcpOpenResultText(TTcpOpenResult result);
 
 struct TTcpLine
 {
-    QByteArray text;          // without its CR LF
-    bool truncated = false;   // longer than TTcpLineFramer::MaxLineBytes; the rest was dropped
-    bool endOfStream = false; // no line end will come: peer closed, read failed, or closed here
+    QByteArray text;              // without its CR LF
+    bool truncated = false;       // longer than TTcpLineFramer::MaxLineBytes; the rest was dropped
+    bool endOfStream = false;     // no line end will come: peer closed, read failed, or closed here
+    std::uint64_t connection = 0; // the Serial() of the connection it came from; 0 for none
 };
 
 // A blocking TCP client over IPv4 that reads and writes CR LF lines of bytes.
@@ -71,12 +73,16 @@ public:
 
     // True from a successful Open until Close; the peer closing its end does not clear it.
     bool Connected() const;
+    // The open connection's number, a new one for every Open; 0 when not connected. A line read
+    // earlier came from the connection that is still open when its number is this one.
+    std::uint64_t Serial() const;
 
 private:
     struct Connection;
     std::shared_ptr<Connection> current() const;
 
     std::mutex openMutex_;
+    std::uint64_t opened_ = 0; // under openMutex_
     mutable std::mutex mutex_;
     std::shared_ptr<Connection> connection_;
 };

@@ -1,8 +1,10 @@
 // The main window's presence handling over the loopback gateway: poll passes, whois replies,
 // the online notice and the own presence commands, with shrunk intervals.
 #include "app/ui/MainUnit.h"
+#include "app/ui/UserListView.h"
 #include "config/Settings.h"
 #include "gateway/Gateway.h"
+#include "platform/Synchronize.h"
 #include "platform/Timing.h"
 #include "platform/ui/Sound.h"
 #include "support/LoopbackGateway.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <map>
@@ -30,7 +33,7 @@ protected:
     {
         TTimings t;
         t.pacingScale = 0.01;
-        t.pollIntervalMs = 200;
+        t.pollIntervalMs = pollIntervalMs;
         t.responseTimeoutMs = 5000;
         SetTimings(t);
         TSettings s;
@@ -49,18 +52,27 @@ protected:
         CurrentSettings().Assign(TSettings{});
     }
 
-    // Answers every "/whois name" with its echo and the reply set for that name.
+    // Answers every "/whois name" with its echo and the reply set for that name, and "/away"
+    // and "/dnd" with their echo and the notice that turns the mode on or off.
     void AnswerWhois()
     {
         server.SetScript([this](const QByteArray& line) -> QList<QByteArray> {
-            if (line == login)
+            std::lock_guard lock(mutex_);
+            if (line == login) {
+                away_ = dnd_ = false;
                 return {"2010 NAME tester"};
+            }
             if (!line.startsWith('/'))
                 return {};
             QList<QByteArray> out{line};
-            std::lock_guard lock(mutex_);
             if (line.startsWith("/whois ") && replies_.count(line.mid(7)))
                 out.append(replies_[line.mid(7)]);
+            if (line == "/away")
+                out.append((away_ = !away_) ? "1018 INFO \"You are now marked as being away.\""
+                                            : "1018 INFO \"You are no longer marked as away.\"");
+            if (line == "/dnd")
+                out.append((dnd_ = !dnd_) ? "1018 INFO \"Do Not Disturb mode engaged.\""
+                                          : "1018 INFO \"Do Not Disturb mode cancelled.\"");
             return out;
         });
     }
@@ -77,6 +89,34 @@ protected:
         return n;
     }
 
+    QToolButton* StatusButton() const
+    {
+        return form->findChild<QToolButton*>(QStringLiteral("StatusButton"));
+    }
+    // Commands the program sent on one connection, login lines left out.
+    QList<QByteArray> Commands(int connection) const
+    {
+        QList<QByteArray> out;
+        for (const LoopbackGateway::Line& l : server.Lines())
+            if (l.connection == connection && l.text.startsWith('/'))
+                out.append(l.text);
+        return out;
+    }
+    // Nothing is known of anyone: every entry is as a new one, in the list and in its tip.
+    void ExpectEveryoneUnknown(const char* what)
+    {
+        const TRosterModel& roster = form->Roster();
+        const QAbstractItemModel* shown = form->UserList()->model();
+        for (int i = 0; i < roster.Count(); ++i) {
+            const TRosterEntry& e = roster.At(i);
+            EXPECT_EQ(shown->index(i, 0).data(TRosterModel::ImageIndexRole).toInt(),
+                      kPresenceUnknown)
+                << what << ": " << e.name.constData();
+            EXPECT_EQ(UserListInfoTip(e), "* unknown") << what << ": " << e.name.constData();
+        }
+    }
+
+    int pollIntervalMs = 200; // read by SetUp
     QTemporaryDir dir;
     LoopbackGateway server;
     RecordingTray tray;
@@ -89,6 +129,16 @@ private:
     SoundHandler previousSound_;
     std::mutex mutex_;
     std::map<QByteArray, QByteArray> replies_;
+    bool away_ = false;
+    bool dnd_ = false;
+};
+
+// One poll pass after each login and none for a long time after, so that once it is answered
+// nothing moves but what the test sends.
+class QuietPresence : public Presence
+{
+protected:
+    QuietPresence() { pollIntervalMs = 100000; }
 };
 
 } // namespace
@@ -145,4 +195,123 @@ TEST_F(Presence, AwayWhileOfflineConnectsAndLeavesAfterTheJoinBeforeThePoll)
     ASSERT_GE(commands.size(), 3);
     EXPECT_EQ(commands.mid(0, 3), (QList<QByteArray>{"/join The Void", "/away", "/whois alice"}));
     EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain)
+{
+    CurrentSettings().Change([](TSettings& s) {
+        s.Anonymous = false;
+        s.User = "john";
+        s.Password = "pw";
+    });
+    login = "pw";
+    for (const char* n : {"alice", "bob", "carol", "dave"})
+        form->LoadEntry(n);
+    Reply("alice", "1018 INFO \"alice is using Warcraft III in the channel Void.\"");
+    Reply("bob", "1018 INFO \"bob is away (lunch)\"");
+    Reply("carol", "1018 INFO \"carol is refusing messages (busy)\"");
+    AnswerWhois();
+    TRosterModel& roster = form->Roster();
+    auto everyoneKnown = [&] {
+        return roster.At(0).program == "Warcraft III" && roster.At(1).awayMessage == "lunch" &&
+               roster.At(2).dndMessage == "busy";
+    };
+    const QList<QByteArray> poll{"/whois alice", "/whois bob", "/whois carol", "/whois dave"};
+    const QList<QByteArray> join{"/join The Void"};
+
+    // Each row goes offline from the presence the rows before left (taking one first when
+    // asked), then connects again with a command from the status menu.
+    struct Row
+    {
+        const char* what;
+        void (TMainForm::*take)(); // the own presence to take before going offline, or none
+        const char* from;          // the status that Offline is pressed in
+        void (TMainForm::*command)();
+        const char* to;             // the status after the new login
+        QList<QByteArray> commands; // the first commands of the new connection
+    };
+    const Row rows[] = {
+        {"online, then DND", nullptr, "Online", &TMainForm::DNDButtonClick, "DND",
+         join + QList<QByteArray>{"/dnd"} + poll},
+        {"dnd, then Online", nullptr, "DND", &TMainForm::OnlineButtonClick, "Online", join + poll},
+        {"away, then Online", &TMainForm::AwayButtonClick, "Away", &TMainForm::OnlineButtonClick,
+         "Online", join + poll},
+    };
+    form->Gateway().Start();
+    for (const Row& row : rows) {
+        if (row.take)
+            (form.get()->*row.take)();
+        ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.from; })) << row.what;
+        ASSERT_TRUE(SpinUntil(everyoneKnown)) << row.what;
+        roster.SetPresenceIcon(3, kPresenceNewMessage); // a whisper from dave, unread
+        const int connection = server.Connections();
+        const qsizetype tips = tray.tips.size();
+
+        form->OfflineButtonClick();
+        EXPECT_EQ(form->Login().Get(), LoginState::Offline) << row.what;
+        EXPECT_EQ(StatusButton()->text(), "Offline") << row.what;
+        EXPECT_EQ(form->CommandQueue().Count(), 0)
+            << row.what << ": not even the presence to take again at the next login";
+        EXPECT_FALSE(form->Gateway().PollTimerActive()) << row.what;
+        EXPECT_FALSE(form->Gateway().ResponseTimerActive()) << row.what;
+        ExpectEveryoneUnknown(row.what);
+        EXPECT_TRUE(server.WaitForDisconnect(kGenerousGuard)) << row.what;
+
+        (form.get()->*row.command)();
+        ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.to; })) << row.what;
+        EXPECT_EQ(server.Connections(), connection + 1) << row.what;
+        EXPECT_EQ(server.Received(connection + 1).left(13), "c\r\njohn\r\npw\r\n") << row.what;
+        const qsizetype n = row.commands.size();
+        ASSERT_TRUE(SpinUntil([&] { return Commands(connection + 1).size() >= n; })) << row.what;
+        EXPECT_EQ(Commands(connection + 1).mid(0, n), row.commands) << row.what;
+        QList<QString> shown{"VORN: Offline", "VORN: Connecting...", "VORN: Online"};
+        if (QByteArray(row.to) != "Online")
+            shown.append(QStringLiteral("VORN: ") + QLatin1String(row.to));
+        EXPECT_EQ(tray.tips.mid(tips), shown) << row.what;
+    }
+}
+
+TEST_F(QuietPresence, ALineReadJustBeforeOfflineIsNotHandledAfterIt)
+{
+    form->LoadEntry("alice");
+    Reply("alice", "1018 INFO \"alice is using Warcraft III in the channel Void.\"");
+    AnswerWhois();
+    QList<QByteArray> logged;
+    const QObject receiver; // goes before logged does
+    QObject::connect(form.get(), &TMainForm::lineReceived, &receiver,
+                     [&](const QByteArray& line) { logged.append(line); });
+    struct Row
+    {
+        const char* what;
+        QByteArray context; // the echo the line is meant for
+        QByteArray line;
+    };
+    const Row rows[] = {
+        {"a whois reply", "/whois alice", "1018 INFO \"alice is away (brb)\""},
+        {"the away notice", "/away", "1018 INFO \"You are now marked as being away.\""},
+    };
+    form->Gateway().Start();
+    for (const Row& row : rows) {
+        if (&row != rows)
+            form->OnlineButtonClick(); // after the row before went offline
+        ASSERT_TRUE(SpinUntil([&] {
+            return StatusButton()->text() == "Online" &&
+                   form->Roster().At(0).icon == kPresenceOnline &&
+                   form->Gateway().PollTimerActive();
+        })) << row.what;
+        server.SendLine(row.context);
+        ASSERT_TRUE(SpinUntil([&] { return !logged.isEmpty() && logged.last() == row.context; }))
+            << row.what;
+
+        // The receive worker has read the line and waits for the window thread, which is
+        // busy with the person's Offline.
+        server.SendLine(row.line);
+        ASSERT_TRUE(WaitUntil([] { return PendingStepsForTests() == 1; })) << row.what;
+        form->OfflineButtonClick();
+        ASSERT_TRUE(SpinUntil([] { return PendingStepsForTests() == 0; })) << row.what;
+
+        EXPECT_EQ(form->Login().Get(), LoginState::Offline) << row.what;
+        EXPECT_EQ(StatusButton()->text(), "Offline") << row.what;
+        ExpectEveryoneUnknown(row.what);
+    }
 }
