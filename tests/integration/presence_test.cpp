@@ -118,19 +118,21 @@ protected:
 
     int pollIntervalMs = 200; // read by SetUp
     QTemporaryDir dir;
+    // What the gateway's script reads, declared before the server: the server's thread runs the
+    // script until the server is destroyed, which is then before these are.
+    QByteArray login = "anonymous";
+    std::mutex mutex_;
+    std::map<QByteArray, QByteArray> replies_;
+    bool away_ = false;
+    bool dnd_ = false;
     LoopbackGateway server;
     RecordingTray tray;
     MessageRecorder messages;
     std::unique_ptr<TMainForm> form;
     QList<QString> sounds;
-    QByteArray login = "anonymous";
 
 private:
     SoundHandler previousSound_;
-    std::mutex mutex_;
-    std::map<QByteArray, QByteArray> replies_;
-    bool away_ = false;
-    bool dnd_ = false;
 };
 
 // One poll pass after each login and none for a long time after, so that once it is answered
