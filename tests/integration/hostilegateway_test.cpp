@@ -195,6 +195,8 @@ TEST_F(HostileGateway, AHundredMebibytesWithoutALineEndCostNoMoreThanTheLineCap)
     const QByteArray& longLine = logged[logged.size() - 2];
     EXPECT_EQ(longLine.size(), TTcpLineFramer::MaxLineBytes) << "the line comes out cut to the cap";
     EXPECT_EQ(longLine.count('x'), longLine.size());
+    std::printf("resident memory grew by %.1f MiB while 100 MiB came without a line end\n",
+                double(peak - before) / double(1 << 20));
     EXPECT_LT(peak - before, 64 << 20) << "resident memory grew by " << (peak - before) << " bytes";
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_EQ(form->StatusCaption(), "Online");
@@ -239,8 +241,8 @@ TEST_F(HostileGateway, LineBreaksInANameOrThePasswordNeverMakeALineOfTheirOwn)
     EXPECT_EQ(server.Received(1), "c\r\nme /quit\r\npass  /quit \r\n");
     server.SendLine("2010 NAME me");
     ASSERT_TRUE(SpinUntil([&] { return Commands(1).size() >= 3; }));
-    EXPECT_EQ(Commands(1).mid(0, 3), (QList<QByteArray>{"/join The Void", "/whois bad /quit",
-                                                         "/whois worse  /quit"}));
+    EXPECT_EQ(Commands(1).mid(0, 3),
+              (QList<QByteArray>{"/join The Void", "/whois bad /quit", "/whois worse  /quit"}));
     for (const auto& l : server.Lines())
         EXPECT_FALSE(l.text.startsWith("/quit")) << "a line of its own: " << l.text.constData();
 }
