@@ -157,6 +157,8 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(print, &QAction::triggered, this, [this] { PrintButtonClick(); });
     connect(find, &QAction::triggered, this, [this] { FindButtonClick(); });
     connect(findEdit_, &QLineEdit::textChanged, this, [this](const QString& t) { findText_ = t; });
+    // Enter in the field finds the next match, as the button does.
+    connect(findEdit_, &QLineEdit::returnPressed, this, [this] { FindButtonClick(); });
     connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] { FileListClick(); });
     // A click on the entry already chosen loads it again: the view may show another log by now.
     connect(fileList_, &QListWidget::itemClicked, this, [this] {

@@ -221,6 +221,11 @@ TEST_F(HistoryForm, FindWalksEveryMatchThenReportsTheEndAndStartsAtTheTop)
         EXPECT_EQ(form.HistoryMemo()->textCursor().position(), 0);
         messages.messages.clear();
     }
+    // Enter in the field finds as the button does.
+    QTest::keyClick(form.FindEdit(), Qt::Key_Return);
+    EXPECT_EQ(SelectionStart(), matches[0]);
+    QTest::keyClick(form.FindEdit(), Qt::Key_Enter);
+    EXPECT_EQ(SelectionStart(), matches[1]);
 }
 
 TEST_F(HistoryForm, FindStartsOneCharacterPastTheSelectionStart)
