@@ -96,7 +96,8 @@ void TReadThread::HandleSlice(std::size_t& next, std::optional<Route>& left)
         }
         if (next > from && Clock::now() - start >= kSlice)
             return;
-        const std::optional<Route> route = state_.Take(batch_[next++].text);
+        const TTcpLine& line = batch_[next++];
+        const std::optional<Route> route = state_.Take(line.text, line.connection);
         if (!route)
             continue;
         // Each handler on its own, as if handed over by itself: one that throws is reported and

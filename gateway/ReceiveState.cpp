@@ -4,10 +4,12 @@
 
 namespace vorn {
 
-std::optional<Route> TReceiveState::Take(const QByteArray& line)
+std::optional<Route> TReceiveState::Take(const QByteArray& line, std::uint64_t connection)
 {
     previous_ = std::exchange(current_, line);
-    if (current_ == previous_)
+    const bool repeat = current_ == previous_ && (!connection_ || *connection_ == connection);
+    connection_ = connection;
+    if (repeat)
         return std::nullopt;
     const Route route = RouteLine(current_, context_.command);
     if (route == Route::Echo)

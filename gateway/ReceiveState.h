@@ -3,6 +3,7 @@
 #include "gateway/Routing.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <optional>
 
 namespace vorn {
@@ -15,8 +16,11 @@ namespace vorn {
 class TReceiveState
 {
 public:
-    // The route of a new line, or none when the line repeats the one before it byte for byte.
-    std::optional<Route> Take(const QByteArray& line);
+    // The route of a new line, or none when the line repeats the one before it byte for byte on
+    // the same connection (the first line read is compared with the empty start). A line of a
+    // later connection never repeats the last of an earlier one: the new login's reply may well
+    // be the very line the old connection ended on.
+    std::optional<Route> Take(const QByteArray& line, std::uint64_t connection);
 
     const QByteArray& Current() const { return current_; }
     const QByteArray& Previous() const { return previous_; }
@@ -26,6 +30,7 @@ public:
 private:
     QByteArray current_;
     QByteArray previous_;
+    std::optional<std::uint64_t> connection_; // of the current line; none before the first
     TReplyContext context_;
 };
 

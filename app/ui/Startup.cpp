@@ -32,6 +32,24 @@
 
 namespace vorn {
 
+TSettingsHooks MainFormSettingsHooks(TMainForm& mainForm)
+{
+    TGateway& gateway = mainForm.Gateway();
+    TSettingsHooks hooks;
+    hooks.waitingForFirstStart = [&gateway] { return gateway.WaitingForFirstStart(); };
+    hooks.startConnectionWorker = [&gateway] { gateway.Start(); };
+    hooks.loginOffline = [&gateway] { return gateway.Login().IsOffline(); };
+    hooks.disconnect = [&gateway] { gateway.Disconnect(); };
+    hooks.connect = [&gateway] { gateway.RequestConnect(); };
+    hooks.applyToolbarLayout = [&mainForm](const QString& iniPath) {
+        TBIniLoadPositions(&mainForm, iniPath, kToolbarPrefix);
+    };
+    hooks.setTheme = [&mainForm](const QString& theme) {
+        mainForm.ThemeSwitcher()->SetTheme(theme);
+    };
+    return hooks;
+}
+
 int RunVorn(int argc, char** argv)
 {
     TVornApplication app(argc, argv);
@@ -111,19 +129,7 @@ int RunVorn(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
                      [logOff](QSessionManager&) { logOff(); });
 
-    TGateway& gateway = mainForm.Gateway();
-    TSettingsHooks hooks;
-    hooks.waitingForFirstStart = [&gateway] { return gateway.WaitingForFirstStart(); };
-    hooks.startConnectionWorker = [&gateway] { gateway.Start(); };
-    hooks.loginOffline = [&gateway] { return gateway.Login().IsOffline(); };
-    hooks.disconnect = [&gateway] { gateway.Disconnect(); };
-    hooks.connect = [&gateway] { gateway.RequestConnect(); };
-    hooks.applyToolbarLayout = [&mainForm](const QString& iniPath) {
-        TBIniLoadPositions(&mainForm, iniPath, kToolbarPrefix);
-    };
-    hooks.setTheme = [&mainForm](const QString& theme) {
-        mainForm.ThemeSwitcher()->SetTheme(theme);
-    };
+    const TSettingsHooks hooks = MainFormSettingsHooks(mainForm);
     // The dialog's creation is the settings load, and on the first run the welcome and the
     // dialog shown. With a configuration file the load runs without it, and the dialog, made
     // when first opened, shows the settings record.

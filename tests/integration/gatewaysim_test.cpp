@@ -1,13 +1,23 @@
+#include "app/Roster.h"
+#include "app/ui/MainUnit.h"
+#include "config/Settings.h"
+#include "gateway/Gateway.h"
 #include "platform/TcpClient.h"
+#include "platform/Timing.h"
+#include "support/Recorders.h"
+#include "support/SpinUntil.h"
+#include "support/TestMainForm.h"
 #include "tools/gateway-sim/GatewaySim.h"
 #include "tools/gateway-sim/SimArguments.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -536,6 +546,121 @@ TEST_F(GatewaySimOverTcp, FailedLoginEndsTheConnectionWhileOthersGoOn)
     EXPECT_EQ(readUntil(good, "2010 NAME").last(), QByteArrayLiteral("2010 NAME Anonymous"));
     ASSERT_TRUE(good.SendLine("/whois nobody"));
     EXPECT_EQ(readUntil(good, "1019").last(), notLoggedOn);
+}
+
+// The program's main window logged into the simulator with an account, at a fiftieth of real
+// time: the sender's pacing and the simulator's flood rule are shrunk alike, so a pass that
+// leaves faster than the program may send is dropped for flooding.
+class VornOverGatewaySim : public ::testing::Test
+{
+protected:
+    static constexpr double kScale = 0.02;
+
+    void SetUp() override
+    {
+        vorn::TTimings t; // the poll interval stays at 100 s: one pass
+        t.pacingScale = kScale;
+        t.responseTimeoutMs = 5000;
+        vorn::SetTimings(t);
+        TGatewaySimOptions options;
+        options.port = 0;
+        options.users = testUsers();
+        options.changeInterval = 0ms;
+        options.session.floodInterval = std::chrono::milliseconds(int(3000 * kScale));
+        sim = std::make_unique<TGatewaySim>(options);
+        QByteArray error;
+        ASSERT_TRUE(sim->Start(&error)) << error.constData();
+        vorn::TSettings s;
+        s.Gateway = "127.0.0.1";
+        s.Anonymous = false;
+        s.User = "demo";
+        s.Password = "demo";
+        vorn::CurrentSettings().Assign(s);
+        form = std::make_unique<vorn::TMainForm>(
+            vorn::test::TestMainFormOptions(dir.path(), &tray, sim->Port()));
+        ASSERT_TRUE(form->FormCreate());
+        QObject::connect(form.get(), &vorn::TMainForm::lineReceived, form.get(),
+                         [this](const QByteArray& line) { received.append(line); });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        sim.reset();
+        vorn::SetTimings(vorn::TTimings{});
+        vorn::CurrentSettings().Assign(vorn::TSettings{});
+    }
+
+    QTemporaryDir dir;
+    vorn::test::RecordingTray tray;
+    vorn::test::MessageRecorder messages;
+    std::unique_ptr<TGatewaySim> sim;
+    std::unique_ptr<vorn::TMainForm> form;
+    QList<QByteArray> received;
+};
+
+// The roster entry that the gateway's whois lines about the user make.
+vorn::TRosterEntry EntryFor(const TSimUser& user)
+{
+    vorn::TRosterEntry e;
+    if (user.place == P::Offline) {
+        e.icon = vorn::kPresenceOffline;
+        e.place = "offline";
+        return e;
+    }
+    const std::map<P, QByteArray> places{{P::Channel, "channel: " + user.where},
+                                         {P::PrivateChannel, "private channel"},
+                                         {P::Game, "game: " + user.where},
+                                         {P::PrivateGame, "private game"},
+                                         {P::PasswordGame, "password game: " + user.where}};
+    e.icon = !user.awayMessage.isEmpty()  ? vorn::kPresenceAway
+             : !user.dndMessage.isEmpty() ? vorn::kPresenceDnd
+                                          : vorn::kPresenceOnline;
+    e.place = places.at(user.place);
+    e.program = ProgramOf(user.product);
+    e.awayMessage = user.awayMessage;
+    e.dndMessage = user.dndMessage;
+    return e;
+}
+
+TEST_F(VornOverGatewaySim, TheLoginsPollPassGivesEveryWatchedUserThePresenceOfTheWorld)
+{
+    // Every user of the world, one spelled in other letter case, and one the world does not know.
+    std::vector<std::pair<QByteArray, vorn::TRosterEntry>> watched;
+    for (const TSimUser& user : testUsers())
+        watched.emplace_back(user.name == "Sky.[4K]" ? QByteArray("sky.[4k]") : user.name,
+                             EntryFor(user));
+    TSimUser unknown; // offline, as far as the gateway tells
+    unknown.name = "nobody-here";
+    watched.emplace_back(unknown.name, EntryFor(unknown));
+    for (const auto& [name, entry] : watched)
+        form->LoadEntry(name);
+    vorn::TRosterModel& roster = form->Roster();
+    form->Gateway().Start();
+
+    // The pass is over once its control marker has left and the last reply has come in.
+    ASSERT_TRUE(vorn::test::SpinUntil([&] {
+        if (!form->Gateway().PollTimerActive())
+            return false;
+        for (int i = 0; i < roster.Count(); ++i)
+            if (roster.At(i).icon == vorn::kPresenceUnknown)
+                return false;
+        return true;
+    })) << received.join('\n').constData();
+    for (const auto& [name, expected] : watched) {
+        const int row = roster.FindEntry(name);
+        ASSERT_GE(row, 0) << name.constData();
+        const vorn::TRosterEntry& e = roster.At(row);
+        EXPECT_EQ(e.icon, expected.icon) << name.constData();
+        EXPECT_EQ(e.place, expected.place) << name.constData();
+        EXPECT_EQ(e.program, expected.program) << name.constData();
+        EXPECT_EQ(e.awayMessage, expected.awayMessage) << name.constData();
+        EXPECT_EQ(e.dndMessage, expected.dndMessage) << name.constData();
+    }
+    EXPECT_EQ(received.count("2010 NAME demo"), 1) << "one login";
+    EXPECT_FALSE(received.contains(floodNotice));
+    EXPECT_TRUE(received.contains("/join The Void"));
+    EXPECT_EQ(form->Login().Get(), vorn::LoginState::Online);
+    EXPECT_TRUE(messages.messages.isEmpty());
 }
 
 } // namespace

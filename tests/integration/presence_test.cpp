@@ -1,9 +1,13 @@
 // The main window's presence handling over the loopback gateway: poll passes, whois replies,
-// the online notice and the own presence commands, with shrunk intervals.
+// the online notice, the own presence commands, the settings dialog's reconnection and the exit,
+// with shrunk intervals.
 #include "app/ui/MainUnit.h"
+#include "app/ui/Startup.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "config/ui/SettingsUnit.h"
 #include "gateway/Gateway.h"
+#include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/Timing.h"
 #include "platform/ui/Sound.h"
@@ -12,17 +16,41 @@
 #include "support/SpinUntil.h"
 #include "support/TestMainForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <thread>
+
+namespace vorn {
+void PrintTo(const TSettings& s, std::ostream* os)
+{
+    *os << "{Minimize=" << s.Minimize << " OfficeXP=" << s.OfficeXP << " Sounds=" << s.Sounds
+        << " Gateway=" << s.Gateway.toStdString() << " Force=" << s.Force
+        << " Anonymous=" << s.Anonymous << " User=" << s.User.toStdString()
+        << " Password=" << s.Password.toStdString() << "}";
+}
+} // namespace vorn
 
 using namespace vorn;
 using namespace vorn::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -41,7 +69,8 @@ protected:
         CurrentSettings().Assign(s);
         previousSound_ =
             SetSoundHandler([this](const QString& path, bool) { sounds.append(path); });
-        form = std::make_unique<TMainForm>(TestMainFormOptions(dir.path(), &tray, server.Port()));
+        form = std::make_unique<TMainForm>(
+            TestMainFormOptions(dir.path(), &tray, gatewayPort != 0 ? gatewayPort : server.Port()));
         ASSERT_TRUE(form->FormCreate());
     }
     void TearDown() override
@@ -116,7 +145,24 @@ protected:
         }
     }
 
+    QString Ini() const { return dir.filePath(QStringLiteral("Vorn.ini")); }
+    // Opens the settings dialog as the Settings command does and runs act on it once it is in
+    // its modal loop; act leaves the loop.
+    void InSettingsDialog(std::function<void(TSettingsForm&)> act)
+    {
+        QTimer::singleShot(0, [act = std::move(act)] {
+            auto* f = qobject_cast<TSettingsForm*>(QApplication::activeModalWidget());
+            if (f == nullptr) {
+                ADD_FAILURE() << "no settings dialog in a modal loop";
+                return;
+            }
+            act(*f);
+        });
+        form->findChild<QAction*>(QStringLiteral("SettingsButton"))->trigger();
+    }
+
     int pollIntervalMs = 200; // read by SetUp
+    quint16 gatewayPort = 0;  // read by SetUp; 0 for the loopback gateway's
     QTemporaryDir dir;
     // What the gateway's script reads, declared before the server: the server's thread runs the
     // script until the server is destroyed, which is then before these are.
@@ -142,6 +188,48 @@ class QuietPresence : public Presence
 protected:
     QuietPresence() { pollIntervalMs = 100000; }
 };
+
+// Nothing listens where the main window connects.
+class NoGateway : public Presence
+{
+protected:
+    NoGateway() { gatewayPort = ClosedPort(); }
+    void TearDown() override
+    {
+        Presence::TearDown();
+        ResetShutdownForTests();
+    }
+    static quint16 ClosedPort()
+    {
+        const LoopbackGateway gone;
+        return gone.Port();
+    }
+};
+
+// Runs step on this thread. A step that never returns cannot be given up by the thread that runs
+// it: a watch thread reports it by name and ends the process, which ctest's timeout would not.
+void ReturnsWithin(std::chrono::milliseconds guard, const char* what,
+                   const std::function<void()>& step)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    std::thread watch([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, guard, [&] { return returned; })) {
+            std::fprintf(stderr, "FAILED: %s has not returned after %lld ms\n", what,
+                         static_cast<long long>(guard.count()));
+            std::abort();
+        }
+    });
+    step();
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    changed.notify_all();
+    watch.join();
+}
 
 } // namespace
 
@@ -316,4 +404,122 @@ TEST_F(QuietPresence, ALineReadJustBeforeOfflineIsNotHandledAfterIt)
         EXPECT_EQ(StatusButton()->text(), "Offline") << row.what;
         ExpectEveryoneUnknown(row.what);
     }
+}
+
+TEST_F(NoGateway, ExitDuringForcedRetriesEndsThemAndJoinsTheWorkersWithoutAMessage)
+{
+    CurrentSettings().Change([](TSettings& s) { s.Force = true; });
+    form->LoadEntry("alice");
+    form->Gateway().Start();
+    ASSERT_TRUE(SpinUntil([&] { return tray.tips.count("VORN: Connecting...") >= 20; }))
+        << "attempts follow each other";
+
+    form->Exit();
+    ASSERT_TRUE(form->Closed());
+    EXPECT_EQ(tray.removes, 1);
+    // Longer than many attempts take: a retry loop still going would show the next one.
+    SpinUntil([] { return false; }, 500ms);
+    EXPECT_FALSE(tray.unshownTips.contains("VORN: Connecting..."))
+        << tray.unshownTips.size() << " status changes after the exit";
+    EXPECT_EQ(StatusButton()->text().toStdString(), "Offline");
+    EXPECT_EQ(form->Login().Get(), LoginState::Offline);
+    EXPECT_TRUE(messages.messages.isEmpty());
+
+    // The rest of the program's end: nothing handed over runs any more, and the main window goes
+    // with its workers.
+    BeginShutdown();
+    ReturnsWithin(kGenerousGuard, "destroying the main window, which joins the gateway's workers",
+                  [&] { form.reset(); });
+}
+
+TEST_F(Presence, SettingsOkWhileConnectedLogsInOnceWithTheNewSettingsAndOfflineOnlyStores)
+{
+    TSettings stored; // as a previous run left Vorn.ini: anonymous, the loopback gateway
+    stored.Gateway = "127.0.0.1";
+    {
+        TIniFile ini(Ini());
+        WriteSettings(ini, stored);
+    }
+    // Nothing follows a login's reply, so it is the last line of its connection.
+    server.SetScript([](const QByteArray& line) -> QList<QByteArray> {
+        if (line == "anonymous")
+            return {"2010 NAME Anonymous"};
+        if (line == "secret")
+            return {"2010 NAME john"};
+        return line.startsWith('/') ? QList<QByteArray>{line} : QList<QByteArray>{};
+    });
+    // Start-up's settings load and the dialog made when first opened, wired as the program does.
+    const TSettingsHooks hooks = MainFormSettingsHooks(*form);
+    ASSERT_TRUE(LoadSettingsWithoutDialog(Ini(), hooks));
+    std::unique_ptr<TSettingsForm> settings;
+    form->SetSettingsForm([&] {
+        settings = std::make_unique<TSettingsForm>(Ini(), hooks, CurrentSettings().Snapshot());
+        return settings.get();
+    });
+    ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == "Online"; }));
+    EXPECT_EQ(server.Received(1), "c\r\nanonymous\r\n");
+
+    struct Row
+    {
+        const char* what;
+        std::function<void(TSettingsForm&)> edit;
+        std::function<void(TSettings&)> stores;
+        QByteArray sent; // everything the new connection carries
+    };
+    const Row rows[] = {
+        // The gateway greets the new login with the line the old connection ended on.
+        {"another name for the gateway's host, anonymous still",
+         [](TSettingsForm& f) {
+             f.findChild<QComboBox*>(QStringLiteral("GatewayEdit"))
+                 ->setEditText(QStringLiteral("localhost"));
+         },
+         [](TSettings& s) { s.Gateway = "localhost"; }, "c\r\nanonymous\r\n"},
+        {"an account",
+         [](TSettingsForm& f) {
+             f.findChild<QCheckBox*>(QStringLiteral("AnonymousCheck"))->click();
+             f.findChild<QLineEdit*>(QStringLiteral("UserEdit"))->setText(QStringLiteral("john"));
+             f.findChild<QLineEdit*>(QStringLiteral("PasswordEdit"))
+                 ->setText(QStringLiteral("secret"));
+         },
+         [](TSettings& s) {
+             s.Anonymous = false;
+             s.User = "john";
+             s.Password = "secret";
+         },
+         "c\r\njohn\r\nsecret\r\n/join The Void\r\n"},
+    };
+    for (const Row& row : rows) {
+        const int old = server.Connections();
+        InSettingsDialog([&](TSettingsForm& f) {
+            row.edit(f);
+            f.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        });
+        row.stores(stored);
+        EXPECT_EQ(ReadSettings(TIniFile(Ini())), stored) << row.what;
+        ASSERT_TRUE(SpinUntil([&] {
+            return server.Connections() > old && StatusButton()->text() == "Online";
+        })) << row.what
+            << ": status " << StatusButton()->text().toStdString();
+        EXPECT_TRUE(server.EndedByClient(old)) << row.what << ": the old connection closed";
+        ASSERT_TRUE(SpinUntil([&] { return server.Received(old + 1).size() >= row.sent.size(); }))
+            << row.what;
+        // Longer than a second reconnection would take to show up.
+        SpinUntil([] { return false; }, 500ms);
+        EXPECT_EQ(server.Received(old + 1), row.sent) << row.what;
+        EXPECT_EQ(server.Connections(), old + 1) << row.what;
+    }
+
+    form->OfflineButtonClick();
+    ASSERT_TRUE(server.WaitForDisconnect(kGenerousGuard));
+    InSettingsDialog([](TSettingsForm& f) {
+        f.findChild<QLineEdit*>(QStringLiteral("UserEdit"))->setText(QStringLiteral("jane"));
+        f.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    });
+    stored.User = "jane";
+    EXPECT_EQ(ReadSettings(TIniFile(Ini())), stored);
+    SpinUntil([] { return false; }, 500ms);
+    EXPECT_EQ(server.Connections(), 3) << "offline, OK connects nothing";
+    EXPECT_EQ(form->Login().Get(), LoginState::Offline);
+    EXPECT_EQ(StatusButton()->text().toStdString(), "Offline");
+    EXPECT_TRUE(messages.messages.isEmpty());
 }

@@ -219,6 +219,7 @@ bool LoopbackGateway::receive()
     if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
         return false;
     if (received <= 0) {
+        endedByClient_.push_back(connections_);
         dropClient();
         return false;
     }
@@ -381,6 +382,13 @@ bool LoopbackGateway::ClientConnected() const
 {
     std::lock_guard lock(mutex_);
     return clientFd_ >= 0;
+}
+
+bool LoopbackGateway::EndedByClient(int connection) const
+{
+    std::lock_guard lock(mutex_);
+    return std::find(endedByClient_.begin(), endedByClient_.end(), connection) !=
+           endedByClient_.end();
 }
 
 bool LoopbackGateway::WaitForLines(size_t count, std::chrono::milliseconds timeout) const

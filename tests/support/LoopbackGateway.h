@@ -62,6 +62,9 @@ public:
     QList<QByteArray> LineTexts() const;
     int Connections() const; // accepted so far
     bool ClientConnected() const;
+    // The client closed this connection itself (its end of stream or a reset came in), rather
+    // than a later connection replacing it or the server hanging up.
+    bool EndedByClient(int connection) const;
 
     // Each waits until the condition holds or the timeout has passed, and tells which.
     bool WaitForLines(size_t count, std::chrono::milliseconds timeout) const;
@@ -113,6 +116,7 @@ private:
     int connections_ = 0;
     std::vector<Chunk> chunks_;
     std::vector<Line> lines_;
+    std::vector<int> endedByClient_;
     std::deque<Output> output_;
     qsizetype outputSent_ = 0; // of the front item
     TTcpLineFramer framer_;    // of the current connection

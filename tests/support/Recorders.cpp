@@ -23,8 +23,7 @@ void RecordingTray::Add()
 
 void RecordingTray::Update(const QIcon&, const QString& tip)
 {
-    if (present)
-        tips.append(tip.left(kMaxTip));
+    (present ? tips : unshownTips).append(tip.left(kMaxTip));
 }
 
 void RecordingTray::Remove()

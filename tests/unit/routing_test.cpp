@@ -67,6 +67,7 @@ TEST(ReceiveState, RepeatsAreDroppedAndTheLoopKeepsTheContext)
         QByteArray line;
         std::optional<Route> route;
         TReplyContext context;
+        std::uint64_t connection = 1;
     };
     const Step steps[] = {
         {"", std::nullopt, {}}, // the empty line the loop starts from
@@ -78,11 +79,15 @@ TEST(ReceiveState, RepeatsAreDroppedAndTheLoopKeepsTheContext)
         {"", Route::Nothing, {"", "alice"}}, // the gateway has gone: one empty line, then repeats
         {"", std::nullopt, {"", "alice"}},
         {"/away", Route::Echo, {"", "/away"}},
+        {"2010 NAME me", Route::LoginComplete, {"", "/away"}},
+        // The next connection's login reply is the line the last one ended on: not a repeat.
+        {"2010 NAME me", Route::LoginComplete, {"", "/away"}, 2},
+        {"2010 NAME me", std::nullopt, {"", "/away"}, 2},
     };
     TReceiveState state;
     QByteArray before;
     for (const Step& s : steps) {
-        EXPECT_EQ(state.Take(s.line), s.route) << s.line.constData();
+        EXPECT_EQ(state.Take(s.line, s.connection), s.route) << s.line.constData();
         EXPECT_EQ(state.Context(), s.context) << s.line.constData();
         EXPECT_EQ(state.Current(), s.line);
         EXPECT_EQ(state.Previous(), before);
