@@ -33,7 +33,7 @@ public:
 
     void Line(const QByteArray& line)
     {
-        const std::optional<Route> route = state_.Take(line);
+        const std::optional<Route> route = state_.Take(line, 1); // one connection throughout
         if (!route)
             return;
         (void)ConsoleColour(line);
