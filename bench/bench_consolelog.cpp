@@ -4,6 +4,7 @@
 // into the text a view draws. NewLine: one received line in the shown console window, its
 // layout and repaint included, for a short and a long log; equal times mean the window's cost
 // does not grow with the log.
+#include "bench/support/GatewayLines.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ConsoleLog.h"
 #include "gateway/ui/ConsoleUnit.h"
@@ -16,27 +17,10 @@
 namespace vorn {
 namespace {
 
-const QList<QByteArray>& sampleLines()
-{
-    static const QList<QByteArray> lines = [] {
-        QList<QByteArray> l;
-        for (int i = 0; i < 64; ++i) {
-            const QByteArray name = "Player" + QByteArray::number(i * 37 % 1000);
-            l << "/whois " + name
-              << "1018 INFO \"" + name + " is using Warcraft III The Frozen Throne in game vs ai.\""
-              << "1019 ERROR \"That user is not logged on.\""
-              << "1004 WHISPER " + name + " 0010 \"are you up for a game tonight?\""
-              << "2000 NULL";
-        }
-        return l;
-    }();
-    return lines;
-}
-
 void BM_ConsoleLogAppend(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    const QList<QByteArray>& lines = sampleLines();
+    const QList<QByteArray>& lines = bench::SampleGatewayLines();
     double memory = 0;
     double text = 0;
     for (auto _ : state) {
@@ -61,7 +45,7 @@ BENCHMARK(BM_ConsoleLogAppend)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_ConsoleLogRowText(benchmark::State& state)
 {
     static TConsoleLogModel log;
-    const QList<QByteArray>& lines = sampleLines();
+    const QList<QByteArray>& lines = bench::SampleGatewayLines();
     if (log.Count() == 0)
         for (int i = 0; i < 1000000; ++i)
             log.Append(lines[i % lines.size()], QTime(0, 0).addSecs(i));
@@ -79,7 +63,7 @@ void BM_ConsoleNewLine(benchmark::State& state)
 {
     TCommandQueue queue;
     TConsoleForm form(&queue);
-    const QList<QByteArray>& lines = sampleLines();
+    const QList<QByteArray>& lines = bench::SampleGatewayLines();
     for (int i = 0; i < int(state.range(0)); ++i)
         form.Log().Append(lines[i % lines.size()], QTime(0, 0).addSecs(i));
     form.show();

@@ -11,6 +11,7 @@
 // is: whatever the view does for it (layout, following the bottom, repainting) is in its time.
 // Prints one line on stdout: "us_per_line=.. rss_per_line=.. text_per_line=.." with the
 // resident set growth per line and the bytes of the lines themselves.
+#include "bench/support/GatewayLines.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ConsoleLog.h"
 #include "gateway/ui/ConsoleUnit.h"
@@ -39,23 +40,6 @@ long ResidentBytes()
     long resident = 0;
     statm >> size >> resident;
     return resident * sysconf(_SC_PAGESIZE);
-}
-
-const QList<QByteArray>& GatewayLines()
-{
-    static const QList<QByteArray> lines = [] {
-        QList<QByteArray> l;
-        for (int i = 0; i < 64; ++i) {
-            const QByteArray name = "Player" + QByteArray::number(i * 37 % 1000);
-            l << "/whois " + name
-              << "1018 INFO \"" + name + " is using Warcraft III The Frozen Throne in game vs ai.\""
-              << "1019 ERROR \"That user is not logged on.\""
-              << "1004 WHISPER " + name + " 0010 \"are you up for a game tonight?\""
-              << "2000 NULL";
-        }
-        return l;
-    }();
-    return lines;
 }
 
 TPingResult EchoResult(int i)
@@ -94,7 +78,7 @@ QTextEdit* NewTextEdit(QSize size)
 
 int Run(const QByteArray& mode, int lines, int every)
 {
-    const QList<QByteArray>& gateway = GatewayLines();
+    const QList<QByteArray>& gateway = bench::SampleGatewayLines();
     TCommandQueue queue;
     std::unique_ptr<QWidget> window;
     TRun run;
