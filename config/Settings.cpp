@@ -46,7 +46,13 @@ void WriteSettings(TIniFile& ini, const TSettings& s)
 TSettings TSettingsRecord::Snapshot() const
 {
     std::lock_guard lock(mutex_);
-    return settings_;
+    TSettings copy = settings_;
+    // The copy takes texts of its own here, under the lock: a worker's snapshot then never
+    // shares a text with the record, whose old texts the window thread lets go when it edits.
+    copy.Gateway.detach();
+    copy.User.detach();
+    copy.Password.detach();
+    return copy;
 }
 
 void TSettingsRecord::Assign(const TSettings& s)

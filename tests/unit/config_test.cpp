@@ -203,4 +203,11 @@ TEST(SettingsRecord, SnapshotIsACopy)
     record.Change([](TSettings& s) { s.Gateway = "useast.battle.net"; });
     EXPECT_EQ(copy.Gateway, "asia.battle.net");
     EXPECT_EQ(record.Snapshot().Gateway, "useast.battle.net");
+    // A worker's snapshot shares no text with the record, which the window thread edits.
+    record.Change([](TSettings& s) {
+        s.User = QByteArray("john");
+        s.Password = QByteArray("secret");
+    });
+    const TSettings own = record.Snapshot();
+    EXPECT_TRUE(own.Gateway.isDetached() && own.User.isDetached() && own.Password.isDetached());
 }
