@@ -40,7 +40,7 @@ QByteArray ScramblePassword(const QByteArray& s)
 
 QByteArray EncodeStoredPassword(const QByteArray& plain)
 {
-    const QByteArray scrambled = ScramblePassword(plain);
+    QByteArray scrambled = ScramblePassword(plain);
     if (lineCarries(scrambled))
         return scrambled;
     return QByteArray(kHexMarker) + scrambled.toHex();

@@ -210,7 +210,7 @@ QString HistoryFilePath(const QString& folder, QByteArrayView user)
 {
     const QString wanted = HistoryFileName(user);
     const QDir dir(folder);
-    const QString exact = dir.filePath(wanted);
+    QString exact = dir.filePath(wanted);
     if (QFileInfo(exact).isFile() || wanted.contains(QLatin1Char('/')))
         return exact;
     for (const QString& name : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
@@ -259,8 +259,8 @@ void RemoveEmptyLogFolders(const QString& folder, const QString& path)
     }
 }
 
-EHistoryError::EHistoryError(const QString& message, const QString& path)
-    : std::runtime_error(message.toStdString()), path_(path)
+EHistoryError::EHistoryError(const QString& message, QString path)
+    : std::runtime_error(message.toStdString()), path_(std::move(path))
 {}
 
 QByteArray CloseLastLine(QByteArray history)

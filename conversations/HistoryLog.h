@@ -55,7 +55,7 @@ QString HistoryFilePath(const QString& folder, QByteArrayView user);
 class EHistoryError : public std::runtime_error
 {
 public:
-    EHistoryError(const QString& message, const QString& path);
+    EHistoryError(const QString& message, QString path);
     QString path() const { return path_; }
 
 private:

@@ -61,8 +61,7 @@ void TPingThread::Execute()
             // Wakes until the failure is known belong to the cycle that failed.
             const std::uint64_t wake = wakes_.load();
             // The box says what failed; the log also says why, which is needed to mend it.
-            qWarning("VORN: ping to %s: %s", host.constData(),
-                     EchoFailureReason(echo).constData());
+            qWarning("VORN: ping to %s: %s", host.constData(), EchoFailureReason(echo).constData());
             hooks_.failure(echo.message);
             if (!ParkUntilWokenAfter(wake))
                 return;

@@ -53,7 +53,7 @@ std::optional<TIpv4Packet> ParseIpv4(QByteArrayView datagram)
     if (datagram.size() < minimumHeader)
         return std::nullopt;
     const auto first = static_cast<quint8>(datagram[0]);
-    const qsizetype headerSize = (first & 0x0F) * 4;
+    const qsizetype headerSize = qsizetype(first & 0x0F) * 4;
     const qsizetype totalSize = ReadBigEndian16(datagram, 2);
     if ((first >> 4) != 4 || headerSize < minimumHeader || totalSize < headerSize ||
         totalSize > datagram.size())

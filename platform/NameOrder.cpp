@@ -54,10 +54,10 @@ constexpr std::array<unsigned char, 128> kAsciiPrimary = [] {
     const char* const order = "\t\n\v\f\r _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789";
     unsigned char weight = 1;
     for (const char* c = order; *c != '\0'; ++c)
-        primary[size_t(*c)] = weight++;
+        primary[static_cast<unsigned char>(*c)] = weight++;
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-        primary[size_t(letter)] = weight;
-        primary[size_t(letter - 'a' + 'A')] = weight++;
+        primary[static_cast<unsigned char>(letter)] = weight;
+        primary[static_cast<unsigned char>(letter - 'a' + 'A')] = weight++;
     }
     return primary;
 }();
@@ -79,14 +79,14 @@ int CompareAscii(QByteArrayView a, QByteArrayView b)
     qsizetype i = 0;
     qsizetype j = 0;
     for (;;) {
-        while (i < a.size() && kAsciiPrimary[size_t(a[i])] == 0)
+        while (i < a.size() && kAsciiPrimary[static_cast<unsigned char>(a[i])] == 0)
             ++i;
-        while (j < b.size() && kAsciiPrimary[size_t(b[j])] == 0)
+        while (j < b.size() && kAsciiPrimary[static_cast<unsigned char>(b[j])] == 0)
             ++j;
         if (i == a.size() || j == b.size())
             return i == a.size() ? (j == b.size() ? caseOrder : -1) : 1;
-        const unsigned char pa = kAsciiPrimary[size_t(a[i])];
-        const unsigned char pb = kAsciiPrimary[size_t(b[j])];
+        const unsigned char pa = kAsciiPrimary[static_cast<unsigned char>(a[i])];
+        const unsigned char pb = kAsciiPrimary[static_cast<unsigned char>(b[j])];
         if (pa != pb)
             return pa < pb ? -1 : 1;
         if (caseOrder == 0 && a[i] != b[j])

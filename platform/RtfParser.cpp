@@ -744,7 +744,7 @@ private:
         if (n > 0 && n <= 0xFFFF) {
             character(static_cast<char16_t>(n));
         } else if (n > 0xFFFF && n <= 0x10FFFF) {
-            const char32_t cp = static_cast<char32_t>(n);
+            const auto cp = static_cast<char32_t>(n);
             character(QChar::highSurrogate(cp));
             character(QChar::lowSurrogate(cp));
         } else if (n != 0) {
@@ -848,7 +848,7 @@ private:
             entry.codePage = declaredCodePage(entry);
             while (entry.name.endsWith(QLatin1Char(' ')))
                 entry.name.chop(1);
-            fonts_.insert(entry.number, std::move(entry));
+            fonts_.insert(entry.number, entry);
             cachedFont_ = INT_MIN;
         }
         pendingFont_ = FontEntry{};

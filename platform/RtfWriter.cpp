@@ -277,7 +277,7 @@ QByteArray WriteRtfBody(const RtfDocument& document)
 
 QByteArray WriteRtf(const RtfDocument& document)
 {
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 ";
+    QByteArray out = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset0 )";
     appendFontName(out, document.fontName);
     out += ";}}\r\n";
     appendColourTable(out, document.colours);

@@ -18,7 +18,7 @@ namespace {
 // (XWayland), so the Wayland name wins when both are there.
 QString SessionDisplay()
 {
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (!wayland.isEmpty())
         return wayland;
     QString x = qEnvironmentVariable("DISPLAY");
@@ -60,7 +60,8 @@ QString LockFilePath(const QString& name, const QString& lockDir)
 
 } // namespace
 
-TSingleInstance::TSingleInstance(QString name, QString lockDir) : path_(LockFilePath(name, lockDir))
+TSingleInstance::TSingleInstance(const QString& name, const QString& lockDir)
+    : path_(LockFilePath(name, lockDir))
 {}
 
 // The file stays: removing it would let a later instance lock a new file while another still

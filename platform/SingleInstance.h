@@ -12,7 +12,7 @@ public:
     // lockDir: where the lock lives; empty means the session's runtime folder
     // ($XDG_RUNTIME_DIR, else the temporary folder with the user id in the name). The desktop
     // session (X display or Wayland display) is part of the lock's name.
-    explicit TSingleInstance(QString name, QString lockDir = {});
+    explicit TSingleInstance(const QString& name, const QString& lockDir = {});
     ~TSingleInstance(); // releases the lock if held
 
     TSingleInstance(const TSingleInstance&) = delete;

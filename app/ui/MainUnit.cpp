@@ -81,8 +81,9 @@ private:
 
 } // namespace
 
-TMainForm::TMainForm(const TMainFormOptions& options, QWidget* parent)
-    : QMainWindow(parent), options_(options), statsWindows_(std::make_unique<TStatsWindows>())
+TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)),
+      statsWindows_(std::make_unique<TStatsWindows>())
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("VORN"));
@@ -365,7 +366,7 @@ void TMainForm::BuildToolbars()
     pingLabel_->setObjectName(QStringLiteral("PingLabel"));
     pingLabel_->setToolTip(QStringLiteral("Click to open Ping history"));
     pingToolbar_->hide();
-    QAction* pingVisibility = findChild<QAction*>(QStringLiteral("PingVisibility"));
+    auto* pingVisibility = findChild<QAction*>(QStringLiteral("PingVisibility"));
     connect(pingVisibility, &QAction::toggled, pingToolbar_, &QWidget::setVisible);
     pingToolbarWatcher_ =
         new TShownStateWatcher(pingToolbar_, [this] { PingToolbarVisibleChanged(); });
@@ -538,10 +539,9 @@ void TMainForm::TrayMouse(int event)
     case TTrayIcon::LeftButtonDoubleClick:
         ShowHide();
         break;
-    case TTrayIcon::RightButtonDown:
-        // The tray shows TrayMenu at the pointer itself and closes it on a click elsewhere.
-        break;
     default:
+        // A right button: the tray shows TrayMenu at the pointer itself and closes it on a
+        // click elsewhere.
         break;
     }
 }
@@ -599,7 +599,7 @@ void TMainForm::UserListSelectItem()
 void TMainForm::ApplyMenuState()
 {
     const auto set = [this](const char* name, auto apply) {
-        if (QAction* a = findChild<QAction*>(QString::fromLatin1(name)))
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
             apply(a);
     };
     const auto enable = [&](const char* name, bool on) {

@@ -55,7 +55,7 @@ class TMainForm : public QMainWindow, public IGatewayClient
 {
     Q_OBJECT
 public:
-    explicit TMainForm(const TMainFormOptions& options, QWidget* parent = nullptr);
+    explicit TMainForm(TMainFormOptions options, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Takes the single-instance lock, adds the tray icon and restores the roster and bounds.

@@ -54,8 +54,8 @@ QTextCharFormat runFormat(const QColor& colour, bool bold)
 
 } // namespace
 
-TChatForm::TChatForm(const QByteArray& user, const QByteArray& windowName, TChatHooks hooks)
-    : QWidget(nullptr, Qt::Window), chatUser_(user), hooks_(std::move(hooks))
+TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks)
+    : QWidget(nullptr, Qt::Window), chatUser_(std::move(user)), hooks_(std::move(hooks))
 {
     setObjectName(QString::fromLatin1(windowName));
     setAttribute(Qt::WA_DeleteOnClose);

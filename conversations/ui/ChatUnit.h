@@ -47,7 +47,7 @@ public:
         Sent
     };
 
-    TChatForm(const QByteArray& user, const QByteArray& windowName, TChatHooks hooks);
+    TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks);
 
     const QByteArray& ChatUser() const { return chatUser_; }
 

@@ -87,7 +87,7 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     toolbar->setFloatable(false);
     toolbar->setIconSize(QSize(16, 16));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto addButton = [this, toolbar](const char* name, const QString& caption, int image) {
+    const auto addButton = [toolbar](const char* name, const QString& caption, int image) {
         QAction* a = toolbar->addAction(ImageIcon(image), caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(caption.trimmed());

@@ -8,7 +8,7 @@ namespace vorn {
 TFontWarmUp::TFontWarmUp()
     : thread_([] {
           // The first call fills the whole database; the list itself is not needed.
-          (void)QFontDatabase::families();
+          static_cast<void>(QFontDatabase::families());
       })
 {}
 
