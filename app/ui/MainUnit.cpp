@@ -484,22 +484,40 @@ void TMainForm::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
+void TMainForm::WriteExitState()
+{
+    // The bounds it last had, also while hidden.
+    TExitState state{roster_.Names(), std::nullopt, QRect(x(), y(), width(), height()),
+                     TBToolbarPositions(this)};
+    if (ignoreList_)
+        state.ignored = ignoreList_->Names();
+    SaveExitState(options_.iniPath, state);
+}
+
 bool TMainForm::SaveOnExit()
 {
     if (!created_)
         return true;
     try {
-        // The bounds it last had, also while hidden.
-        TExitState state{roster_.Names(), std::nullopt, QRect(x(), y(), width(), height()),
-                         TBToolbarPositions(this)};
-        if (ignoreList_)
-            state.ignored = ignoreList_->Names();
-        SaveExitState(options_.iniPath, state);
+        WriteExitState();
     } catch (const EIniWriteError& e) {
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
         return false;
     }
     return true;
+}
+
+void TMainForm::CommitData()
+{
+    if (!created_ || closed_)
+        return;
+    try {
+        WriteExitState();
+    } catch (const EIniWriteError& e) {
+        // No box: the session manager may not let one be answered, and would wait for it.
+        // The exit that follows a log-off tries again and says so.
+        qWarning("VORN: %s", e.what());
+    }
 }
 
 void TMainForm::ShowStatusTip()

@@ -121,6 +121,9 @@ public:
     void ShowHide();
     void Exit();
     void LogOffQuery(); // the desktop session ends: save like Exit
+    // The session manager asks for the data to be safe, at a log-off or at a checkpoint of a
+    // session that goes on: what Exit saves is written and the program runs on.
+    void CommitData();
     void ShowStatusTip();
     void UserListClick();
     void UserListSelectItem();
@@ -181,7 +184,8 @@ private:
     void BuildToolbars();
     void ApplyMenuState();
     void TrayUpdate();
-    bool SaveOnExit(); // false when a write failed; the message has been shown
+    bool SaveOnExit();     // false when a write failed; the message has been shown
+    void WriteExitState(); // throws EIniWriteError
     void ConnectHistoryForm();
     QAction* MakeAction(const char* name, const QString& text, int image = -1,
                         const QKeySequence& shortcut = {});

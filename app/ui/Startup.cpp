@@ -23,12 +23,14 @@
 #include "platform/TerminationWatcher.h"
 #include "platform/ui/FontWarmUp.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QuitRequestFilter.h"
 #include "platform/ui/QuitWhenShown.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 
 #include <QSessionManager>
 #include <memory>
+#include <utility>
 
 namespace vorn {
 
@@ -48,6 +50,16 @@ TSettingsHooks MainFormSettingsHooks(TMainForm& mainForm)
         mainForm.ThemeSwitcher()->SetTheme(theme);
     };
     return hooks;
+}
+
+std::function<bool()> QuitRequestHandler(TMainForm& mainForm, std::function<void()> logOff)
+{
+    return [&mainForm, logOff = std::move(logOff)] {
+        if (mainForm.Closed())
+            return false;
+        logOff();
+        return true;
+    };
 }
 
 int RunVorn(int argc, char** argv)
@@ -126,8 +138,14 @@ int RunVorn(int argc, char** argv)
     };
     TTerminationWatcher termination;
     QObject::connect(&termination, &TTerminationWatcher::terminationRequested, &mainForm, logOff);
+    // The session manager asks for the data at a log-off and at a checkpoint alike, and the
+    // session may go on; only its "die", which reaches the application as a request to quit,
+    // ends the session. Qt's own handling of that request would only try to close the windows,
+    // which the main window answers by hiding.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
-                     [logOff](QSessionManager&) { logOff(); });
+                     [&mainForm](QSessionManager&) { mainForm.CommitData(); });
+    TQuitRequestFilter quitRequest(QuitRequestHandler(mainForm, logOff));
+    app.installEventFilter(&quitRequest);
 
     const TSettingsHooks hooks = MainFormSettingsHooks(mainForm);
     // The dialog's creation is the settings load, and on the first run the welcome and the

@@ -1,5 +1,6 @@
 #include "app/ui/AddUserUnit.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/Startup.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
@@ -10,6 +11,7 @@
 #include "platform/Timing.h"
 #include "platform/ui/Browser.h"
 #include "platform/ui/PlainText.h"
+#include "platform/ui/QuitRequestFilter.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "support/Recorders.h"
@@ -279,6 +281,60 @@ TEST_F(MainForm, FailedSaveKeepsTheWindowAndTheNextExitTriesAgain)
     run->form->close();
     EXPECT_FALSE(run->form->isVisible());
     EXPECT_EQ(TIniFile(Ini()).ReadString("Users", "0", ""), "keep");
+}
+
+// The session manager asks for the data at a checkpoint too, and the session goes on: what Exit
+// saves is written, and the program stays as it was, its close box still only hiding it. A
+// failed write shows no box there, which the session manager might wait for.
+TEST_F(MainForm, ASessionSaveWritesWhatExitWritesAndTheProgramGoesOn)
+{
+    auto run = Start();
+    for (const char* n : {"zed", "alice"})
+        run->form->AddEntry(n);
+    run->ignore->Append("spammer");
+    run->form->resize(200, 400);
+    run->form->show();
+    run->form->CommitData();
+
+    const TIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadString("Users", "Count", ""), "2");
+    EXPECT_EQ(ini.ReadString("Users", "0", ""), "alice");
+    EXPECT_EQ(ini.ReadString("Ignore", "0", ""), "spammer");
+    EXPECT_EQ(ini.ReadInteger("MainForm", "Height", -1), 400);
+    EXPECT_EQ(ini.ReadInteger("Toolbar:MainToolbar", "Rev", 0), 2000);
+    EXPECT_FALSE(run->form->Closed());
+    EXPECT_FALSE(run->form->ExitFlag());
+    EXPECT_TRUE(run->tray.present);
+    EXPECT_TRUE(run->form->isVisible());
+    EXPECT_FALSE(run->form->close());
+    EXPECT_FALSE(run->form->isVisible()) << "the close box still hides";
+
+    ASSERT_TRUE(QFile::remove(Ini()));
+    ASSERT_TRUE(QDir().mkdir(Ini()));
+    run->form->AddEntry("bob");
+    run->form->CommitData();
+    EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_FALSE(run->form->Closed());
+    EXPECT_EQ(run->tray.removes, 0);
+}
+
+// The session manager's "die" reaches the application as a request to quit: it is the log-off,
+// saving and ending like Exit; once the program is ending, its own request to quit goes on.
+TEST_F(MainForm, ARequestToQuitFromOutsideIsTheLogOff)
+{
+    auto run = Start();
+    run->form->AddEntry("alice");
+    run->form->show();
+    TQuitRequestFilter filter(QuitRequestHandler(*run->form, [&] { run->form->LogOffQuery(); }));
+    qApp->installEventFilter(&filter);
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    qApp->removeEventFilter(&filter);
+
+    EXPECT_TRUE(run->form->Closed());
+    EXPECT_EQ(run->tray.removes, 1);
+    EXPECT_EQ(TIniFile(Ini()).ReadString("Users", "0", ""), "alice");
+    EXPECT_FALSE(QuitRequestHandler(*run->form, [] { ADD_FAILURE() << "a second log-off"; })());
 }
 
 TEST_F(MainForm, AddQueuesAWhoisUnlessOffline)
