@@ -15,9 +15,9 @@ packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 # CI's later stages (.ci/run): the fuzz targets need clang and its libFuzzer; ccache shortens
-# the four builds; clang-tidy checks the sources.
+# the four builds; clang-format and clang-tidy check the sources.
 if [ "${VORN_CI:-}" = 1 ]; then
-  packages+=(clang libclang-rt-14-dev ccache clang-tidy)
+  packages+=(clang libclang-rt-14-dev ccache clang-format clang-tidy)
 fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then

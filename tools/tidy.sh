@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# clang-tidy over the program's own sources with the checks of .clang-tidy; any finding fails.
+# The static checks: every C++ file as .clang-format lays it out, then clang-tidy over the
+# program's own sources with the checks of .clang-tidy; any finding fails.
 # Usage: tools/tidy.sh [BUILD_DIR]   (a configured build with compile_commands.json; default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+format=$(command -v clang-format || command -v clang-format-14 || true)
+if [ -z "$format" ]; then
+  echo "tidy: clang-format is not installed (apt-get install clang-format)" >&2
+  exit 1
+fi
+git ls-files -z '*.cpp' '*.h' | xargs -0 "$format" --dry-run --Werror
+echo "tidy: the layout of every C++ file is as .clang-format has it" >&2
+
 tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
 if [ -z "$tidy" ]; then
   echo "tidy: clang-tidy is not installed (apt-get install clang-tidy)" >&2
