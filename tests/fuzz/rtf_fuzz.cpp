@@ -1,5 +1,8 @@
 // Rich text from anywhere (our history logs, files other programs wrote, a damaged disk): the
-// parser, the text document the history views build from it, and the writer read back.
+// parser, the text documents the history views build from it (whole, and a paragraph at a time
+// as the browser loads a log), the writer read back, and the append to a log as a chat window
+// makes it.
+#include "conversations/HistoryLog.h"
 #include "platform/RtfParser.h"
 #include "platform/RtfWriter.h"
 #include "platform/ui/RtfReader.h"
@@ -59,12 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the written document reads back with other text");
     if (Indents(back) != Indents(doc))
         Fail("the written document reads back with other indents");
-    (void)ParseRtf(AppendRtfConversation(rtf, WriteRtf(doc)));
+    const QByteArray conversation = WriteRtf(doc);
+    (void)ParseRtf(AppendRtfConversation(rtf, conversation));
+    (void)ParseRtf(AppendRtfConversation(CloseLastLine(rtf.toByteArray()), conversation));
 
     if (size <= kMaxDocumentInput) {
         QTextDocument view;
         SetRtfDocument(view, doc);
         (void)view.toPlainText();
+        QTextDocument loaded;
+        ReadRtf(loaded, rtf);
+        (void)loaded.toPlainText();
     }
     return 0;
 }

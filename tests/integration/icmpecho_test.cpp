@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(, IcmpEchoOnThisSystem,
 // None of these may reach a name server: the "invalid" names are refused before any lookup, and
 // the C library refuses the empty name itself. In a network of its own, a lookup that went wrong
 // could not leave the machine either.
-TEST(IcmpEcho, HostWithoutAddressGivesMessage2)
+TEST(IcmpEcho, HostWithoutAddressGivesHostNotFound)
 {
     const auto check = [] {
         const QByteArray hosts[] = {
@@ -129,14 +129,14 @@ TEST(IcmpEcho, FiredCancelEndsTheCycleBeforeItStarts)
               TEchoOutcome::Cancelled);
 }
 
-TEST(IcmpEcho, AnySocketKindFallsBackAndNoSocketAtAllGivesMessage4)
+TEST(IcmpEcho, AnySocketKindFallsBackAndNoSocketAtAllGivesServiceUnavailable)
 {
     using K = TIcmpSocketKind;
     const struct
     {
         K kind;
         bool datagramAllowed, rawAllowed;
-        bool replied; // else message 4
+        bool replied; // else the service is unavailable
     } cases[] = {
         {K::Any, true, true, true},       {K::Any, false, true, true},
         {K::Any, true, false, true},      {K::Any, false, false, false},

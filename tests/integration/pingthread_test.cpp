@@ -318,7 +318,7 @@ TEST_F(PingThreadOnLoopback, RealEchoesGiveTimes)
 }
 
 // The names under "invalid" never reach a resolver: the echo layer answers them itself.
-TEST_F(PingThreadOnLoopback, HostWithoutAddressShowsMessage2OnceAndLeavesTheFigures)
+TEST_F(PingThreadOnLoopback, HostWithoutAddressShowsHostNotFoundOnceAndLeavesTheFigures)
 {
     MessageRecorder boxes;
     TPingTally tally;
