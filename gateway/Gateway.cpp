@@ -98,6 +98,11 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
         login_.Set(LoginState::Connecting);
         Synchronize([this] { client_.ShowLoginState(); });
         login_.Set(LoginState::Offline);
+        if (Cancelled(epoch)) {
+            // A disconnect while "Connecting..." went up may have shown its state before it.
+            Synchronize([this] { client_.ShowLoginState(); });
+            return;
+        }
         const TSettings settings = CurrentSettings().Snapshot();
         connection_.SetHost(settings.Gateway);
         const bool opened = connection_.OpenConnection();
@@ -114,6 +119,9 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
                 connection_.SendLine(settings.Password);
             }
             Synchronize([&] {
+                // An Offline that came while the login went out has emptied the queue for good.
+                if (Cancelled(epoch))
+                    return;
                 if (!settings.Anonymous)
                     InsertCommand("/join The Void", CommandKind::Program);
                 if (queue_.Count() < 4)

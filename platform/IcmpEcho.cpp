@@ -1,6 +1,7 @@
 #include "platform/IcmpEcho.h"
 
 #include "platform/CancelSignal.h"
+#include "platform/HostLookup.h"
 #include "platform/IcmpPacket.h"
 
 #include <QRandomGenerator>
@@ -52,28 +53,47 @@ bool IsUnderInvalidDomain(QByteArray name)
     return name == "invalid" || name.endsWith(".invalid");
 }
 
-std::optional<in_addr> LookUpIpv4(const QByteArray& host, int& error)
+enum class TLookup
 {
-    if (host.contains('\0') || IsUnderInvalidDomain(host)) {
+    Found,
+    NotFound,
+    Cancelled,
+};
+
+// The lookup runs on a thread of its own so that the cancel (the program ending) need not wait
+// for a name server that does not answer.
+TLookup LookUpIpv4(const QByteArray& host, int cancelFd, in_addr& address, int& error)
+{
+    if (host.isEmpty() || host.contains('\0') || IsUnderInvalidDomain(host)) {
         error = EAI_NONAME;
-        return std::nullopt;
+        return TLookup::NotFound;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM; // one entry per address instead of one per socket type
-    addrinfo* found = nullptr;
-    error = getaddrinfo(host.constData(), nullptr, &hints, &found);
-    if (error != 0)
-        return std::nullopt;
-    std::optional<in_addr> address;
-    for (const addrinfo* each = found; each && !address; each = each->ai_next) {
-        if (each->ai_family == AF_INET && each->ai_addr)
-            address = reinterpret_cast<const sockaddr_in*>(each->ai_addr)->sin_addr;
+    if (inet_pton(AF_INET, host.constData(), &address) == 1)
+        return TLookup::Found;
+    const auto lookup = THostLookup::Start(host);
+    if (!lookup) {
+        error = EAI_SYSTEM;
+        return TLookup::NotFound;
     }
-    freeaddrinfo(found);
-    if (!address)
-        error = EAI_NONAME;
-    return address;
+    for (;;) {
+        pollfd watched[2] = {{lookup->DoneFd(), POLLIN, 0}, {cancelFd, POLLIN, 0}};
+        const int ready = poll(watched, cancelFd >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) {
+            error = EAI_SYSTEM;
+            return TLookup::NotFound;
+        }
+        if (ready > 0 && cancelFd >= 0 && (watched[1].revents & (POLLIN | POLLERR | POLLHUP)))
+            return TLookup::Cancelled;
+        if (ready > 0 && watched[0].revents != 0)
+            break;
+    }
+    const auto found = lookup->Address();
+    if (!found) {
+        error = lookup->Error();
+        return TLookup::NotFound;
+    }
+    address = *found;
+    return TLookup::Found;
 }
 
 std::optional<TSocket> OpenSocket(TIcmpSocketKind wanted, int& error)
@@ -153,11 +173,18 @@ TEchoResult TIcmpEchoer::Echo(const QByteArray& host, int timeoutMs)
         return TEchoResult::Cancelled();
 
     int error = 0;
-    const auto target = LookUpIpv4(host, error);
-    if (!target)
+    in_addr address{};
+    switch (LookUpIpv4(host, options_.cancelFd, address, error)) {
+    case TLookup::Found:
+        break;
+    case TLookup::NotFound:
         return TEchoResult::Failed(TPingMessage::HostNotFound, error);
+    case TLookup::Cancelled:
+        return TEchoResult::Cancelled();
+    }
     if (IsSignalled(options_.cancelFd))
         return TEchoResult::Cancelled();
+    const std::optional<in_addr> target = address;
 
     const auto socket = OpenSocket(options_.socketKind, error);
     if (!socket)

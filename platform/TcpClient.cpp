@@ -1,5 +1,6 @@
 #include "platform/TcpClient.h"
 
+#include "platform/HostLookup.h"
 #include "platform/TcpLineFramer.h"
 
 #include <arpa/inet.h>
@@ -98,22 +99,6 @@ TTcpOpenResult resultOfErrno(int error)
     }
 }
 
-// The system's lookup cannot be interrupted, so it runs on a thread of its own that reports
-// through an eventfd; a caller that gives up leaves the thread to finish into the shared state.
-struct Lookup
-{
-    int doneFd = -1;
-    std::mutex mutex;
-    bool found = false;
-    in_addr address{};
-
-    ~Lookup()
-    {
-        if (doneFd >= 0)
-            ::close(doneFd);
-    }
-};
-
 TTcpOpenResult resolve(const QByteArray& host, int wakeFd, Deadline deadline, in_addr& address)
 {
     if (host.isEmpty() || host.contains('\0'))
@@ -121,39 +106,15 @@ TTcpOpenResult resolve(const QByteArray& host, int wakeFd, Deadline deadline, in
     if (::inet_pton(AF_INET, host.constData(), &address) == 1)
         return TTcpOpenResult::Connected;
 
-    auto lookup = std::make_shared<Lookup>();
-    lookup->doneFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (lookup->doneFd < 0)
+    const auto lookup = THostLookup::Start(host);
+    if (!lookup)
         return TTcpOpenResult::Failed;
-    try {
-        std::thread([lookup, name = host.toStdString()] {
-            addrinfo hints{};
-            hints.ai_family = AF_INET;
-            hints.ai_socktype = SOCK_STREAM;
-            addrinfo* results = nullptr;
-            const int error = ::getaddrinfo(name.c_str(), nullptr, &hints, &results);
-            {
-                std::lock_guard lock(lookup->mutex);
-                if (error == 0 && results != nullptr && results->ai_family == AF_INET) {
-                    lookup->found = true;
-                    lookup->address =
-                        reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr;
-                }
-            }
-            if (results != nullptr)
-                ::freeaddrinfo(results);
-            signal(lookup->doneFd);
-        }).detach();
-    } catch (const std::system_error&) {
-        return TTcpOpenResult::Failed;
-    }
-
-    if (const auto failed = OpenFailure(waitFor(lookup->doneFd, POLLIN, wakeFd, deadline)))
+    if (const auto failed = OpenFailure(waitFor(lookup->DoneFd(), POLLIN, wakeFd, deadline)))
         return *failed;
-    std::lock_guard lock(lookup->mutex);
-    if (!lookup->found)
+    const auto found = lookup->Address();
+    if (!found)
         return TTcpOpenResult::HostNotFound;
-    address = lookup->address;
+    address = *found;
     return TTcpOpenResult::Connected;
 }
 

@@ -550,6 +550,33 @@ TEST_F(GatewayTest, OfflineWhileAwayLeavesTheQueueEmpty)
     EXPECT_EQ(client.caption, "Offline");
 }
 
+// Offline pressed while the login goes out: the connect's last step, which queues the join and
+// the poll pass on the window thread, comes after the Offline and must not fill the queue that
+// the Offline emptied.
+TEST_F(GatewayTest, OfflineWhileTheLoginGoesOutLeavesTheQueueEmpty)
+{
+    Account("john", "pw");
+    Create(server.Port());
+    std::atomic<bool> offline{false};
+    // Runs on the connection worker, after each line it sends; the Offline's work goes to the
+    // window thread as the Offline button's would.
+    gateway->Connection().SetSentObserver([&](const QByteArray& line) {
+        if (line != "pw")
+            return;
+        gateway->Disconnect();
+        Synchronize([&] { gateway->RosterReset(); });
+        offline = true;
+    });
+    gateway->Start();
+    ASSERT_TRUE(SpinUntil([&] { return offline.load(); }));
+    SpinUntil([] { return false; }, 300ms);
+    EXPECT_EQ(gateway->Queue().Count(), 0);
+    EXPECT_EQ(client.caption, "Offline");
+    EXPECT_TRUE(gateway->Login().IsOffline());
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_TRUE(SentCommands().isEmpty());
+}
+
 TEST_F(GatewayTest, AReconnectionWhileAwayAsksForAwayAgainAfterTheJoin)
 {
     Account("john", "pw");
