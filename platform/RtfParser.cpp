@@ -761,7 +761,9 @@ private:
         }
         switch (state_.destination) {
         case Destination::Body:
-            if (ch < 0x20 && ch != u'\t')
+            // Line ends are the file's structure, never its text; other controls are text that a
+            // gateway sent (and the writer wrote as \uN).
+            if (ch == u'\r' || ch == u'\n')
                 return;
             startRun();
             run_.text.append(QChar(sanitised(ch)));

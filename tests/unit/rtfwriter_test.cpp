@@ -126,7 +126,16 @@ TEST(RtfWriter, EscapesTheFontName)
 
 TEST(RtfWriter, ReadsBackWhatItWrote)
 {
+    // Every control a gateway line can hold (its CR and LF become line separators before they
+    // reach a log), DEL, and the unassigned bytes of the code page, shown as C1 controls.
+    QString controls;
+    for (char16_t c = 1; c < 0x20; ++c) {
+        if (c != u'\r' && c != u'\n')
+            controls += QChar(c);
+    }
+    controls += QStringLiteral("\u007F\u0081\u008D\u008F\u0090\u009D");
     const QList<QString> texts = {
+        controls,
         QStringLiteral("Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ"),
         QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy"),
         QStringLiteral("€ 5, “quotes” – dash… ™ ©"),
