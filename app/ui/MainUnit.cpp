@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <utility>
 
@@ -100,6 +101,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     QApplication::setWindowIcon(windowIcon());
     setFont(WindowFont());
     themeSwitcher_ = new TBXSwitcher(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (QWidget* active = QApplication::activeWindow())
+            lastActiveWindow_ = active;
+    });
 
     // The stored bounds win over what the toolbars would like: a narrow window folds the
     // toolbars' items into their extension menus.
@@ -300,7 +305,9 @@ void TMainForm::BuildActions()
     trayExit->setObjectName(QStringLiteral("ExitButton"));
     trayMenu_->addAction(trayExit);
     connect(showHide, &QAction::triggered, this, [this] { ShowHide(); });
+    // The tray's Status menu holds the same items, and opening it is the same choice.
     connect(statusMenu_, &QMenu::aboutToShow, this, [this] { StatusButtonClick(); });
+    connect(trayStatus, &QMenu::aboutToShow, this, [this] { StatusButtonClick(); });
     const auto onStatus = [this](const char* name, void (TMainForm::*handler)()) {
         connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
                 [this, handler] { (this->*handler)(); });
@@ -548,7 +555,11 @@ void TMainForm::TrayMouse(int event)
 {
     switch (event) {
     case TTrayIcon::LeftButtonDown:
-        if (QWidget* w = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+        // A click on the tray has usually taken the activation away from the program: its
+        // active window is then the one it had last.
+        if (QWidget* w = QApplication::activeWindow() ? QApplication::activeWindow()
+                         : lastActiveWindow_          ? lastActiveWindow_.data()
+                                                      : this;
             w->isVisible()) {
             w->raise();
             w->activateWindow();

@@ -11,6 +11,7 @@
 #include "ping/PingThread.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -194,6 +195,7 @@ private:
     std::unique_ptr<TSingleInstance> lock_;
     bool exitFlag_ = false;
     bool trayAvailable_ = true;
+    QPointer<QWidget> lastActiveWindow_; // the program's window that was active last
     bool minimize_ = false;
     bool created_ = false;
     bool closed_ = false;

@@ -23,7 +23,7 @@ void RecordingTray::Add()
 
 void RecordingTray::Update(const QIcon&, const QString& tip)
 {
-    (present ? tips : unshownTips).append(tip.left(kMaxTip));
+    (present ? tips : unshownTips).append(tip);
 }
 
 void RecordingTray::Remove()

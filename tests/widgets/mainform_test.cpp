@@ -32,11 +32,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace vorn;
 using namespace vorn::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -617,12 +619,20 @@ TEST_F(MainForm, StatisticsAndProfilesUseTheSelectedEntry)
 TEST_F(MainForm, AnonymousAccessHidesAwayAndDndInTheStatusMenu)
 {
     auto run = Start();
-    for (bool anonymous : {true, false}) {
-        CurrentSettings().Change([&](TSettings& s) { s.Anonymous = anonymous; });
-        run->form->StatusButtonClick();
-        EXPECT_EQ(run->Action("AwayButton")->isVisible(), !anonymous);
-        EXPECT_EQ(run->Action("DNDButton")->isVisible(), !anonymous);
-        EXPECT_TRUE(run->Action("OnlineButton")->isVisible());
+    // The status button's menu and the tray's Status menu, which hold the same items.
+    auto* statusMenu = run->form->findChild<QMenu*>(QStringLiteral("StatusMenu"));
+    ASSERT_NE(statusMenu, nullptr);
+    ASSERT_NE(run->Action("TrayStatusButton"), nullptr);
+    QMenu* trayStatus = run->Action("TrayStatusButton")->menu();
+    ASSERT_NE(trayStatus, nullptr);
+    for (QMenu* menu : {statusMenu, trayStatus}) {
+        for (bool anonymous : {true, false}) {
+            CurrentSettings().Change([&](TSettings& s) { s.Anonymous = anonymous; });
+            emit menu->aboutToShow();
+            EXPECT_EQ(run->Action("AwayButton")->isVisible(), !anonymous);
+            EXPECT_EQ(run->Action("DNDButton")->isVisible(), !anonymous);
+            EXPECT_TRUE(run->Action("OnlineButton")->isVisible());
+        }
     }
 }
 
@@ -675,8 +685,15 @@ TEST_F(MainForm, ALongTrayHintIsCutTo127Characters)
 {
     auto run = Start();
     run->form->PostTrayNotice(QString(300, QLatin1Char('x')), 0, false);
-    EXPECT_EQ(run->tray.tips.last().size(), 127);
     EXPECT_EQ(run->form->TrayHint().size(), 300) << "the field keeps the whole text";
+    // The cut is the tray icon's own.
+    TTrayIcon tray;
+    tray.Add();
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    tray.Update(QIcon(picture), run->tray.tips.last());
+    EXPECT_EQ(tray.Tip(), QString(127, QLatin1Char('x')));
+    tray.Remove();
 }
 
 TEST_F(MainForm, DoubleClickOnTheTrayTogglesTheWindow)
@@ -714,7 +731,24 @@ TEST_F(MainForm, TheTrayMenuAndTheSinglePresses)
     EXPECT_EQ(items[3]->objectName(), "ExitButton");
     EXPECT_EQ(items[3]->text(), "Exit");
 
-    // A single left press only brings a shown window forward; it never shows a hidden one.
+    // A single left press brings the program's window that was active last forward, also once
+    // the click on the tray has taken the activation away; it never shows a hidden one.
+    run->form->show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == &other; }));
+    // A window that is none of the program's, as another program's would be, takes the activation.
+    QWindow elsewhere;
+    elsewhere.show();
+    elsewhere.requestActivate();
+    ASSERT_TRUE(SpinUntil([&] { return QGuiApplication::focusWindow() == &elsewhere; }));
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    emit run->tray.mouseEvent(TTrayIcon::LeftButtonDown);
+    EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() != nullptr; }));
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+    elsewhere.hide();
+    other.hide();
     run->form->hide();
     emit run->tray.mouseEvent(TTrayIcon::LeftButtonDown);
     EXPECT_FALSE(run->form->isVisible());

@@ -142,7 +142,7 @@ TEST_F(Markup, TheRosterTipAndTheTrayNoticeShowItAsCharacters)
     ASSERT_EQ(form.Roster().At(0).icon, kPresenceOnline);
     const QString notice =
         QStringLiteral("VORN: User ") + toDisplay(text) + QStringLiteral(" is online");
-    EXPECT_TRUE(tray.tips.contains(notice.left(TTrayIcon::kMaxTip)));
+    EXPECT_TRUE(tray.tips.contains(notice));
 
     TUserListView* list = form.UserList();
     Hover(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
