@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Vorn needs from Debian's packages, builds it, then runs it or its tests.
-#   ./setup.sh run    build and start Vorn against the local gateway simulator, with a demo
-#                     roster (nothing leaves this machine)
+#   ./setup.sh run    build and start Vorn, with its Vorn.ini and history beside the executable
+#   ./setup.sh demo   build and start Vorn against the local gateway simulator, with a demo
+#                     roster in a folder of its own that goes at the end (nothing leaves this
+#                     machine)
 #   ./setup.sh test   build and run the whole test suite
 #   ./setup.sh bench  build and run the benchmarks, printing their table (bench/run.sh)
 # Extra arguments after "test" go to ctest, after "bench" to bench/run.sh (which measures).
@@ -47,11 +49,14 @@ cmake --build "$build" -j "$jobs"
 
 case "$mode" in
   run)
-    VORN_BUILD_DIR="$build" exec tools/gateway-sim/run-demo.sh ;;
+    # From here, the folder the notification sounds are looked up in (sounds/).
+    exec "$build/vorn" "$@" ;;
+  demo)
+    VORN_BUILD_DIR="$build" exec tools/gateway-sim/run-demo.sh "$@" ;;
   test)
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;
   bench)
     exec bench/run.sh "$build" "$@" ;;
   *)
-    echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+    echo "usage: $0 run|demo|test|bench" >&2; exit 2 ;;
 esac
