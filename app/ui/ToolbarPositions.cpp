@@ -120,13 +120,13 @@ void TBIniLoadPositions(QMainWindow* window, const QString& iniPath, const QByte
     const auto sameLayout = [](const Placement& a, const Placement& b) {
         return a.toolbar == b.toolbar && a.area == b.area && a.row == b.row;
     };
-    // Moving a toolbar hides and shows it again; leave a layout that is already right alone, so
-    // a toolbar whose visibility means something (pinging) is not toggled for nothing.
+    // Adding a toolbar the window already holds moves it without hiding it (removing it first
+    // would hide it and show it again), so a toolbar whose visibility means something (pinging)
+    // is not toggled by a new layout.
     if (!std::equal(now.begin(), now.end(), wanted.begin(), wanted.end(), sameLayout)) {
         for (const Placement& p : wanted) {
             visibility.try_emplace(p.toolbar, !p.toolbar->isHidden());
             window->removeToolBarBreak(p.toolbar);
-            window->removeToolBar(p.toolbar);
         }
         const Placement* previous = nullptr;
         for (const Placement& p : wanted) {

@@ -250,6 +250,36 @@ TEST_F(MainForm, ToolbarLayoutMovesBetweenDocksAndIgnoresOtherRevisions)
     EXPECT_EQ(run->form->toolBarArea(run->form->PingToolbar()), Qt::TopToolBarArea);
 }
 
+// A new layout moves toolbars without hiding them on the way: the ping toolbar's shown state
+// starts and parks pinging, and a move must not look like the person hiding and showing it.
+TEST_F(MainForm, ANewToolbarLayoutMovesAShownToolbarWithoutHidingIt)
+{
+    struct HideCounter : QObject
+    {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            hides += e->type() == QEvent::HideToParent;
+            return false;
+        }
+    } counter;
+    auto run = Start();
+    run->form->show();
+    run->form->PingToolbar()->show();
+    run->form->PingToolbar()->installEventFilter(&counter);
+    {
+        TIniFile ini(Ini());
+        ini.WriteInteger("Toolbar:PingToolbar", "Rev", 2000);
+        ini.WriteInteger("Toolbar:PingToolbar", "Visible", 1);
+        ini.WriteString("Toolbar:PingToolbar", "DockedTo", "BottomDock");
+    }
+    TBIniLoadPositions(run->form.get(), Ini(), "Toolbar:");
+    EXPECT_EQ(run->form->toolBarArea(run->form->PingToolbar()), Qt::BottomToolBarArea);
+    EXPECT_FALSE(run->form->PingToolbar()->isHidden());
+    EXPECT_EQ(counter.hides, 0);
+    run->form->PingToolbar()->removeEventFilter(&counter);
+}
+
 TEST_F(MainForm, CloseBoxHidesAndSavesNothing)
 {
     auto run = Start();
