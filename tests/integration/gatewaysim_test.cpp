@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace vorn::sim;
@@ -474,6 +475,8 @@ TEST(SimArguments, UsersFileAndTheDemoRoster)
 class GatewaySimOverTcp : public ::testing::Test
 {
 protected:
+    static constexpr std::chrono::milliseconds kFloodInterval{50};
+
     void SetUp() override
     {
         TGatewaySimOptions options;
@@ -481,6 +484,8 @@ protected:
         options.users = testUsers();
         options.changeInterval = 0ms;
         options.session.replyDelayMin = options.session.replyDelayMax = 10ms;
+        // The flood rule as the gateway has it (one line per interval), at a sixtieth of its pace.
+        options.session.floodInterval = kFloodInterval;
         sim = std::make_unique<TGatewaySim>(options);
         QByteArray error;
         ASSERT_TRUE(sim->Start(&error)) << error.constData();
@@ -522,6 +527,7 @@ TEST_F(GatewaySimOverTcp, LoginWhoisWhisperAndFlood)
         client.ReadLine().text,
         QByteArrayLiteral(
             R"~(1018 INFO "grubby@northrend is using Warcraft III The Frozen Throne in game 1v1 EI.")~"));
+    std::this_thread::sleep_for(kFloodInterval + 10ms); // the next line keeps to the pace
     ASSERT_TRUE(client.SendLine("/w grubby@northrend hi"));
     EXPECT_TRUE(
         readUntil(client, "1004 WHISPER").last().startsWith("1004 WHISPER grubby@northrend "));

@@ -28,7 +28,7 @@ QByteArray SimUsage()
            "  --refuse               refuse every login\n"
            "  --seed N               seed of the presence changes (1)\n"
            "  --change-interval S    seconds between presence changes, 0 for none (20)\n"
-           "  --flood-burst N        lines a client may send at once, 0 for no limit (5)\n"
+           "  --flood-burst N        lines a client may send at once, 0 for no limit (1)\n"
            "  --flood-interval MS    after the burst, one line per MS on average (3000)\n"
            "  --verbose              log every line and change to stderr\n";
 }

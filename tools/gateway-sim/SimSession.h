@@ -20,7 +20,7 @@ struct TSimConfig
     QList<TSimAccount> accounts{{"demo", "demo"}};
     bool anonymous = true; // "anonymous" logs in without a password
     bool refuse = false;   // answer every login with a refusal
-    int floodBurst = 5;
+    int floodBurst = 1;    // a client that sends faster than one line per interval is dropped
     std::chrono::milliseconds floodInterval{3000};
     std::chrono::milliseconds replyDelayMin{1000}; // before a simulated user whispers back
     std::chrono::milliseconds replyDelayMax{2000};
