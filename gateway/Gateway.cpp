@@ -16,6 +16,10 @@ TGateway::TGateway(IGatewayClient& client, quint16 port, QObject* parent)
     const TTimings t = Timings();
     pollTimer_.setInterval(t.pollIntervalMs);
     responseTimer_.setInterval(t.responseTimeoutMs);
+    // Qt's default timers may fire up to 5 % early (five seconds of the poll interval); these
+    // intervals are the protocol's.
+    pollTimer_.setTimerType(Qt::PreciseTimer);
+    responseTimer_.setTimerType(Qt::PreciseTimer);
     connect(&pollTimer_, &QTimer::timeout, this, [this] { PollPass(); });
     connect(&responseTimer_, &QTimer::timeout, this, [this] { Reconnect(); });
     // Created suspended, in this order; none runs before it is started.

@@ -404,6 +404,7 @@ bool TMainForm::FormCreate()
         connect(options_.tray, &TTrayIcon::mouseEvent, this, [this](int e) { TrayMouse(e); });
     }
     trayTimer_.setSingleShot(true);
+    trayTimer_.setTimerType(Qt::PreciseTimer);
     trayTimer_.setInterval(Timings().trayNoticeMs);
     connect(&trayTimer_, &QTimer::timeout, this, [this] { TrayTimerTimer(); });
     gateway_ = std::make_unique<TGateway>(*this, options_.gatewayPort);

@@ -10,6 +10,7 @@
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -431,12 +432,22 @@ TEST_F(GatewayTest, ASilentGatewayIsReconnectedAfterTheResponseInterval)
     client.roster = {"a"};
     Create(server.Port());
     gateway->Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
+    // Before the login's reply, so before the "/whois a" leaves and starts the response timer.
+    const auto beforeTheTimer = LoopbackGateway::Clock::now();
     LogIn();
     ASSERT_TRUE(WaitForCommands(1, 1));
     // Nothing answers the "/whois a".
     ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
     ASSERT_TRUE(SpinUntil([&] { return server.Received(2).startsWith("c\r\nanonymous\r\n"); }));
     EXPECT_TRUE(client.errors.isEmpty());
+    // Not before the response interval: the timer does not fire early, whatever the load.
+    const auto chunks = server.Chunks();
+    const auto reconnected =
+        std::find_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.connection == 2; });
+    ASSERT_NE(reconnected, chunks.end());
+    EXPECT_GE(reconnected->at - beforeTheTimer,
+              std::chrono::milliseconds(Timings().responseTimeoutMs));
 }
 
 TEST_F(GatewayTest, RefusalsAndFailedLoginsGoOfflineForGoodEvenWithForce)
