@@ -122,6 +122,18 @@ protected:
                 out.append(l.text);
         return out;
     }
+    // The queue holds what is left of the poll pass, or a new pass after it: nothing was lost
+    // from it and nothing came into it.
+    bool QueueHoldsTheRestOfThePass() const
+    {
+        const QList<QByteArray> queued = Texts(form->CommandQueue());
+        for (qsizetype sent = 0; sent <= pass.size(); ++sent) {
+            QList<QByteArray> rest = pass.mid(sent);
+            if (queued == rest || queued == rest + pass)
+                return true;
+        }
+        return false;
+    }
     QList<QByteArray> Logged() const
     {
         QList<QByteArray> out;
@@ -197,9 +209,12 @@ TEST_F(HostileGateway, AHundredMebibytesWithoutALineEndCostNoMoreThanTheLineCap)
     EXPECT_EQ(longLine.count('x'), longLine.size());
     std::printf("resident memory grew by %.1f MiB while 100 MiB came without a line end\n",
                 double(peak - before) / double(1 << 20));
-    EXPECT_LT(peak - before, 64 << 20) << "resident memory grew by " << (peak - before) << " bytes";
+    // The cap, the socket's buffers and what a sanitizer's allocator holds back come to about
+    // 3 MiB (11 MiB under the sanitizers); a line that was kept would be 100 MiB.
+    EXPECT_LT(peak - before, 24 << 20) << "resident memory grew by " << (peak - before) << " bytes";
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_EQ(form->StatusCaption(), "Online");
+    EXPECT_TRUE(QueueHoldsTheRestOfThePass()) << Texts(form->CommandQueue()).join(", ").constData();
 }
 
 TEST_F(HostileGateway, NulAndFfBytesReachTheRosterAndTheConsoleByteForByte)
@@ -223,6 +238,7 @@ TEST_F(HostileGateway, NulAndFfBytesReachTheRosterAndTheConsoleByteForByte)
     ASSERT_TRUE(SpinUntil([&] { return Logged().size() >= 4; }));
     EXPECT_EQ(Logged().mid(1, 3), (QList<QByteArray>{"/whois " + name, reply, lone}));
     EXPECT_EQ(Commands(1).value(0), "/whois " + name) << "and the same bytes went out";
+    EXPECT_TRUE(QueueHoldsTheRestOfThePass()) << Texts(form->CommandQueue()).join(", ").constData();
 }
 
 // A name the gateway sent (a whisper's sender, added to the roster) and a password from
@@ -313,6 +329,7 @@ TEST_F(HostileGateway, AFloodOfLinesIsReadInOrderWhileTheWindowThreadKeepsAnswer
     EXPECT_EQ(outOfOrder, 0);
     EXPECT_GE(ticksWhileFlooded, 10) << "the window thread's timers ran during the flood";
     std::printf("flood of %d lines read in %d heartbeats of 20 ms\n", kTotal, ticksWhileFlooded);
+    EXPECT_TRUE(QueueHoldsTheRestOfThePass()) << Texts(form->CommandQueue()).join(", ").constData();
 
     // Still the same connection, still answering.
     const qsizetype asked = Commands(1).count("/whois alice");
@@ -411,7 +428,11 @@ TEST_F(HostileGateway, AWhoisEchoWithAMebibyteArgumentIsHarmless)
     Echo();
     LogIn(1);
     const QByteArray huge(1 << 20, 'a');
-    for (const QByteArray& argument : {huge, "alice" + huge, "alice " + huge}) {
+    // The first echo fits the line cap whole and becomes the reply context as it is; the others
+    // come cut to the cap.
+    const QByteArray wholeUnderTheCap(
+        TTcpLineFramer::MaxLineBytes - qsizetype(sizeof "/whois ") + 1, 'b');
+    for (const QByteArray& argument : {wholeUnderTheCap, huge, "alice" + huge, "alice " + huge}) {
         server.SendLine("/whois " + argument);
         server.SendLine("1018 INFO \"" + argument + " is away (" + argument + ")\"");
     }
@@ -421,4 +442,5 @@ TEST_F(HostileGateway, AWhoisEchoWithAMebibyteArgumentIsHarmless)
     EXPECT_EQ(form->Roster().At(0).dndMessage, "busy");
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_TRUE(QueueHoldsTheRestOfThePass()) << Texts(form->CommandQueue()).join(", ").constData();
 }
