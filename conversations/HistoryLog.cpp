@@ -230,10 +230,10 @@ QStringList HistoryLogFiles(const QString& folder)
 {
     QStringList out;
     const auto walk = [&out](const auto& self, const QDir& dir, const QString& prefix) -> void {
-        for (const QString& name :
-             dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
-            // A write cut off by a kill leaves its temporary; it is not a log of anyone (no
-            // name of ours begins with a dot), and the next write of that log removes it.
+        // The folder's normal files: no name of ours begins with a dot, so a hidden file (a
+        // desktop's folder settings, or the temporary a write cut off by a kill leaves, which
+        // the next write of that log removes) is no log of anyone.
+        for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort)) {
             if (!IsReplacementTemporary(name))
                 out.append(prefix + name);
         }

@@ -259,14 +259,17 @@ TEST_F(HistoryLog, TemporariesLeftByAKillGoWithTheNextWrite)
 }
 
 // The browser's list: what a kill left half-written is no one's log.
-TEST_F(HistoryLog, TheListOfLogsLeavesOutTemporaries)
+// Only the folder's normal files: no log of ours begins with a dot (a leading dot of a name is
+// written %2E), so temporaries and a desktop's hidden files are no one's log.
+TEST_F(HistoryLog, TheListOfLogsLeavesOutTemporariesAndHiddenFiles)
 {
-    for (const char* name : {"john", ".john.Ab12Cd", ".john.Ab12C", "john.tmp", "%2Ejohn.Ab12Cd"})
+    for (const char* name :
+         {"john", ".john.Ab12Cd", ".john.Ab12C", ".directory", "john.tmp", "%2Ejohn.Ab12Cd"})
         writeFile(Path(QString::fromLatin1(name)), "{\\rtf1 }");
     QStringList logs = HistoryLogFiles(dir.path());
     logs.sort();
-    EXPECT_EQ(logs, (QStringList{QStringLiteral("%2Ejohn.Ab12Cd"), QStringLiteral(".john.Ab12C"),
-                                 QStringLiteral("john"), QStringLiteral("john.tmp")}));
+    EXPECT_EQ(logs, (QStringList{QStringLiteral("%2Ejohn.Ab12Cd"), QStringLiteral("john"),
+                                 QStringLiteral("john.tmp")}));
 }
 
 TEST(HistoryFileName, MapsNamesIntoOneFileInTheFolderAndBack)
