@@ -190,6 +190,35 @@ TEST_F(GatewayTest, AnonymousLoginSendsExactlyTheLoginLines)
     EXPECT_EQ(gateway->Queue().At(0).text, kControlMarker) << "an empty roster: the marker alone";
 }
 
+// The poll pass of an empty roster is the control marker alone: it leaves the queue without a
+// line on the wire and starts the poll timer.
+TEST_F(GatewayTest, TheControlMarkerSendsNothingAndStartsThePollTimer)
+{
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    ASSERT_TRUE(SpinUntil([&] { return gateway->PollTimerActive(); }));
+    EXPECT_EQ(gateway->Queue().Count(), 0);
+    EXPECT_TRUE(SentCommands().isEmpty());
+    EXPECT_EQ(server.Received(), QByteArray("c\r\nanonymous\r\n"));
+}
+
+// A command typed while offline waits for the login, and the join goes out before it.
+TEST_F(GatewayTest, ACommandTypedWhileOfflineLeavesAfterTheJoin)
+{
+    Account("john", "pw");
+    client.roster = {"alice"};
+    Echo();
+    Create(server.Port());
+    gateway->InsertCommand("/w alice hi", CommandKind::Typed);
+    gateway->Start();
+    LogIn();
+    ASSERT_TRUE(WaitForCommands(1, 3));
+    EXPECT_EQ(Commands(1)[0].text, "/join The Void");
+    EXPECT_EQ(Commands(1)[1].text, "/w alice hi");
+    EXPECT_EQ(Commands(1)[2].text, "/whois alice");
+}
+
 TEST_F(GatewayTest, AccountLoginJoinsTheVoidThenPollsTheRosterInOrderWithPacing)
 {
     Account("john", "pw");
