@@ -237,20 +237,32 @@ TEST_F(Presence, PollPassRepliesSetTheRosterAndOnlyOfflineToOnlineIsAnnounced)
 {
     for (const char* n : {"alice", "bob", "carol"})
         form->LoadEntry(n);
+    // What an earlier pass left: the offline reply clears program and messages; the away one
+    // keeps place and program and clears the other message.
+    TRosterModel& roster = form->Roster();
+    roster.SetSubItem(1, 1, "Diablo");
+    roster.SetSubItem(1, 3, "not now");
+    roster.SetSubItem(2, 0, "channel: Old");
+    roster.SetSubItem(2, 1, "Starcraft");
+    roster.SetSubItem(2, 3, "busy");
     Reply("alice", "1018 INFO \"alice is using Warcraft III in the channel Void.\"");
     Reply("bob", "1019 ERROR \"That user is not logged on.\"");
     Reply("carol", "1018 INFO \"carol is away (lunch)\"");
     AnswerWhois();
     form->Gateway().Start();
 
-    TRosterModel& roster = form->Roster();
     ASSERT_TRUE(SpinUntil([&] { return roster.At(2).icon == kPresenceAway; }));
     EXPECT_EQ(roster.At(0).icon, kPresenceOnline);
     EXPECT_EQ(roster.At(0).place, "channel: Void");
     EXPECT_EQ(roster.At(0).program, "Warcraft III");
     EXPECT_EQ(roster.At(1).icon, kPresenceOffline);
     EXPECT_EQ(roster.At(1).place, "offline");
+    EXPECT_EQ(roster.At(1).program, "");
+    EXPECT_EQ(roster.At(1).dndMessage, "");
     EXPECT_EQ(roster.At(2).awayMessage, "lunch");
+    EXPECT_EQ(roster.At(2).place, "channel: Old");
+    EXPECT_EQ(roster.At(2).program, "Starcraft");
+    EXPECT_EQ(roster.At(2).dndMessage, "");
     EXPECT_TRUE(sounds.isEmpty()) << "unknown to online is silent";
     for (const QString& tip : tray.tips)
         EXPECT_FALSE(tip.endsWith(QStringLiteral(" is online")))
