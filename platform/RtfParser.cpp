@@ -761,9 +761,10 @@ private:
         }
         switch (state_.destination) {
         case Destination::Body:
-            // Line ends are the file's structure, never its text; other controls are text that a
-            // gateway sent (and the writer wrote as \uN).
-            if (ch == u'\r' || ch == u'\n')
+            // Line ends are the file's structure, never its text, and NUL ends text for too many
+            // readers (\u0 is no character either); other controls are text that a gateway sent,
+            // which the writer wrote as \uN.
+            if (ch == u'\r' || ch == u'\n' || ch == 0)
                 return;
             startRun();
             run_.text.append(QChar(sanitised(ch)));
