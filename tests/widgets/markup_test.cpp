@@ -1,17 +1,20 @@
 // Gateway text holding markup, in every place that shows it: the roster's tip, the tray's tip,
-// the chat and statistics windows, the console and the message boxes. It must show as the
+// the chat, statistics and history windows, the console and the message boxes. It must show as the
 // characters it is, and nothing in it may make the program fetch anything: not the image on a
 // listener of ours, nor a local file.
 #include "app/ui/MainUnit.h"
 #include "app/ui/StatsWindows.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "conversations/HistoryLog.h"
 #include "conversations/ui/ChatUnit.h"
 #include "conversations/ui/ChatWindows.h"
+#include "conversations/ui/HistoryUnit.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "platform/CodePage.h"
+#include "platform/RtfWriter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/TrayIcon.h"
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -223,6 +227,29 @@ TEST_F(Markup, TheStatisticsWindowShowsItAsCharacters)
         << shown.toStdString();
     ASSERT_NE(stats->windowHandle(), nullptr);
     EXPECT_EQ(stats->windowHandle()->title(), QStringLiteral("Statistics: ") + toDisplay(user));
+    EXPECT_FALSE(AnythingFetched());
+}
+
+// A log of a user whose name and conversation hold markup, in the history browser: the list,
+// the caption and the text.
+TEST_F(Markup, TheHistoryBrowserShowsItAsCharacters)
+{
+    const QString folder = dir.filePath(QStringLiteral("history"));
+    MakeHistoryFolder(folder);
+    const QByteArray user = "<b>[*]x</b>";
+    RtfDocument conversation;
+    conversation.paragraphs = {RtfParagraph{{RtfRun{toDisplay(text), 1, false, 0}}, 160}};
+    AddConversation(HistoryFilePath(folder, user), WriteRtf(conversation));
+    THistoryForm history;
+    history.FormCreate(folder);
+    ASSERT_TRUE(history.ShowUserHistory(user));
+    history.grab();
+    ASSERT_EQ(history.FileList()->count(), 1);
+    EXPECT_EQ(history.FileList()->item(0)->text(), toDisplay(user));
+    EXPECT_TRUE(history.HistoryMemo()->toPlainText().contains(toDisplay(text)))
+        << history.HistoryMemo()->toPlainText().toStdString();
+    ASSERT_NE(history.windowHandle(), nullptr);
+    EXPECT_EQ(history.windowHandle()->title(), QStringLiteral("History: ") + toDisplay(user));
     EXPECT_FALSE(AnythingFetched());
 }
 
