@@ -115,15 +115,10 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
             // Whether or not the reader is parked yet: one that has just found no connection
             // and is on its way to park keeps this wake-up pending and reads the login reply.
             reader_->Resume();
-            connection_.SendLine("c");
-            if (settings.Anonymous) {
-                connection_.SendLine("anonymous");
-            } else {
-                connection_.SendLine(settings.User);
-                connection_.SendLine(settings.Password);
-            }
+            // Queued before the login lines leave: nothing is sent before the login completes,
+            // and the login's reply can then never wake the sender ahead of the join.
             Synchronize([&] {
-                // An Offline that came while the login went out has emptied the queue for good.
+                // An Offline that came meanwhile has emptied the queue for good.
                 if (Cancelled(epoch))
                     return;
                 if (!settings.Anonymous)
@@ -131,6 +126,13 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
                 if (queue_.Count() < 4)
                     PollPass();
             });
+            connection_.SendLine("c");
+            if (settings.Anonymous) {
+                connection_.SendLine("anonymous");
+            } else {
+                connection_.SendLine(settings.User);
+                connection_.SendLine(settings.Password);
+            }
             return;
         }
         if (Cancelled(epoch)) {

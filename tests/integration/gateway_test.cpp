@@ -60,7 +60,10 @@ public:
         case LoginState::None:
             break;
         }
+        if (onShow)
+            onShow();
     }
+    std::function<void()> onShow;
     QByteArray StatusCaption() const override { return caption; }
     QList<QByteArray> NamesToPoll() const override { return roster; }
     void ResetRosterEntries() override { ++resets; }
@@ -590,30 +593,37 @@ TEST_F(GatewayTest, OfflineWhileAwayLeavesTheQueueEmpty)
     EXPECT_EQ(client.caption, "Offline");
 }
 
-// Offline pressed while the login goes out: the connect's last step, which queues the join and
-// the poll pass on the window thread, comes after the Offline and must not fill the queue that
-// the Offline emptied.
-TEST_F(GatewayTest, OfflineWhileTheLoginGoesOutLeavesTheQueueEmpty)
+// Offline pressed while the connection opens: the connect's last step, which queues the join
+// and the poll pass on the window thread, comes after the Offline and must not fill the queue
+// that the Offline emptied.
+TEST_F(GatewayTest, OfflineWhileTheConnectionOpensLeavesTheQueueEmpty)
 {
     Account("john", "pw");
+    client.roster = {"alice"};
     Create(server.Port());
-    std::atomic<bool> offline{false};
-    // Runs on the connection worker, after each line it sends; the Offline's work goes to the
-    // window thread as the Offline button's would.
-    gateway->Connection().SetSentObserver([&](const QByteArray& line) {
-        if (line != "pw")
+    // When "Connecting..." goes up, the window thread is kept busy until the connection is open
+    // and the connect's last step waits behind it; then the Offline runs, ahead of that step.
+    bool offline = false;
+    client.onShow = [&] {
+        if (client.caption != "Connecting..." || offline)
             return;
-        gateway->Disconnect();
-        Synchronize([&] { gateway->RosterReset(); });
         offline = true;
-    });
+        QMetaObject::invokeMethod(
+            gateway.get(),
+            [&] {
+                ASSERT_TRUE(server.WaitForConnections(1, 10s));
+                std::this_thread::sleep_for(100ms);
+                gateway->Disconnect();
+                gateway->RosterReset();
+            },
+            Qt::QueuedConnection);
+    };
     gateway->Start();
-    ASSERT_TRUE(SpinUntil([&] { return offline.load(); }));
+    ASSERT_TRUE(SpinUntil([&] { return offline && client.caption == "Offline"; }));
     SpinUntil([] { return false; }, 300ms);
     EXPECT_EQ(gateway->Queue().Count(), 0);
     EXPECT_EQ(client.caption, "Offline");
     EXPECT_TRUE(gateway->Login().IsOffline());
-    EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(SentCommands().isEmpty());
 }
 
