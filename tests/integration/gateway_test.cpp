@@ -7,6 +7,7 @@
 #include "platform/Synchronize.h"
 #include "platform/Timing.h"
 #include "support/LoopbackGateway.h"
+#include "support/RefusingPort.h"
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
@@ -518,13 +519,9 @@ TEST_F(GatewayTest, RefusalsAndFailedLoginsGoOfflineForGoodEvenWithForce)
 
 TEST_F(GatewayTest, ForceRetriesQuietlyAndStopsWhenGoingOffline)
 {
-    quint16 deadPort = 0;
-    {
-        LoopbackGateway gone;
-        deadPort = gone.Port();
-    }
+    const RefusingPort refusing;
     CurrentSettings().Change([](TSettings& s) { s.Force = true; });
-    Create(deadPort);
+    Create(refusing.Port());
     gateway->Start();
     ASSERT_TRUE(SpinUntil([&] { return client.shows >= 20; })) << "attempts follow each other";
     EXPECT_TRUE(client.errors.isEmpty());

@@ -13,6 +13,7 @@
 #include "platform/ui/Sound.h"
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
+#include "support/RefusingPort.h"
 #include "support/SpinUntil.h"
 #include "support/TestMainForm.h"
 
@@ -193,17 +194,13 @@ protected:
 class NoGateway : public Presence
 {
 protected:
-    NoGateway() { gatewayPort = ClosedPort(); }
+    NoGateway() { gatewayPort = refusing.Port(); }
     void TearDown() override
     {
         Presence::TearDown();
         ResetShutdownForTests();
     }
-    static quint16 ClosedPort()
-    {
-        const LoopbackGateway gone;
-        return gone.Port();
-    }
+    const RefusingPort refusing;
 };
 
 // Runs step on this thread. A step that never returns cannot be given up by the thread that runs
