@@ -7,7 +7,7 @@
 #include "platform/Synchronize.h"
 #include "platform/Timing.h"
 #include "support/LoopbackGateway.h"
-#include "support/RefusingPort.h"
+#include "support/ReservedPort.h"
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
@@ -519,9 +519,9 @@ TEST_F(GatewayTest, RefusalsAndFailedLoginsGoOfflineForGoodEvenWithForce)
 
 TEST_F(GatewayTest, ForceRetriesQuietlyAndStopsWhenGoingOffline)
 {
-    const RefusingPort refusing;
+    const ReservedPort refusing;
     CurrentSettings().Change([](TSettings& s) { s.Force = true; });
-    Create(refusing.Port());
+    Create(refusing.port());
     gateway->Start();
     ASSERT_TRUE(SpinUntil([&] { return client.shows >= 20; })) << "attempts follow each other";
     EXPECT_TRUE(client.errors.isEmpty());

@@ -13,7 +13,7 @@
 #include "platform/ui/Sound.h"
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
-#include "support/RefusingPort.h"
+#include "support/ReservedPort.h"
 #include "support/SpinUntil.h"
 #include "support/TestMainForm.h"
 
@@ -194,13 +194,13 @@ protected:
 class NoGateway : public Presence
 {
 protected:
-    NoGateway() { gatewayPort = refusing.Port(); }
+    NoGateway() { gatewayPort = refusing.port(); }
     void TearDown() override
     {
         Presence::TearDown();
         ResetShutdownForTests();
     }
-    const RefusingPort refusing;
+    const ReservedPort refusing;
 };
 
 // Runs step on this thread. A step that never returns cannot be given up by the thread that runs

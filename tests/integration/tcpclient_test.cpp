@@ -1,6 +1,7 @@
 #include "platform/TcpClient.h"
 #include "platform/TcpLineFramer.h"
 #include "support/LoopbackGateway.h"
+#include "support/ReservedPort.h"
 
 #include <arpa/inet.h>
 #include <future>
@@ -18,6 +19,7 @@ using vorn::TTcpLine;
 using vorn::TTcpLineFramer;
 using vorn::TTcpOpenResult;
 using vorn::test::LoopbackGateway;
+using vorn::test::ReservedPort;
 
 namespace {
 
@@ -29,38 +31,6 @@ QByteArray bytes(const char* text, qsizetype size)
 {
     return QByteArray(text, size);
 }
-
-// A socket bound to a port of 127.0.0.1 that accepts after listen(backlog) or, without it,
-// refuses; it keeps the port its own while the test runs.
-class ReservedPort
-{
-public:
-    explicit ReservedPort(int backlog = -1)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ok_ = fd_ >= 0 &&
-              ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-              (backlog < 0 || ::listen(fd_, backlog) == 0) &&
-              ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        port_ = ntohs(address.sin_port);
-    }
-    ~ReservedPort()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool ok() const { return ok_; }
-    quint16 port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    bool ok_ = false;
-    quint16 port_ = 0;
-};
 
 class TcpClientTest : public ::testing::Test
 {
