@@ -184,7 +184,6 @@ TEchoResult TIcmpEchoer::Echo(const QByteArray& host, int timeoutMs)
     }
     if (IsSignalled(options_.cancelFd))
         return TEchoResult::Cancelled();
-    const std::optional<in_addr> target = address;
 
     const auto socket = OpenSocket(options_.socketKind, error);
     if (!socket)
@@ -195,7 +194,7 @@ TEchoResult TIcmpEchoer::Echo(const QByteArray& host, int timeoutMs)
     const QByteArray request = icmp::EchoRequest(identifier, sequence);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_addr = *target;
+    to.sin_addr = address;
 
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::milliseconds(timeoutMs);
@@ -220,7 +219,7 @@ TEchoResult TIcmpEchoer::Echo(const QByteArray& host, int timeoutMs)
     bool cancelled = false;
     for (;;) {
         // What arrived together with the cancel is still looked at: a reply that is there counts.
-        if (ReceivedReply(*socket, *target, identifier, sequence, data))
+        if (ReceivedReply(*socket, address, identifier, sequence, data))
             return TEchoResult::Replied(MillisecondsSince(start, timeoutMs));
         if (cancelled)
             return TEchoResult::Cancelled();

@@ -14,6 +14,7 @@
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
 #include "support/ReservedPort.h"
+#include "support/SettingsPrinter.h"
 #include "support/SpinUntil.h"
 #include "support/TestMainForm.h"
 
@@ -38,16 +39,6 @@
 #include <mutex>
 #include <ostream>
 #include <thread>
-
-namespace vorn {
-void PrintTo(const TSettings& s, std::ostream* os)
-{
-    *os << "{Minimize=" << s.Minimize << " OfficeXP=" << s.OfficeXP << " Sounds=" << s.Sounds
-        << " Gateway=" << s.Gateway.toStdString() << " Force=" << s.Force
-        << " Anonymous=" << s.Anonymous << " User=" << s.User.toStdString()
-        << " Password=" << s.Password.toStdString() << "}";
-}
-} // namespace vorn
 
 using namespace vorn;
 using namespace vorn::test;
@@ -160,6 +151,17 @@ protected:
             act(*f);
         });
         form->findChild<QAction*>(QStringLiteral("SettingsButton"))->trigger();
+    }
+
+    // Logs in as john with the password the gateway's script expects.
+    void UseAccount()
+    {
+        CurrentSettings().Change([](TSettings& s) {
+            s.Anonymous = false;
+            s.User = "john";
+            s.Password = "pw";
+        });
+        login = "pw";
     }
 
     int pollIntervalMs = 200; // read by SetUp
@@ -276,12 +278,7 @@ TEST_F(Presence, PollPassRepliesSetTheRosterAndOnlyOfflineToOnlineIsAnnounced)
 
 TEST_F(Presence, AwayWhileOfflineConnectsAndLeavesAfterTheJoinBeforeThePoll)
 {
-    CurrentSettings().Change([](TSettings& s) {
-        s.Anonymous = false;
-        s.User = "john";
-        s.Password = "pw";
-    });
-    login = "pw";
+    UseAccount();
     form->LoadEntry("alice");
     AnswerWhois();
     form->Login().Set(LoginState::Offline);
@@ -298,12 +295,7 @@ TEST_F(Presence, AwayWhileOfflineConnectsAndLeavesAfterTheJoinBeforeThePoll)
 
 TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain)
 {
-    CurrentSettings().Change([](TSettings& s) {
-        s.Anonymous = false;
-        s.User = "john";
-        s.Password = "pw";
-    });
-    login = "pw";
+    UseAccount();
     for (const char* n : {"alice", "bob", "carol", "dave"})
         form->LoadEntry(n);
     Reply("alice", "1018 INFO \"alice is using Warcraft III in the channel Void.\"");

@@ -6,6 +6,7 @@
 #include "platform/ui/OfficeXPStyle.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "support/Recorders.h"
+#include "support/SettingsPrinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,16 +31,6 @@ void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
-
-namespace vorn {
-void PrintTo(const TSettings& s, std::ostream* os)
-{
-    *os << "{Minimize=" << s.Minimize << " OfficeXP=" << s.OfficeXP << " Sounds=" << s.Sounds
-        << " Gateway=" << s.Gateway.toStdString() << " Force=" << s.Force
-        << " Anonymous=" << s.Anonymous << " User=" << s.User.toStdString()
-        << " Password=" << s.Password.toStdString() << "}";
-}
-} // namespace vorn
 
 using namespace vorn;
 using namespace vorn::test;
