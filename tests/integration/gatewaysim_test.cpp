@@ -573,6 +573,11 @@ protected:
         options.users = testUsers();
         options.changeInterval = 0ms;
         options.session.floodInterval = std::chrono::milliseconds(int(3000 * kScale));
+        // The simulator stamps a line when its thread reads it, not when it arrived: on a loaded
+        // machine a stall of that thread folds two paced lines into one read, and at this scale
+        // a stall of one interval is 60 ms. One line of slack keeps that from reading as a flood;
+        // a client that does not pace at all is still dropped at its third line.
+        options.session.floodBurst = 2;
         sim = std::make_unique<TGatewaySim>(options);
         QByteArray error;
         ASSERT_TRUE(sim->Start(&error)) << error.constData();
@@ -662,7 +667,8 @@ TEST_F(VornOverGatewaySim, TheLoginsPollPassGivesEveryWatchedUserThePresenceOfTh
         EXPECT_EQ(e.awayMessage, expected.awayMessage) << name.constData();
         EXPECT_EQ(e.dndMessage, expected.dndMessage) << name.constData();
     }
-    EXPECT_EQ(received.count("2010 NAME demo"), 1) << "one login";
+    EXPECT_EQ(received.count("2010 NAME demo"), 1) << "one login\n"
+                                                   << received.join("\n").constData();
     EXPECT_FALSE(received.contains(floodNotice));
     EXPECT_TRUE(received.contains("/join The Void"));
     EXPECT_EQ(form->Login().Get(), vorn::LoginState::Online);
