@@ -284,9 +284,13 @@ TEST_F(GatewayTest, PacingNeverSendsFasterAndPausesLongAtLeastEverySixthLine)
     for (const auto& line : server.Lines()) {
         if (!line.text.startsWith("/whois u"))
             continue;
-        if (line.arrivedAt)
+        if (line.arrivedAt) {
+            // The stamp is the kernel's, carried to the steady clock: it must fall before the
+            // read, or the arrival gaps measure nothing.
+            EXPECT_LE(*line.arrivedAt, line.at + std::chrono::milliseconds(1));
+            EXPECT_GE(*line.arrivedAt, line.at - std::chrono::seconds(10));
             runs.back().push_back(*line.arrivedAt);
-        else
+        } else
             runs.emplace_back();
     }
     size_t checked = 0;

@@ -19,11 +19,36 @@ namespace vorn::test {
 
 namespace {
 
+// The offset from the real-time clock, on which the kernel stamps what it receives, to the
+// steady clock the tests compare times on. It is taken once: converting each stamp by the two
+// clocks' readings at its own read would add, to that stamp alone, any time the thread lost
+// between the two readings, and a paced gap could then look shorter than it was.
+LoopbackGateway::Clock::duration RealTimeToSteady()
+{
+    using Clock = LoopbackGateway::Clock;
+    Clock::duration offset{};
+    Clock::duration widest = Clock::duration::max();
+    for (int i = 0; i < 20; ++i) { // keep the tightest pair of readings
+        const auto before = Clock::now();
+        timespec real{};
+        ::clock_gettime(CLOCK_REALTIME, &real);
+        const auto after = Clock::now();
+        if (after - before >= widest)
+            continue;
+        widest = after - before;
+        const auto realSinceEpoch = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::seconds(real.tv_sec) + std::chrono::nanoseconds(real.tv_nsec));
+        offset = (before + widest / 2).time_since_epoch() - realSinceEpoch;
+    }
+    return offset;
+}
+
 // recv, and the kernel's receive time of the last bytes read (SO_TIMESTAMPNS), on the steady
 // clock. On loopback the kernel stamps a segment as the sender's send hands it over.
 ssize_t ReceiveStamped(int fd, char* buffer, size_t size,
                        std::optional<LoopbackGateway::Clock::time_point>& kernelAt)
 {
+    static const LoopbackGateway::Clock::duration realTimeToSteady = RealTimeToSteady();
     iovec io{buffer, size};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
     msghdr message{};
@@ -40,13 +65,10 @@ ssize_t ReceiveStamped(int fd, char* buffer, size_t size,
             continue;
         timespec stamp{};
         std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const auto age = std::chrono::seconds(now.tv_sec - stamp.tv_sec) +
-                         std::chrono::nanoseconds(now.tv_nsec - stamp.tv_nsec);
-        kernelAt = LoopbackGateway::Clock::now() -
-                   std::chrono::duration_cast<LoopbackGateway::Clock::duration>(
-                       std::max(age, decltype(age)::zero()));
+        kernelAt = LoopbackGateway::Clock::time_point(
+            realTimeToSteady +
+            std::chrono::duration_cast<LoopbackGateway::Clock::duration>(
+                std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
     }
     return received;
 }
