@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -255,6 +256,12 @@ TTcpOpenResult TTcpClient::Open(const QByteArray& host, quint16 port,
     attempt->fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (attempt->wakeFd < 0 || attempt->fd < 0)
         return TTcpOpenResult::Failed;
+    // Each send is one whole line and must leave when it is sent: the pacing is what keeps the
+    // gateway from dropping us for flooding. Nagle's algorithm would hold a line back until the
+    // one before it was acknowledged, then let both arrive close together (and would add a round
+    // trip to the login's second and third lines).
+    const int noDelay = 1;
+    ::setsockopt(attempt->fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     {
         std::lock_guard lock(mutex_);
         connection_ = attempt; // from here on Close() can interrupt the attempt
