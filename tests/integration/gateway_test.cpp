@@ -204,6 +204,10 @@ TEST_F(GatewayTest, TheControlMarkerSendsNothingAndStartsThePollTimer)
     ASSERT_TRUE(SpinUntil([&] { return gateway->PollTimerActive(); }));
     EXPECT_EQ(gateway->Queue().Count(), 0);
     EXPECT_TRUE(SentCommands().isEmpty());
+    // The login's reply went out when the client connected, so the fixture may still be reading
+    // the login lines.
+    ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 14; }));
+    SpinUntil([] { return false; }, 100ms);
     EXPECT_EQ(server.Received(), QByteArray("c\r\nanonymous\r\n"));
 }
 
