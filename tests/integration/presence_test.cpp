@@ -17,6 +17,7 @@
 #include "support/SettingsPrinter.h"
 #include "support/SpinUntil.h"
 #include "support/TestMainForm.h"
+#include "support/WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,14 +143,7 @@ protected:
     // its modal loop; act leaves the loop.
     void InSettingsDialog(std::function<void(TSettingsForm&)> act)
     {
-        QTimer::singleShot(0, [act = std::move(act)] {
-            auto* f = qobject_cast<TSettingsForm*>(QApplication::activeModalWidget());
-            if (f == nullptr) {
-                ADD_FAILURE() << "no settings dialog in a modal loop";
-                return;
-            }
-            act(*f);
-        });
+        vorn::test::WhenModal(std::move(act));
         form->findChild<QAction*>(QStringLiteral("SettingsButton"))->trigger();
     }
 

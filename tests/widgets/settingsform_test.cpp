@@ -7,6 +7,7 @@
 #include "platform/ui/TBXSwitcher.h"
 #include "support/Recorders.h"
 #include "support/SettingsPrinter.h"
+#include "support/WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,17 +154,9 @@ protected:
         }
     }
 
-    // Runs act on the dialog once it is in its modal loop; the loop is left by act.
     static void WhenModal(std::function<void(TSettingsForm&)> act)
     {
-        QTimer::singleShot(0, [act = std::move(act)] {
-            auto* f = qobject_cast<TSettingsForm*>(QApplication::activeModalWidget());
-            if (f == nullptr) {
-                ADD_FAILURE() << "no settings dialog in a modal loop";
-                return;
-            }
-            act(*f);
-        });
+        vorn::test::WhenModal(std::move(act));
     }
     QByteArray Raw() const
     {
