@@ -1,5 +1,6 @@
 #include "platform/HostLookup.h"
 
+#include <arpa/inet.h>
 #include <cstdint>
 #include <netdb.h>
 #include <string>
@@ -17,6 +18,16 @@ std::shared_ptr<THostLookup> THostLookup::Start(const QByteArray& host)
     if (doneFd < 0)
         return nullptr;
     std::shared_ptr<THostLookup> lookup(new THostLookup(doneFd));
+    // The system would read a name only up to its NUL, and look up another host.
+    if (host.isEmpty() || host.contains('\0')) {
+        lookup->finish(std::nullopt, EAI_NONAME);
+        return lookup;
+    }
+    in_addr literal{};
+    if (::inet_pton(AF_INET, host.constData(), &literal) == 1) {
+        lookup->finish(literal, 0);
+        return lookup;
+    }
     try {
         std::thread([lookup, name = host.toStdString()] {
             addrinfo hints{};
@@ -32,20 +43,25 @@ std::shared_ptr<THostLookup> THostLookup::Start(const QByteArray& host)
             }
             if (results != nullptr)
                 ::freeaddrinfo(results);
-            {
-                const std::lock_guard lock(lookup->mutex_);
-                lookup->address_ = address;
-                lookup->error_ = address ? 0 : (error != 0 ? error : EAI_NONAME);
-            }
-            const std::uint64_t one = 1;
-            if (::write(lookup->doneFd_, &one, sizeof one) < 0) {
-                // Only a full counter fails, and it stays readable then.
-            }
+            lookup->finish(address, address ? 0 : (error != 0 ? error : EAI_NONAME));
         }).detach();
     } catch (const std::system_error&) {
         return nullptr;
     }
     return lookup;
+}
+
+void THostLookup::finish(std::optional<in_addr> address, int error)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        address_ = address;
+        error_ = error;
+    }
+    const std::uint64_t one = 1;
+    if (::write(doneFd_, &one, sizeof one) < 0) {
+        // Only a full counter fails, and it stays readable then.
+    }
 }
 
 THostLookup::~THostLookup()

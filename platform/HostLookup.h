@@ -15,7 +15,8 @@ namespace vorn {
 class THostLookup
 {
 public:
-    // nullptr when no thread or descriptor could be had.
+    // nullptr when no thread or descriptor could be had. A dotted address is its own answer,
+    // and an empty name or one holding a NUL names no host: those end at once, with no thread.
     static std::shared_ptr<THostLookup> Start(const QByteArray& host);
 
     THostLookup(const THostLookup&) = delete;
@@ -30,6 +31,7 @@ public:
 
 private:
     explicit THostLookup(int doneFd) : doneFd_(doneFd) {}
+    void finish(std::optional<in_addr> address, int error);
 
     int doneFd_;
     mutable std::mutex mutex_;

@@ -64,12 +64,10 @@ enum class TLookup
 // for a name server that does not answer.
 TLookup LookUpIpv4(const QByteArray& host, int cancelFd, in_addr& address, int& error)
 {
-    if (host.isEmpty() || host.contains('\0') || IsUnderInvalidDomain(host)) {
+    if (IsUnderInvalidDomain(host)) {
         error = EAI_NONAME;
         return TLookup::NotFound;
     }
-    if (inet_pton(AF_INET, host.constData(), &address) == 1)
-        return TLookup::Found;
     const auto lookup = THostLookup::Start(host);
     if (!lookup) {
         error = EAI_SYSTEM;

@@ -102,11 +102,6 @@ TTcpOpenResult resultOfErrno(int error)
 
 TTcpOpenResult resolve(const QByteArray& host, int wakeFd, Deadline deadline, in_addr& address)
 {
-    if (host.isEmpty() || host.contains('\0'))
-        return TTcpOpenResult::HostNotFound;
-    if (::inet_pton(AF_INET, host.constData(), &address) == 1)
-        return TTcpOpenResult::Connected;
-
     const auto lookup = THostLookup::Start(host);
     if (!lookup)
         return TTcpOpenResult::Failed;
