@@ -1,6 +1,6 @@
 #include "app/Names.h"
 
-#include "platform/CodePage.h"
+#include "formats/CodePage.h"
 
 namespace vorn {
 

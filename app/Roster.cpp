@@ -1,7 +1,7 @@
 #include "app/Roster.h"
 
-#include "platform/CodePage.h"
-#include "platform/NameOrder.h"
+#include "config/NameOrder.h"
+#include "formats/CodePage.h"
 #include "platform/Rows.h"
 
 #include <algorithm>

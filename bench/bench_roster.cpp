@@ -15,12 +15,12 @@
 #include "app/Roster.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/ToolbarPositions.h"
+#include "config/NameOrder.h"
 #include "config/Settings.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/Gateway.h"
 #include "gateway/Routing.h"
 #include "gateway/ui/ConsoleUnit.h"
-#include "platform/NameOrder.h"
 #include "replies/Whois.h"
 
 #include <QApplication>

@@ -1,9 +1,10 @@
 // Reading and writing history logs. The argument is the log's size in MB; equal MB/s across
 // sizes (and the O(N) fit) shows the reader is linear.
-#include "platform/RtfParser.h"
-#include "platform/RtfWriter.h"
-#include "platform/ui/RtfExport.h"
-#include "platform/ui/RtfReader.h"
+#include "conversations/HistoryColours.h"
+#include "formats/RtfParser.h"
+#include "formats/RtfWriter.h"
+#include "formats/ui/RtfExport.h"
+#include "formats/ui/RtfReader.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -16,7 +17,7 @@ namespace {
 RtfDocument conversation(int n)
 {
     const QString stamp = QStringLiteral("2004-05-01 09:%1").arg(n % 60, 2, 10, QLatin1Char('0'));
-    RtfDocument doc;
+    RtfDocument doc = HistoryDocument();
     doc.paragraphs = {
         {{{QStringLiteral("---------------"), HistoryReceived, false, 0},
           {QStringLiteral(" "), HistoryDefault, false, 0},
@@ -92,7 +93,7 @@ void BM_WriteRtfFromTextDocument(benchmark::State& state)
     QTextDocument doc;
     ReadRtf(doc, log);
     for (auto _ : state) {
-        QByteArray written = WriteRtf(doc);
+        QByteArray written = WriteRtf(doc, HistoryColours());
         benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(state.iterations() * log.size());

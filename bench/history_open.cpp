@@ -9,11 +9,12 @@
 //
 // "open" ends without tearing the program down: what is measured is the time until the log is
 // shown, and the resident set it takes to get there.
+#include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/HistoryUnit.h"
-#include "platform/RtfDocument.h"
-#include "platform/RtfParser.h"
-#include "platform/RtfWriter.h"
+#include "formats/RtfDocument.h"
+#include "formats/RtfParser.h"
+#include "formats/RtfWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,7 +66,7 @@ RtfDocument Conversation(int n)
             .arg(n % 24, 2, 10, QLatin1Char('0'))
             .arg(minute % 60, 2, 10, QLatin1Char('0'));
     };
-    RtfDocument doc;
+    RtfDocument doc = HistoryDocument();
     doc.paragraphs = {
         {{{QStringLiteral("---------------"), HistoryReceived, false, 0},
           {QStringLiteral(" "), HistoryDefault, false, 0},

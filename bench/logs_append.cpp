@@ -12,13 +12,13 @@
 // Prints one line on stdout: "us_per_line=.. rss_per_line=.. text_per_line=.." with the
 // resident set growth per line and the bytes of the lines themselves.
 #include "bench/support/GatewayLines.h"
+#include "formats/CodePage.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ConsoleLog.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "ping/PingHistory.h"
 #include "ping/PingStats.h"
 #include "ping/ui/PingUnit.h"
-#include "platform/CodePage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

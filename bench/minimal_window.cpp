@@ -1,4 +1,4 @@
-#include "platform/ui/QuitWhenShown.h"
+#include "bench/support/QuitWhenShown.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -10,9 +10,9 @@
 #include "app/Roster.h"
 #include "app/ui/MainUnit.h"
 #include "config/Settings.h"
+#include "config/Timing.h"
 #include "gateway/Gateway.h"
 #include "gateway/ui/ConsoleUnit.h"
-#include "platform/Timing.h"
 
 #include <QApplication>
 #include <QDir>

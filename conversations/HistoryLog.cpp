@@ -1,8 +1,8 @@
 #include "conversations/HistoryLog.h"
 
+#include "formats/CodePage.h"
+#include "formats/RtfWriter.h"
 #include "platform/AtomicFile.h"
-#include "platform/CodePage.h"
-#include "platform/RtfWriter.h"
 
 #include <QDir>
 #include <QFile>

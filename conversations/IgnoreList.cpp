@@ -1,8 +1,8 @@
 #include "conversations/IgnoreList.h"
 
 #include "config/ListSection.h"
-#include "platform/CodePage.h"
-#include "platform/NameOrder.h"
+#include "config/NameOrder.h"
+#include "formats/CodePage.h"
 #include "platform/Rows.h"
 
 #include <algorithm>

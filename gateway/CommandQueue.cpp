@@ -1,6 +1,6 @@
 #include "gateway/CommandQueue.h"
 
-#include "platform/CodePage.h"
+#include "formats/CodePage.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "gateway/Connection.h"
 
-#include "platform/Timing.h"
+#include "config/Timing.h"
 
 namespace vorn {
 
@@ -57,12 +57,12 @@ void TConnection::SetSentObserver(SentObserver observer)
 
 TTcpLine TConnection::ReadLine()
 {
-    return client_.ReadLine();
+    return reader_.ReadLine();
 }
 
 std::optional<TTcpLine> TConnection::TakeBufferedLine()
 {
-    return client_.TakeBufferedLine();
+    return reader_.TakeBufferedLine();
 }
 
 void TConnection::CloseConnection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gateway/TcpLineReader.h"
 #include "platform/TcpClient.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ public:
     void SendLine(const QByteArray& text);
     // Blocks until a CR LF arrives. At end of stream it returns at once (endOfStream set).
     TTcpLine ReadLine();
-    // A line received whole already, without waiting (TTcpClient::TakeBufferedLine).
+    // A line received whole already, without waiting (TTcpLineReader::TakeBufferedLine).
     std::optional<TTcpLine> TakeBufferedLine();
     // Blocks while ReadLine has met the end of stream, until CloseConnection; at once when a
     // connection opened since can be read.
@@ -48,6 +49,7 @@ private:
     QByteArray host_;
     QByteArray openHost_;
     TTcpClient client_;
+    TTcpLineReader reader_{client_};
     SentObserver sentObserver_;
 };
 

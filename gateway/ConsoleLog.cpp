@@ -1,6 +1,6 @@
 #include "gateway/ConsoleLog.h"
 
-#include "platform/CodePage.h"
+#include "formats/CodePage.h"
 
 #include <algorithm>
 #include <cstring>

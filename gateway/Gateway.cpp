@@ -1,12 +1,12 @@
 #include "gateway/Gateway.h"
 
 #include "config/Settings.h"
+#include "config/Timing.h"
 #include "gateway/ConnectionThread.h"
 #include "gateway/GatewayClient.h"
 #include "gateway/ReadThread.h"
 #include "gateway/WriteThread.h"
 #include "platform/Synchronize.h"
-#include "platform/Timing.h"
 
 namespace vorn {
 

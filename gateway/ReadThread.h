@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gateway/ReceiveState.h"
-#include "platform/TcpClient.h"
+#include "gateway/TcpLineReader.h"
 #include "platform/WorkerThread.h"
 
 #include <QByteArray>

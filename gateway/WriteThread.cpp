@@ -1,9 +1,9 @@
 #include "gateway/WriteThread.h"
 
+#include "config/Timing.h"
 #include "gateway/Gateway.h"
 #include "gateway/Pacing.h"
 #include "platform/Synchronize.h"
-#include "platform/Timing.h"
 
 #include <cmath>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "ping/PingThread.h"
 
+#include "config/Timing.h"
 #include "platform/Synchronize.h"
-#include "platform/Timing.h"
 
 #include <utility>
 

@@ -31,11 +31,6 @@ void TCancelSignal::Fire()
     } while (written < 0 && errno == EINTR);
 }
 
-bool TCancelSignal::Fired() const
-{
-    return IsSignalled(fd_);
-}
-
 bool IsSignalled(int fd)
 {
     if (fd < 0)

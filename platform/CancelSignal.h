@@ -13,7 +13,6 @@ public:
     TCancelSignal& operator=(const TCancelSignal&) = delete;
 
     void Fire(); // from any thread, any number of times
-    bool Fired() const;
     int Fd() const { return fd_; }
 
 private:

@@ -5,10 +5,10 @@
 
 namespace vorn {
 
-// The error boxes of the ping cycle, by their number. With ICMP sockets only HostNotFound (the
-// lookup gives no IPv4 address) and ServiceUnavailable (no ICMP socket can be opened) can occur;
-// the other three belong to a platform that loads an ICMP library and keep their texts here so
-// that the table stays whole.
+// Why a ping cycle could not be set up, by the number of its error box. With ICMP sockets only
+// HostNotFound (the lookup gives no IPv4 address) and ServiceUnavailable (no ICMP socket can be
+// opened) can occur; the other three belong to a platform that loads an ICMP library and stay so
+// that the numbering stays whole.
 enum class TPingMessage
 {
     LibraryNotFound = 1,
@@ -17,9 +17,6 @@ enum class TPingMessage
     ServiceUnavailable = 4,
     BufferUnavailable = 5,
 };
-
-QString PingMessageText(TPingMessage message);
-QString PingErrorCaption();
 
 enum class TEchoOutcome
 {

@@ -1,7 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "formats/HexDigit.h"
 #include "platform/AtomicFile.h"
-#include "platform/HexDigit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -236,11 +236,6 @@ TIniFile::TIniFile(QString path, Mode mode) : d(std::make_unique<Impl>())
 }
 
 TIniFile::~TIniFile() = default;
-
-QString TIniFile::FileName() const
-{
-    return d->path;
-}
 
 bool TIniFile::Exists() const
 {

@@ -59,7 +59,6 @@ public:
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
-    QString FileName() const;
     bool Exists() const; // whether the file is on disk at all
 
     QByteArray ReadString(const QByteArray& section, const QByteArray& key,

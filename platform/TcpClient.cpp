@@ -1,7 +1,6 @@
 #include "platform/TcpClient.h"
 
 #include "platform/HostLookup.h"
-#include "platform/TcpLineFramer.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -26,8 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Deadline = std::optional<Clock::time_point>;
-
-constexpr qsizetype ReceiveChunk = qsizetype(64) * 1024;
 
 enum class Wait
 {
@@ -116,25 +113,6 @@ TTcpOpenResult resolve(const QByteArray& host, int wakeFd, Deadline deadline, in
 
 } // namespace
 
-const char* TcpOpenResultText(TTcpOpenResult result)
-{
-    switch (result) {
-    case TTcpOpenResult::Connected:
-        return "connected";
-    case TTcpOpenResult::HostNotFound:
-        return "host not found";
-    case TTcpOpenResult::Refused:
-        return "connection refused";
-    case TTcpOpenResult::TimedOut:
-        return "timed out";
-    case TTcpOpenResult::Interrupted:
-        return "interrupted";
-    case TTcpOpenResult::Failed:
-        break;
-    }
-    return "failed";
-}
-
 // One connection attempt and what belongs to it. The descriptors are closed by the destructor
 // alone, that is once the client and every call working on the connection have let go of it.
 struct TTcpClient::Connection
@@ -148,14 +126,9 @@ struct TTcpClient::Connection
     std::mutex sendMutex;
 
     std::mutex readMutex; // guards what follows
-    TTcpLineFramer framer;
-    QByteArray buffer;
-    qsizetype bufferAt = 0;
-    qsizetype bufferEnd = 0;
     bool endOfStream = false;
-    bool endReported = false;
 
-    Connection() { buffer.resize(ReceiveChunk); }
+    Connection() = default;
     ~Connection()
     {
         if (fd >= 0)
@@ -293,63 +266,26 @@ bool TTcpClient::SendLine(QByteArrayView text)
     return Send(line);
 }
 
-TTcpLine TTcpClient::ReadLine()
+TTcpReceived TTcpClient::Receive(std::uint64_t connection, char* into, qsizetype capacity)
 {
     const auto c = current();
-    if (!c)
-        return {{}, false, true, 0};
+    if (!c || c->serial != connection)
+        return {0, true, connection};
 
     std::lock_guard reading(c->readMutex);
-    for (;;) {
-        if (c->endOfStream) {
-            TTcpLine end{{}, false, true, c->serial};
-            if (!c->endReported) {
-                c->endReported = true;
-                TFramedLine rest = c->framer.Finish();
-                end.text = std::move(rest.text);
-                end.truncated = rest.truncated;
-            }
-            return end;
-        }
-        if (c->bufferAt < c->bufferEnd) {
-            std::optional<TFramedLine> line;
-            c->bufferAt += c->framer.Feed(
-                QByteArrayView(c->buffer.constData() + c->bufferAt, c->bufferEnd - c->bufferAt),
-                line);
-            if (line)
-                return {std::move(line->text), line->truncated, false, c->serial};
-            continue;
-        }
+    while (!c->endOfStream) {
         const Wait wait = waitFor(c->fd, POLLIN, c->wakeFd, std::nullopt);
         if (wait != Wait::Ready) {
             c->endOfStream = true;
-            continue;
+            break;
         }
-        const ssize_t received =
-            ::recv(c->fd, c->buffer.data(), static_cast<size_t>(c->buffer.size()), MSG_DONTWAIT);
-        if (received > 0) {
-            c->bufferAt = 0;
-            c->bufferEnd = received;
-        } else if (received == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        const ssize_t received = ::recv(c->fd, into, static_cast<size_t>(capacity), MSG_DONTWAIT);
+        if (received > 0)
+            return {qsizetype(received), false, c->serial};
+        if (received == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
             c->endOfStream = true;
-        }
     }
-}
-
-std::optional<TTcpLine> TTcpClient::TakeBufferedLine()
-{
-    const auto c = current();
-    if (!c)
-        return std::nullopt;
-    std::lock_guard reading(c->readMutex);
-    while (!c->endOfStream && c->bufferAt < c->bufferEnd) {
-        std::optional<TFramedLine> line;
-        c->bufferAt += c->framer.Feed(
-            QByteArrayView(c->buffer.constData() + c->bufferAt, c->bufferEnd - c->bufferAt), line);
-        if (line)
-            return TTcpLine{std::move(line->text), line->truncated, false, c->serial};
-    }
-    return std::nullopt;
+    return {0, true, c->serial};
 }
 
 void TTcpClient::WaitWhileAtEnd() const

@@ -20,20 +20,19 @@ enum class TTcpOpenResult
     Failed,      // any other failure (no route, no socket, ...)
 };
 
-const char* TcpOpenResultText(TTcpOpenResult result);
-
-struct TTcpLine
+// What one Receive brought: `count` bytes at the front of the caller's buffer, or the end.
+struct TTcpReceived
 {
-    QByteArray text;              // without its CR LF
-    bool truncated = false;       // longer than TTcpLineFramer::MaxLineBytes; the rest was dropped
-    bool endOfStream = false;     // no line end will come: peer closed, read failed, or closed here
-    std::uint64_t connection = 0; // the Serial() of the connection it came from; 0 for none
+    qsizetype count = 0;
+    bool endOfStream = false;     // no byte will come: peer closed, read failed, or closed here
+    std::uint64_t connection = 0; // the Serial() of the connection read; 0 for none
 };
 
-// A blocking TCP client over IPv4 that reads and writes CR LF lines of bytes.
+// A blocking TCP client over IPv4 that sends and receives bytes; the lines it carries are the
+// gateway's business (gateway/TcpLineReader).
 //
 // One thread may read while another sends; Close() and Connected() may be called from any
-// thread at any moment. Close() wakes a blocked Open, ReadLine or Send, which then return; the
+// thread at any moment. Close() wakes a blocked Open, Receive or Send, which then return; the
 // socket itself is released only once no call uses it any more, so a descriptor is never used
 // after it has been closed (or after the system has handed its number to someone else).
 class TTcpClient
@@ -54,16 +53,12 @@ public:
     // Sends text followed by CR LF, in one piece with respect to other Sends.
     bool SendLine(QByteArrayView text);
 
-    // Blocks until a CR LF arrives and returns the text before it. At end of stream it returns at
-    // once with endOfStream set: first with whatever was gathered of an unfinished line, then
-    // with an empty text at every later call. Not connected, it returns that empty end at once.
-    TTcpLine ReadLine();
-    // The next line whose CR LF has been received already, without waiting and without asking
-    // the system for more; none when the bytes at hand hold no whole line. A reader that takes
-    // the lines already there this way handles a burst in pieces, not one wait per line.
-    std::optional<TTcpLine> TakeBufferedLine();
+    // Blocks until bytes of the connection numbered `connection` arrive, and puts up to
+    // `capacity` of them into `into`. At that connection's end of stream, or when it is no longer
+    // the open one, it returns at once with endOfStream set and nothing read.
+    TTcpReceived Receive(std::uint64_t connection, char* into, qsizetype capacity);
 
-    // Blocks while ReadLine has met the end of stream on the open connection, until Close();
+    // Blocks while Receive has met the end of stream on the open connection, until Close();
     // returns at once when not connected or when the connection can still be read (a new one
     // opened meanwhile). A reader waits here instead of reading the same empty end again.
     void WaitWhileAtEnd() const;

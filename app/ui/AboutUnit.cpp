@@ -1,6 +1,6 @@
 #include "app/ui/AboutUnit.h"
 
-#include "platform/ui/ImageList.h"
+#include "images/ui/ImageList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/ui/AddUserUnit.h"
 
-#include "platform/CodePage.h"
+#include "formats/CodePage.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QGridLayout>

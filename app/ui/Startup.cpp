@@ -6,6 +6,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/VornApplication.h"
+#include "bench/support/QuitWhenShown.h"
 #include "config/Paths.h"
 #include "config/Settings.h"
 #include "config/ui/SettingsUnit.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/FontWarmUp.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QuitRequestFilter.h"
-#include "platform/ui/QuitWhenShown.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 

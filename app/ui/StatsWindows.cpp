@@ -1,7 +1,7 @@
 #include "app/ui/StatsWindows.h"
 
 #include "app/Names.h"
-#include "platform/CodePage.h"
+#include "formats/CodePage.h"
 #include "platform/ui/PlainText.h"
 #include "replies/Stats.h"
 #include "replies/ui/StatsUnit.h"

@@ -1,8 +1,8 @@
 #include "app/ui/UserListView.h"
 
 #include "app/Roster.h"
-#include "platform/CodePage.h"
-#include "platform/ui/ImageList.h"
+#include "formats/CodePage.h"
+#include "images/ui/ImageList.h"
 #include "platform/ui/PlainText.h"
 
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 #include "config/ui/SettingsUnit.h"
 
-#include "platform/CodePage.h"
+#include "formats/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TBXSwitcher.h"

@@ -2,12 +2,12 @@
 
 #include "conversations/ChatStamp.h"
 #include "conversations/HistoryLog.h"
-#include "platform/CodePage.h"
+#include "formats/CodePage.h"
+#include "formats/ui/RtfExport.h"
+#include "images/ui/ImageList.h"
 #include "platform/IniFile.h"
-#include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
-#include "platform/ui/RtfExport.h"
 #include "platform/ui/WindowFont.h"
 
 #include <QAction>
@@ -368,7 +368,7 @@ bool TChatForm::WriteConversation()
         return true;
     try {
         AddConversation(HistoryFilePath(hooks_.historyFolder, chatUser_),
-                        WriteRtf(*chatMemo_->document()));
+                        WriteRtf(*chatMemo_->document(), HistoryColours()));
     } catch (const EHistoryError& e) {
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
         return false;

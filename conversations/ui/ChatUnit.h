@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversations/HistoryColours.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -14,11 +16,16 @@ class QToolBar;
 
 namespace vorn {
 
-// The conversation's colours.
-inline const QColor kChatDefaultColour(106, 106, 106);
-inline const QColor kChatReceivedColour(11, 119, 14);
-inline const QColor kChatSentColour(7, 62, 122);
-inline const QColor kChatSpeakerColour(128, 128, 128);
+// The conversation's colours: those of the history log it is written to.
+inline QColor HistoryQColor(HistoryColour index)
+{
+    const RtfColour c = HistoryColours().at(index);
+    return {c.red, c.green, c.blue};
+}
+inline const QColor kChatDefaultColour = HistoryQColor(HistoryDefault);
+inline const QColor kChatReceivedColour = HistoryQColor(HistoryReceived);
+inline const QColor kChatSentColour = HistoryQColor(HistorySent);
+inline const QColor kChatSpeakerColour = HistoryQColor(HistorySpeaker);
 
 // What a chat window needs of the rest of the program.
 struct TChatHooks

@@ -1,13 +1,14 @@
 #include "conversations/ui/HistoryUnit.h"
 
+#include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/PrinterSetup.h"
-#include "platform/CodePage.h"
-#include "platform/ui/ImageList.h"
+#include "formats/CodePage.h"
+#include "formats/ui/RtfExport.h"
+#include "formats/ui/RtfReader.h"
+#include "images/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
-#include "platform/ui/RtfExport.h"
-#include "platform/ui/RtfReader.h"
 #include "platform/ui/SaveDialog.h"
 #include "platform/ui/WindowFont.h"
 
@@ -352,7 +353,8 @@ void THistoryForm::SaveButtonClick()
     const QTextDocument& document = *historyMemo_->document();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(plain ? PlainTextFile(document) : WriteRtf(document)) < 0 || !file.commit()) {
+        file.write(plain ? PlainTextFile(document) : WriteRtf(document, HistoryColours())) < 0 ||
+        !file.commit()) {
         ShowMessage(this, kCaptionError,
                     QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()),
                     MsgIcon::Error);

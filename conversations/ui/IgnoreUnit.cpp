@@ -1,8 +1,8 @@
 #include "conversations/ui/IgnoreUnit.h"
 
 #include "config/ListSection.h"
-#include "platform/CodePage.h"
-#include "platform/ui/ImageList.h"
+#include "formats/CodePage.h"
+#include "images/ui/ImageList.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "gateway/ui/ConsoleUnit.h"
 
+#include "formats/CodePage.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
-#include "platform/CodePage.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "ping/ui/PingUnit.h"
 
-#include "platform/TextWrap.h"
+#include "ping/PingMessages.h"
+#include "ping/TextWrap.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RowListView.h"
 #include "platform/ui/WindowFont.h"

@@ -1,6 +1,6 @@
 #include "platform/sound/SoundPlayer.h"
 
-#include "platform/WavFile.h"
+#include "formats/WavFile.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>

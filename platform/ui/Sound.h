@@ -5,10 +5,6 @@
 
 namespace vorn {
 
-// The notification sounds, relative to the working folder.
-inline const QString kOnlineSoundPath = QStringLiteral("sounds/online.wav");
-inline const QString kMessageSoundPath = QStringLiteral("sounds/message.wav");
-
 // Starts playing a WAV file and returns at once; callable from any thread (a worker's call is
 // posted to the window thread). A missing file plays the desktop's alert sound instead. A file
 // that cannot be played, or a machine without an audio output, stays silent: the notice that

@@ -35,7 +35,6 @@ public:
     // Whether the desktop has a notification area to show the icon in.
     virtual bool Available() const;
 
-    bool Added() const { return added_; }
     QString Tip() const { return tip_; }
 
 signals:

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
-#include "platform/RtfParser.h"
-#include "platform/RtfWriter.h"
+#include "formats/RtfParser.h"
+#include "formats/RtfWriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,7 @@ inline QString HistoryLine(int conversation, int line)
 // that name their conversation, so one cut short, doubled or out of order shows.
 inline QByteArray HistoryConversation(int n)
 {
-    RtfDocument doc;
+    RtfDocument doc = HistoryDocument();
     doc.paragraphs.append(
         {{{QStringLiteral("--------------- #%1").arg(n), HistoryReceived, false, 0}}, 0});
     doc.paragraphs.append({{}, 0});

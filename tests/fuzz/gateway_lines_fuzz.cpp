@@ -3,10 +3,10 @@
 // small roster. No window, socket or thread: the interpreters are plain functions.
 #include "app/Roster.h"
 #include "app/WhoisReply.h"
+#include "formats/CodePage.h"
 #include "gateway/ConsoleLog.h"
 #include "gateway/ReceiveState.h"
-#include "platform/CodePage.h"
-#include "platform/TcpLineFramer.h"
+#include "gateway/TcpLineFramer.h"
 #include "replies/Stats.h"
 #include "replies/Whisper.h"
 

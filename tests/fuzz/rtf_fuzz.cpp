@@ -3,9 +3,9 @@
 // as the browser loads a log), the writer read back, and the append to a log as a chat window
 // makes it.
 #include "conversations/HistoryLog.h"
-#include "platform/RtfParser.h"
-#include "platform/RtfWriter.h"
-#include "platform/ui/RtfReader.h"
+#include "formats/RtfParser.h"
+#include "formats/RtfWriter.h"
+#include "formats/ui/RtfReader.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,11 +1,11 @@
 // The gateway's workers against a loopback gateway, with every interval shrunk.
 #include "config/Settings.h"
+#include "config/Timing.h"
 #include "gateway/Connection.h"
 #include "gateway/ConnectionThread.h"
 #include "gateway/Gateway.h"
 #include "gateway/GatewayClient.h"
 #include "platform/Synchronize.h"
-#include "platform/Timing.h"
 #include "support/LoopbackGateway.h"
 #include "support/ReservedPort.h"
 #include "support/SpinUntil.h"

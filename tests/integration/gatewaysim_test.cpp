@@ -1,9 +1,10 @@
 #include "app/Roster.h"
 #include "app/ui/MainUnit.h"
 #include "config/Settings.h"
+#include "config/Timing.h"
 #include "gateway/Gateway.h"
 #include "platform/TcpClient.h"
-#include "platform/Timing.h"
+#include "support/LineClient.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
 #include "support/TestMainForm.h"
@@ -25,6 +26,7 @@ using namespace std::chrono_literals;
 using namespace vorn::sim;
 using vorn::TTcpClient;
 using vorn::TTcpOpenResult;
+using vorn::test::LineClient;
 
 namespace {
 
@@ -497,7 +499,7 @@ protected:
     }
 
     // Lines up to and including the first that begins with prefix, or to the end of stream.
-    static QList<QByteArray> readUntil(TTcpClient& client, const QByteArray& prefix)
+    static QList<QByteArray> readUntil(LineClient& client, const QByteArray& prefix)
     {
         QList<QByteArray> lines;
         for (int i = 0; i < 100; ++i) {
@@ -516,7 +518,7 @@ protected:
 
 TEST_F(GatewaySimOverTcp, LoginWhoisWhisperAndFlood)
 {
-    TTcpClient client;
+    LineClient client;
     open(client);
     ASSERT_TRUE(client.Send("c\r\ndemo\r\ndemo\r\n"));
     EXPECT_EQ(readUntil(client, "2010 NAME").last(), QByteArrayLiteral("2010 NAME demo"));
@@ -540,8 +542,8 @@ TEST_F(GatewaySimOverTcp, LoginWhoisWhisperAndFlood)
 
 TEST_F(GatewaySimOverTcp, FailedLoginEndsTheConnectionWhileOthersGoOn)
 {
-    TTcpClient good;
-    TTcpClient bad;
+    LineClient good;
+    LineClient bad;
     open(good);
     open(bad);
     ASSERT_TRUE(good.Send("c\r\nanonymous\r\n"));

@@ -1,3 +1,4 @@
+#include "ping/PingMessages.h"
 #include "platform/CancelSignal.h"
 #include "platform/IcmpEcho.h"
 #include "platform/IcmpPacket.h"

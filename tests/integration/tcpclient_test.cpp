@@ -1,5 +1,6 @@
+#include "gateway/TcpLineFramer.h"
 #include "platform/TcpClient.h"
-#include "platform/TcpLineFramer.h"
+#include "support/LineClient.h"
 #include "support/LoopbackGateway.h"
 #include "support/ReservedPort.h"
 
@@ -18,6 +19,7 @@ using vorn::TTcpClient;
 using vorn::TTcpLine;
 using vorn::TTcpLineFramer;
 using vorn::TTcpOpenResult;
+using vorn::test::LineClient;
 using vorn::test::LoopbackGateway;
 using vorn::test::ReservedPort;
 
@@ -52,7 +54,7 @@ protected:
     }
 
     LoopbackGateway gateway;
-    TTcpClient client;
+    LineClient client;
 };
 
 TEST_F(TcpClientTest, SendsExactlyTheGivenBytes)
@@ -334,7 +336,7 @@ TEST(TcpClientOpen, RefusedWhenNothingListens)
 {
     ReservedPort closedPort;
     ASSERT_TRUE(closedPort.ok());
-    TTcpClient client;
+    LineClient client;
     EXPECT_EQ(client.Open("127.0.0.1", closedPort.port(), 5s), TTcpOpenResult::Refused);
     EXPECT_FALSE(client.Connected());
     EXPECT_FALSE(client.SendLine("c"));

@@ -1,5 +1,5 @@
+#include "formats/CodePage.h"
 #include "gateway/ConsoleLog.h"
-#include "platform/CodePage.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
+#include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
-#include "platform/RtfParser.h"
-#include "platform/RtfWriter.h"
+#include "formats/RtfParser.h"
+#include "formats/RtfWriter.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ RtfRun run(const QString& text, int colour, bool bold = false)
 // A conversation as the chat window writes it: header, empty paragraph, one whisper entry.
 QByteArray conversation(const QString& stamp, const QString& said)
 {
-    RtfDocument doc;
+    RtfDocument doc = HistoryDocument();
     doc.paragraphs = {
         {{run(QStringLiteral("---------------"), HistoryReceived),
           run(QStringLiteral(" "), HistoryDefault), run(stamp, HistorySent),

@@ -1,4 +1,4 @@
-#include "platform/WavFile.h"
+#include "formats/WavFile.h"
 #include "tools/make-sounds/NotificationSounds.h"
 
 #include <QFile>

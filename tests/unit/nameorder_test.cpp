@@ -1,4 +1,4 @@
-#include "platform/NameOrder.h"
+#include "config/NameOrder.h"
 
 #include <QCollator>
 #include <QLocale>

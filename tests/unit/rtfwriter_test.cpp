@@ -1,5 +1,6 @@
-#include "platform/RtfParser.h"
-#include "platform/RtfWriter.h"
+#include "conversations/HistoryColours.h"
+#include "formats/RtfParser.h"
+#include "formats/RtfWriter.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +27,7 @@ RtfParagraph paragraph(QList<RtfRun> runs, int indent = 0)
 // A conversation as the chat window shows it: header, empty paragraph, two whisper entries.
 RtfDocument conversation(const QString& sent, const QString& received)
 {
-    RtfDocument doc;
+    RtfDocument doc = HistoryDocument();
     doc.paragraphs = {
         paragraph({run(QStringLiteral("---------------"), HistoryReceived),
                    run(QStringLiteral(" "), HistoryDefault),

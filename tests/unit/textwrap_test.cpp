@@ -1,4 +1,4 @@
-#include "platform/TextWrap.h"
+#include "ping/TextWrap.h"
 
 #include <gtest/gtest.h>
 

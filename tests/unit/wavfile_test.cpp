@@ -1,4 +1,4 @@
-#include "platform/WavFile.h"
+#include "formats/WavFile.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,9 +1,10 @@
+#include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/ChatUnit.h"
 #include "conversations/ui/ChatWindows.h"
+#include "formats/RtfParser.h"
+#include "formats/ui/RtfExport.h"
 #include "platform/IniFile.h"
-#include "platform/RtfParser.h"
-#include "platform/ui/RtfExport.h"
 #include "support/Recorders.h"
 
 #include <QAction>
@@ -324,7 +325,7 @@ TEST_F(ChatForm, ClosingWritesTheConversationOrNothing)
     // The first conversation is the file.
     TChatForm* w = Open("john");
     w->AppendWhisper("john", "h\xe9llo {braces}", TChatForm::Side::Received);
-    const QByteArray written = WriteRtf(*w->ChatMemo()->document());
+    const QByteArray written = WriteRtf(*w->ChatMemo()->document(), HistoryColours());
     const QString first = w->ChatMemo()->toPlainText();
     QTest::keyClick(w->MsgEdit(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,7 +1,7 @@
+#include "formats/CodePage.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
 #include "gateway/ui/ConsoleUnit.h"
-#include "platform/CodePage.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,12 +1,13 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/PrinterSetup.h"
-#include "platform/CodePage.h"
-#include "platform/RtfParser.h"
-#include "platform/RtfWriter.h"
+#include "formats/CodePage.h"
+#include "formats/RtfParser.h"
+#include "formats/RtfWriter.h"
 #include "platform/ui/SaveDialog.h"
 #include "support/PdfText.h"
 #include "support/Recorders.h"
@@ -49,7 +50,7 @@ RtfRun Run(const QString& text, int colour, bool bold = false)
 // A log as the chat window writes it: a bold header, then speakers and their lines.
 QByteArray Log(const QString& user, const QStringList& lines)
 {
-    RtfDocument doc;
+    RtfDocument doc = HistoryDocument();
     RtfParagraph header;
     header.runs = {Run(QStringLiteral("Conversation with ") + user, HistoryDefault, true)};
     doc.paragraphs.append(header);

@@ -1,4 +1,4 @@
-#include "platform/ui/ImageList.h"
+#include "images/ui/ImageList.h"
 
 #include <QColor>
 #include <QIcon>

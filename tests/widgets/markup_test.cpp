@@ -6,15 +6,16 @@
 #include "app/ui/StatsWindows.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/ChatUnit.h"
 #include "conversations/ui/ChatWindows.h"
 #include "conversations/ui/HistoryUnit.h"
+#include "formats/CodePage.h"
+#include "formats/RtfWriter.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
 #include "gateway/ui/ConsoleUnit.h"
-#include "platform/CodePage.h"
-#include "platform/RtfWriter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/TrayIcon.h"
@@ -237,7 +238,7 @@ TEST_F(Markup, TheHistoryBrowserShowsItAsCharacters)
     const QString folder = dir.filePath(QStringLiteral("history"));
     MakeHistoryFolder(folder);
     const QByteArray user = "<b>[*]x</b>";
-    RtfDocument conversation;
+    RtfDocument conversation = HistoryDocument();
     conversation.paragraphs = {RtfParagraph{{RtfRun{toDisplay(text), 1, false, 0}}, 160}};
     AddConversation(HistoryFilePath(folder, user), WriteRtf(conversation));
     THistoryForm history;

@@ -1,6 +1,7 @@
-#include "platform/RtfParser.h"
-#include "platform/ui/RtfExport.h"
-#include "platform/ui/RtfReader.h"
+#include "conversations/HistoryColours.h"
+#include "formats/RtfParser.h"
+#include "formats/ui/RtfExport.h"
+#include "formats/ui/RtfReader.h"
 
 #include <QColor>
 #include <QFont>
@@ -86,7 +87,7 @@ TEST(RtfReader, ReadsBackOurOwnFiles)
         appendParagraph(cursor, QStringLiteral("Bob (2004-05-01 09:06)"), speaker, true, 0);
         appendParagraph(cursor, text, sent, false, eightPoints);
     }
-    const QByteArray rtf = WriteRtf(doc);
+    const QByteArray rtf = WriteRtf(doc, HistoryColours());
     EXPECT_TRUE(rtf.contains("\\li160\\plain")) << "8 points are 160 twips";
 
     QTextDocument back;
@@ -259,7 +260,7 @@ TEST(RtfReader, KeepsForeignColoursWhenSavedAgain)
                                "\\pard\\li300\\cf1\\b \\'b9\\b0\\cf2  g\\par}";
     QTextDocument doc;
     ReadRtf(doc, foreign);
-    const QByteArray saved = WriteRtf(doc);
+    const QByteArray saved = WriteRtf(doc, HistoryColours());
     EXPECT_TRUE(
         saved.contains("\\red11\\green119\\blue14;\\red106\\green106\\blue106;\\red7\\green62"
                        "\\blue122;\\red128\\green128\\blue128;\\red200\\green0\\blue0;}"))

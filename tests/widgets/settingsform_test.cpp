@@ -1,7 +1,7 @@
 #include "config/ScramblePassword.h"
 #include "config/Settings.h"
 #include "config/ui/SettingsUnit.h"
-#include "platform/CodePage.h"
+#include "formats/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ui/OfficeXPStyle.h"
 #include "platform/ui/TBXSwitcher.h"

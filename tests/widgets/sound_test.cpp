@@ -1,4 +1,5 @@
-#include "platform/WavFile.h"
+#include "app/SoundFiles.h"
+#include "formats/WavFile.h"
 #include "platform/ui/Sound.h"
 #include "support/SpinUntil.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TcpLineFramer.h"
+#include "gateway/TcpLineFramer.h"
 #include "tools/gateway-sim/FloodGuard.h"
 #include "tools/gateway-sim/SimWorld.h"
 

@@ -3,7 +3,7 @@
 // and at 48 px.
 //   QT_QPA_PLATFORM=offscreen imagelist_sheet [out.png]
 
-#include "platform/ui/ImageList.h"
+#include "images/ui/ImageList.h"
 
 #include <QApplication>
 #include <QImage>

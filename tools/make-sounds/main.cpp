@@ -1,7 +1,7 @@
 // Writes the program's notification sounds:
 //   make-sounds [folder]      (default: sounds) -> folder/online.wav, folder/message.wav
 
-#include "platform/WavFile.h"
+#include "formats/WavFile.h"
 #include "tools/make-sounds/NotificationSounds.h"
 
 #include <QByteArray>

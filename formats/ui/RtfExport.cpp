@@ -1,0 +1,76 @@
+#include "formats/ui/RtfExport.h"
+
+#include "formats/RtfWriter.h"
+#include "formats/ui/RtfReader.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <cmath>
+
+namespace vorn {
+namespace {
+
+int colourIndex(QList<RtfColour>& table, const QColor& colour)
+{
+    const RtfColour wanted{static_cast<std::uint8_t>(colour.red()),
+                           static_cast<std::uint8_t>(colour.green()),
+                           static_cast<std::uint8_t>(colour.blue()), false};
+    const qsizetype found = table.indexOf(wanted);
+    if (found >= 0)
+        return static_cast<int>(found);
+    table.append(wanted);
+    return static_cast<int>(table.size() - 1);
+}
+
+int halfPoints(double points)
+{
+    return static_cast<int>(std::lround(points * 2.0));
+}
+
+} // namespace
+
+RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColour>& colours)
+{
+    RtfDocument result;
+    result.colours = colours;
+    const QFont font = source.defaultFont();
+    result.fontName = font.family();
+    if (font.pointSizeF() > 0)
+        result.fontHalfPoints = halfPoints(font.pointSizeF());
+    else if (font.pixelSize() > 0)
+        result.fontHalfPoints = halfPoints(font.pixelSize() * 72.0 / 96.0);
+
+    for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
+        RtfParagraph paragraph;
+        paragraph.leftIndentTwips =
+            static_cast<int>(std::lround(block.blockFormat().leftMargin() * kTwipsPerPixel));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            RtfRun run;
+            run.text = fragment.text();
+            if (format.hasProperty(QTextFormat::ForegroundBrush) &&
+                format.foreground().style() != Qt::NoBrush)
+                run.colour = colourIndex(result.colours, format.foreground().color());
+            run.bold = format.fontWeight() >= QFont::DemiBold;
+            if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+                run.fontHalfPoints = halfPoints(format.fontPointSize());
+            paragraph.runs.append(std::move(run));
+        }
+        result.paragraphs.append(std::move(paragraph));
+    }
+    return result;
+}
+
+QByteArray WriteRtf(const QTextDocument& source, const QList<RtfColour>& colours)
+{
+    return WriteRtf(RtfFromTextDocument(source, colours));
+}
+
+} // namespace vorn

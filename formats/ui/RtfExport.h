@@ -1,0 +1,21 @@
+#pragma once
+
+#include "formats/RtfDocument.h"
+
+#include <QByteArray>
+
+class QTextDocument;
+
+namespace vorn {
+
+// A text document as rich text paragraphs, to be written by WriteRtf. The colour table starts as
+// `colours`; a colour outside it is appended to it, so a document in those colours keeps exactly
+// that table. Text with no colour of its own takes index 0
+// (automatic). The font and its size are the document's default font; a point size of a fragment
+// becomes that run's size.
+RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColour>& colours);
+
+// WriteRtf(RtfFromTextDocument(source, colours)).
+QByteArray WriteRtf(const QTextDocument& source, const QList<RtfColour>& colours);
+
+} // namespace vorn

@@ -1,0 +1,109 @@
+#include "formats/ui/RtfReader.h"
+
+#include "formats/RtfParser.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <optional>
+
+namespace vorn {
+
+namespace {
+
+// Fills a text document a paragraph at a time: a block per paragraph with its left margin, a
+// fragment per run.
+class TDocumentFiller
+{
+public:
+    TDocumentFiller(QTextDocument& target, bool applyFontSize)
+        : target_(target), undo_(target.isUndoRedoEnabled()), applyFontSize_(applyFontSize)
+    {
+        target_.setUndoRedoEnabled(false);
+        target_.clear();
+        cursor_ = QTextCursor(&target_);
+        cursor_.beginEditBlock();
+    }
+
+    ~TDocumentFiller()
+    {
+        cursor_.endEditBlock();
+        target_.setUndoRedoEnabled(undo_);
+    }
+
+    TDocumentFiller(const TDocumentFiller&) = delete;
+    TDocumentFiller& operator=(const TDocumentFiller&) = delete;
+
+    void Add(const RtfParagraph& paragraph, const RtfDocument& source)
+    {
+        QTextBlockFormat blockFormat;
+        if (paragraph.leftIndentTwips != 0)
+            blockFormat.setLeftMargin(paragraph.leftIndentTwips / kTwipsPerPixel);
+        if (first_)
+            cursor_.setBlockFormat(blockFormat);
+        else
+            cursor_.insertBlock(blockFormat, QTextCharFormat());
+        first_ = false;
+
+        for (const RtfRun& run : paragraph.runs)
+            cursor_.insertText(run.text, CharFormat(run, source));
+    }
+
+private:
+    // A log uses a handful of formats over and over: made once each, a format is also hashed
+    // once by the document.
+    const QTextCharFormat& CharFormat(const RtfRun& run, const RtfDocument& source)
+    {
+        const std::optional<RtfColour> colour = source.colourOf(run.colour);
+        const int halfPoints = applyFontSize_ ? std::max(run.fontHalfPoints, 0) : 0;
+        quint64 key = quint64(run.bold) << 25 | quint64(halfPoints) << 26;
+        if (colour)
+            key |=
+                1U << 24 | quint64(colour->red) << 16 | quint64(colour->green) << 8 | colour->blue;
+        auto it = formats_.find(key);
+        if (it == formats_.end()) {
+            QTextCharFormat format;
+            if (colour)
+                format.setForeground(QColor(colour->red, colour->green, colour->blue));
+            if (run.bold)
+                format.setFontWeight(QFont::Bold);
+            if (halfPoints > 0)
+                format.setFontPointSize(halfPoints / 2.0);
+            it = formats_.insert(key, format);
+        }
+        return *it;
+    }
+
+    QHash<quint64, QTextCharFormat> formats_;
+    QTextDocument& target_;
+    QTextCursor cursor_;
+    bool undo_;
+    bool applyFontSize_;
+    bool first_ = true;
+};
+
+} // namespace
+
+void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize)
+{
+    // Straight from the parser into the document: the parsed form of a long log is never held
+    // whole beside the document made of it.
+    TDocumentFiller filler(target, applyFontSize);
+    ParseRtf(rtf, [&filler](RtfParagraph& paragraph, const RtfDocument& sofar) {
+        filler.Add(paragraph, sofar);
+    });
+}
+
+void SetRtfDocument(QTextDocument& target, const RtfDocument& source, bool applyFontSize)
+{
+    TDocumentFiller filler(target, applyFontSize);
+    for (const RtfParagraph& paragraph : source.paragraphs)
+        filler.Add(paragraph, source);
+}
+
+} // namespace vorn

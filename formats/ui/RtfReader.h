@@ -1,0 +1,21 @@
+#pragma once
+
+#include "formats/RtfDocument.h"
+
+#include <QByteArrayView>
+
+class QTextDocument;
+
+namespace vorn {
+
+// Twips per pixel of the text document at 96 pixels per inch (1440 twips per inch).
+inline constexpr double kTwipsPerPixel = 15.0;
+
+// Replaces the content of a text document with rich text (see ParseRtf): a block per paragraph
+// with its left margin, a fragment per run with its colour, weight and, when applyFontSize is set,
+// point size. Text whose colour index has no colour (automatic, or beyond the colour table) keeps
+// the document's default text colour. The document's undo history is not kept.
+void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize = true);
+void SetRtfDocument(QTextDocument& target, const RtfDocument& source, bool applyFontSize = true);
+
+} // namespace vorn
