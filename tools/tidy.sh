@@ -32,7 +32,7 @@ for entry in json.load(open(sys.argv[1])):
     if not path.startswith(root):
         continue
     rel = path[len(root):]
-    if rel.split("/")[0] in ("app", "config", "conversations", "gateway", "ping", "platform",
+    if rel.split("/")[0] in ("app", "config", "conversations", "formats", "gateway", "images", "ping", "platform",
                              "replies", "tools") and "_autogen" not in rel:
         names.add(path)
 print("\n".join(sorted(names)))
