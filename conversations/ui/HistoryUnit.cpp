@@ -1,6 +1,7 @@
 #include "conversations/ui/HistoryUnit.h"
 
 #include "conversations/HistoryColours.h"
+#include "conversations/HistoryFileList.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/PrinterSetup.h"
 #include "formats/CodePage.h"
@@ -18,13 +19,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,22 +34,24 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace vorn {
 namespace {
 
-// The file name of a user's log in the history folder, and the user a file name is the log
-// of: for now the name itself, as shown. A name that cannot be a file name in that folder has
-// no log. These two are the only places that know how names map to files.
-// A file of another program's naming that our mapping would not give shows as it is.
-QString ShownUserName(const QString& fileName)
+// An entry is as wide as its name and a character either side, so that the list scrolls to
+// the longest name, and 16 pixels high.
+class TFileListDelegate : public QStyledItemDelegate
 {
-    const std::optional<QByteArray> user = HistoryUserName(fileName);
-    return user ? toDisplay(*user) : fileName;
-}
-
-constexpr int kFileNameRole = Qt::UserRole;
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QFontMetrics& metrics = option.fontMetrics;
+        return QSize(metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) +
+                         2 * metrics.averageCharWidth(),
+                     16);
+    }
+};
 
 // With the plain-text filter ".txt", otherwise ".rtf"; a path whose fourth character from the
 // end is a point keeps its own extension, whatever the filter.
@@ -114,8 +118,11 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     findButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->addWidget(findButton);
 
-    fileList_ = new QListWidget(this);
+    files_ = new THistoryFileListModel(this);
+    fileList_ = new QListView(this);
     fileList_->setObjectName(QStringLiteral("FileList"));
+    fileList_->setModel(files_);
+    fileList_->setItemDelegate(new TFileListDelegate(fileList_));
     fileList_->setSelectionMode(QAbstractItemView::SingleSelection);
     fileList_->setUniformItemSizes(true);
     fileList_->viewport()->installEventFilter(this);
@@ -160,9 +167,12 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(findEdit_, &QLineEdit::textChanged, this, [this](const QString& t) { findText_ = t; });
     // Enter in the field finds the next match, as the button does.
     connect(findEdit_, &QLineEdit::returnPressed, this, [this] { FindButtonClick(); });
-    connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] { FileListClick(); });
+    connect(fileList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!listing_)
+            FileListClick();
+    });
     // A click on the entry already chosen loads it again: the view may show another log by now.
-    connect(fileList_, &QListWidget::itemClicked, this, [this] {
+    connect(fileList_, &QAbstractItemView::clicked, this, [this] {
         if (pressedOnSelection_)
             FileListClick();
     });
@@ -170,51 +180,40 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void THistoryForm::FormCreate(const QString& folder)
 {
-    folder_ = folder;
-    MakeHistoryFolder(folder_);
+    files_->SetFolder(folder);
+    MakeHistoryFolder(folder);
     ReadFileList();
 }
 
-void THistoryForm::ReadFileList()
+QString THistoryForm::Folder() const
 {
-    const QSignalBlocker blocker(fileList_);
-    fileList_->clear();
-    if (folder_.isEmpty())
-        return;
-    const QStringList files = HistoryLogFiles(folder_);
-    QList<std::pair<QString, QString>> entries; // shown name, file name
-    for (const QString& file : files)
-        entries.append({ShownUserName(file), file});
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.first < b.first;
-    });
-    const int width = fileList_->fontMetrics().averageCharWidth();
-    for (const auto& [shown, file] : entries) {
-        auto* item = new QListWidgetItem(shown);
-        item->setData(kFileNameRole, file);
-        item->setSizeHint(QSize(fileList_->fontMetrics().horizontalAdvance(shown) + 2 * width, 16));
-        fileList_->addItem(item);
-    }
-    fileList_->setCurrentItem(nullptr, QItemSelectionModel::Clear);
+    return files_->Folder();
 }
 
-QListWidgetItem* THistoryForm::SelectedItem() const
+// Listing again chooses nothing, and loads nothing: the view keeps what it shows.
+void THistoryForm::ReadFileList()
 {
-    const QList<QListWidgetItem*> selected = fileList_->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.constFirst();
+    const QScopedValueRollback guard(listing_, true);
+    files_->Rescan();
+    fileList_->selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
+}
+
+int THistoryForm::SelectedRow() const
+{
+    const QModelIndexList selected = fileList_->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
 }
 
 QString THistoryForm::SelectedPath() const
 {
-    const QListWidgetItem* item = SelectedItem();
-    return item ? folder_ + QLatin1Char('/') + item->data(kFileNameRole).toString() : QString();
+    const int row = SelectedRow();
+    return row >= 0 ? files_->PathAt(row) : QString();
 }
 
 QString THistoryForm::SelectedName() const
 {
-    const QListWidgetItem* item = SelectedItem();
-    return item ? item->text() : QString();
+    const int row = SelectedRow();
+    return row >= 0 ? files_->At(row).shown : QString();
 }
 
 bool THistoryForm::LoadFile(const QString& path)
@@ -240,10 +239,11 @@ void THistoryForm::Present()
 
 bool THistoryForm::ShowUserHistory(const QByteArray& user)
 {
-    if (folder_.isEmpty())
+    const QString folder = Folder();
+    if (folder.isEmpty())
         return false;
     // Found without regard to letter case, as on the file system the logs came from.
-    const QString path = HistoryFilePath(folder_, user);
+    const QString path = HistoryFilePath(folder, user);
     if (!QFileInfo(path).isFile())
         return false;
     if (LoadFile(path)) {
@@ -270,9 +270,9 @@ void THistoryForm::showEvent(QShowEvent* event)
 bool THistoryForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == fileList_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const QListWidgetItem* item =
-            fileList_->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        pressedOnSelection_ = item != nullptr && item->isSelected();
+        const QModelIndex index =
+            fileList_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        pressedOnSelection_ = index.isValid() && fileList_->selectionModel()->isSelected(index);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -304,7 +304,7 @@ void THistoryForm::DeleteButtonClick()
                     MsgIcon::Error);
         return;
     }
-    RemoveEmptyLogFolders(folder_, path);
+    RemoveEmptyLogFolders(Folder(), path);
     ReadFileList();
     historyMemo_->clear();
 }

@@ -5,11 +5,12 @@
 #include <QWidget>
 
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QTextEdit;
 
 namespace vorn {
+
+class THistoryFileListModel;
 
 // "History": the logs of the history folder in a list beside the chosen one, with Delete, Find,
 // Save and Print. One for the program, created hidden at start; closing it hides it.
@@ -21,7 +22,7 @@ public:
 
     // Creates the folder when it is missing and lists it.
     void FormCreate(const QString& folder);
-    QString Folder() const { return folder_; }
+    QString Folder() const;
 
     // Loads the user's log, captions the browser "History: " + user and shows it. False, with
     // nothing changed, when the user has no log.
@@ -36,7 +37,7 @@ public:
     void SaveButtonClick();
     void PrintButtonClick();
 
-    QListWidget* FileList() const { return fileList_; }
+    QListView* FileList() const { return fileList_; }
     QTextEdit* HistoryMemo() const { return historyMemo_; }
     QLineEdit* FindEdit() const { return findEdit_; }
 
@@ -46,18 +47,19 @@ protected:
 
 private:
     void ReadFileList();
-    QListWidgetItem* SelectedItem() const;
+    int SelectedRow() const;            // -1 with nothing selected
     QString SelectedPath() const;       // empty with nothing selected
     QString SelectedName() const;       // the user name as shown; empty with nothing selected
     bool LoadFile(const QString& path); // false when it cannot be read (the error is shown)
     void Present();
 
-    QString folder_;
-    QListWidget* fileList_;
+    THistoryFileListModel* files_;
+    QListView* fileList_;
     QTextEdit* historyMemo_;
     QLineEdit* findEdit_;
     QString findText_;
     bool pressedOnSelection_ = false;
+    bool listing_ = false;
 };
 
 } // namespace vorn

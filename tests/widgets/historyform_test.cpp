@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,12 +63,28 @@ QByteArray Log(const QString& user, const QStringList& lines)
     return WriteRtf(doc);
 }
 
-QStringList ListedNames(const QListWidget* list)
+QStringList ListedNames(const QListView* list)
 {
     QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names.append(list->item(i)->text());
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        names.append(list->model()->index(i, 0).data().toString());
     return names;
+}
+
+int Count(const QListView* list)
+{
+    return list->model()->rowCount();
+}
+
+bool NoneSelected(const QListView* list)
+{
+    return list->selectionModel()->selectedIndexes().isEmpty();
+}
+
+QModelIndexList Entries(const QListView* list, const QString& name)
+{
+    const QAbstractItemModel* model = list->model();
+    return model->match(model->index(0, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
 }
 
 bool AnyBold(const QTextDocument& doc)
@@ -109,9 +125,9 @@ protected:
     }
     void Choose(const QString& name)
     {
-        const QList<QListWidgetItem*> items = form.FileList()->findItems(name, Qt::MatchExactly);
+        const QModelIndexList items = Entries(form.FileList(), name);
         ASSERT_EQ(items.size(), 1) << name.toStdString();
-        form.FileList()->setCurrentItem(items.front()); // as the arrow keys do
+        form.FileList()->setCurrentIndex(items.front()); // as the arrow keys do
     }
     QString Text() const { return form.HistoryMemo()->toPlainText(); }
     QString Selected() const { return form.HistoryMemo()->textCursor().selectedText(); }
@@ -128,26 +144,26 @@ TEST_F(HistoryForm, CreationMakesTheFolderAndShowingListsItAgain)
     EXPECT_TRUE(QFileInfo(Folder()).isDir());
     EXPECT_EQ(form.windowTitle(), "History");
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.FileList()->count(), 0);
+    EXPECT_EQ(Count(form.FileList()), 0);
 
     WriteFile(QStringLiteral("zed"), Log(QStringLiteral("zed"), {}));
     WriteFile(QStringLiteral("Bob"), Log(QStringLiteral("Bob"), {}));
     WriteFile(QStringLiteral("alice"), Log(QStringLiteral("alice"), {}));
     WriteFile(QStringLiteral("alice.tmp"), "{\\rtf1 leftover}");
     ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("not a log")));
-    EXPECT_EQ(form.FileList()->count(), 0) << "the folder is not watched";
+    EXPECT_EQ(Count(form.FileList()), 0) << "the folder is not watched";
     form.show();
     EXPECT_EQ(ListedNames(form.FileList()), (QStringList{"alice", "alice.tmp", "Bob", "zed"}));
-    EXPECT_TRUE(form.FileList()->selectedItems().isEmpty());
+    EXPECT_TRUE(NoneSelected(form.FileList()));
 
     Choose(QStringLiteral("Bob"));
     WriteFile(QStringLiteral("carl"), Log(QStringLiteral("carl"), {}));
     form.show(); // already visible: list and selection stay
-    EXPECT_EQ(form.FileList()->count(), 4);
-    EXPECT_EQ(form.FileList()->selectedItems().size(), 1);
+    EXPECT_EQ(Count(form.FileList()), 4);
+    EXPECT_EQ(form.FileList()->selectionModel()->selectedIndexes().size(), 1);
     Reshow();
-    EXPECT_EQ(form.FileList()->count(), 5);
-    EXPECT_TRUE(form.FileList()->selectedItems().isEmpty());
+    EXPECT_EQ(Count(form.FileList()), 5);
+    EXPECT_TRUE(NoneSelected(form.FileList()));
     EXPECT_TRUE(Text().startsWith(QStringLiteral("Conversation with Bob")))
         << "the view keeps what was loaded";
 }
@@ -174,11 +190,10 @@ TEST_F(HistoryForm, ClickingTheChosenEntryAgainLoadsItAgain)
     WriteFile(QStringLiteral("alice"), Log(QStringLiteral("alice"), {}));
     WriteFile(QStringLiteral("bob"), Log(QStringLiteral("bob"), {}));
     form.show();
-    QListWidget* list = form.FileList();
+    QListView* list = form.FileList();
     const auto click = [list](const QString& name) {
-        QListWidgetItem* item = list->findItems(name, Qt::MatchExactly).front();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(item).center());
+        const QModelIndex item = Entries(list, name).front();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
     };
     click(QStringLiteral("alice"));
     EXPECT_TRUE(Text().startsWith(QStringLiteral("Conversation with alice")));
@@ -535,7 +550,7 @@ TEST_F(MainFormHistory, HistoryShowsTheSelectedUsersLogOrTheEmptyBrowser)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), "History: amy");
     EXPECT_EQ(Text(), "Conversation with amy\namy: hello");
-    EXPECT_TRUE(form.FileList()->selectedItems().isEmpty());
+    EXPECT_TRUE(NoneSelected(form.FileList()));
 
     Select(-1);
     history->trigger();

@@ -29,7 +29,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -245,8 +245,8 @@ TEST_F(Markup, TheHistoryBrowserShowsItAsCharacters)
     history.FormCreate(folder);
     ASSERT_TRUE(history.ShowUserHistory(user));
     history.grab();
-    ASSERT_EQ(history.FileList()->count(), 1);
-    EXPECT_EQ(history.FileList()->item(0)->text(), toDisplay(user));
+    ASSERT_EQ(history.FileList()->model()->rowCount(), 1);
+    EXPECT_EQ(history.FileList()->model()->index(0, 0).data().toString(), toDisplay(user));
     EXPECT_TRUE(history.HistoryMemo()->toPlainText().contains(toDisplay(text)))
         << history.HistoryMemo()->toPlainText().toStdString();
     ASSERT_NE(history.windowHandle(), nullptr);
