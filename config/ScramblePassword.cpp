@@ -6,19 +6,19 @@ namespace {
 constexpr char kScrambleKey[] = VORN_SCRAMBLE_KEY;
 static_assert(sizeof(kScrambleKey) == 17, "the scramble key has 16 characters");
 
-bool isBlank(char c)
+bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
 // Whether a profile-file line gives this value back unchanged when read.
-bool lineCarries(const QByteArray& v)
+bool LineCarries(const QByteArray& v)
 {
     if (v.isEmpty())
         return true;
     if (v.contains('\0') || v.contains('\r') || v.contains('\n'))
         return false;
-    if (isBlank(v.front()) || isBlank(v.back()))
+    if (IsBlank(v.front()) || IsBlank(v.back()))
         return false;
     if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\''))
         return false;
@@ -41,7 +41,7 @@ QByteArray ScramblePassword(const QByteArray& s)
 QByteArray EncodeStoredPassword(const QByteArray& plain)
 {
     QByteArray scrambled = ScramblePassword(plain);
-    if (lineCarries(scrambled))
+    if (LineCarries(scrambled))
         return scrambled;
     return QByteArray(kHexMarker) + scrambled.toHex();
 }

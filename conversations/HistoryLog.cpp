@@ -17,7 +17,7 @@
 namespace vorn {
 namespace {
 
-bool escaped(unsigned char b)
+bool Escaped(unsigned char b)
 {
     switch (b) {
     case 0x7F:
@@ -42,14 +42,14 @@ bool escaped(unsigned char b)
     }
 }
 
-QString percent(unsigned char b)
+QString Percent(unsigned char b)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const char text[] = {'%', kHex[b >> 4], kHex[b & 0xF]};
     return QString::fromLatin1(text, 3);
 }
 
-int hexDigit(QChar c)
+int HexDigit(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -71,7 +71,7 @@ int hexDigit(QChar c)
     fail(what, path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-QByteArray readWhole(const QString& path)
+QByteArray ReadWhole(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -82,7 +82,7 @@ QByteArray readWhole(const QString& path)
     return bytes;
 }
 
-void replaceFile(const QString& path, const QByteArray& content)
+void ReplaceFile(const QString& path, const QByteArray& content)
 {
     const QFileInfo target(path);
     if (const int error = ReplaceFileAtomically(target, content); error != 0)
@@ -93,16 +93,16 @@ void replaceFile(const QString& path, const QByteArray& content)
     RemoveStaleTemporaries(target);
 }
 
-bool lineBreak(char c)
+bool LineBreak(char c)
 {
     return c == '\r' || c == '\n';
 }
 
 // Where the log's content ends, before the line breaks, blanks and NULs that some writers leave.
-qsizetype contentEnd(const QByteArray& history)
+qsizetype ContentEnd(const QByteArray& history)
 {
     qsizetype end = history.size();
-    while (end > 0 && (lineBreak(history[end - 1]) || history[end - 1] == '\0' ||
+    while (end > 0 && (LineBreak(history[end - 1]) || history[end - 1] == '\0' ||
                        history[end - 1] == ' ' || history[end - 1] == '\t'))
         --end;
     return end;
@@ -113,16 +113,16 @@ qsizetype contentEnd(const QByteArray& history)
 namespace {
 
 // What one byte of a name becomes in a file name.
-QString nameUnit(QByteArrayView user, qsizetype i)
+QString NameUnit(QByteArrayView user, qsizetype i)
 {
     const auto b = static_cast<unsigned char>(user[i]);
     const bool edge = (i == 0 && b == '.') || (i == user.size() - 1 && (b == '.' || b == ' '));
-    return edge || escaped(b) ? percent(b) : toDisplay(user.sliced(i, 1));
+    return edge || Escaped(b) ? Percent(b) : toDisplay(user.sliced(i, 1));
 }
 
 // The bytes a flat file name stands for, or nothing when it holds what HistoryFileName never
 // writes. Not yet checked for being the one spelling.
-std::optional<QByteArray> decodeName(QStringView fileName)
+std::optional<QByteArray> DecodeName(QStringView fileName)
 {
     QByteArray user;
     for (qsizetype i = 0; i < fileName.size(); ++i) {
@@ -135,8 +135,8 @@ std::optional<QByteArray> decodeName(QStringView fileName)
         }
         if (i + 2 >= fileName.size())
             return std::nullopt;
-        const int high = hexDigit(fileName[i + 1]);
-        const int low = hexDigit(fileName[i + 2]);
+        const int high = HexDigit(fileName[i + 1]);
+        const int low = HexDigit(fileName[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         user += static_cast<char>(high * 16 + low);
@@ -157,7 +157,7 @@ QString HistoryFileName(QByteArrayView user)
     name.reserve(user.size());
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < user.size(); ++i) {
-        const QString unit = nameUnit(user, i);
+        const QString unit = NameUnit(user, i);
         name += unit;
         bytes += unit.toUtf8().size();
     }
@@ -169,7 +169,7 @@ QString HistoryFileName(QByteArrayView user)
     QString part;
     qsizetype partBytes = 0;
     for (qsizetype i = 0; i < user.size(); ++i) {
-        QString unit = nameUnit(user, i);
+        QString unit = NameUnit(user, i);
         const qsizetype unitBytes = unit.toUtf8().size();
         if (partBytes + unitBytes > kHistoryNameBytes - kPartSuffix.size()) {
             path += part + kPartSuffix + QLatin1Char('/');
@@ -177,7 +177,7 @@ QString HistoryFileName(QByteArrayView user)
             partBytes = 0;
         }
         if (part.isEmpty() && unit == QLatin1String("."))
-            unit = percent('.'); // no part is hidden, like a temporary, or "." or ".."
+            unit = Percent('.'); // no part is hidden, like a temporary, or "." or ".."
         part += unit;
         partBytes += unit.toUtf8().size();
     }
@@ -199,7 +199,7 @@ std::optional<QByteArray> HistoryUserName(QStringView fileName)
         }
         joined += part;
     }
-    std::optional<QByteArray> user = decodeName(joined);
+    std::optional<QByteArray> user = DecodeName(joined);
     // Only the one spelling HistoryFileName gives, so the name leads back to this file.
     if (!user || HistoryFileName(*user) != fileName)
         return std::nullopt;
@@ -265,11 +265,11 @@ EHistoryError::EHistoryError(const QString& message, QString path)
 
 QByteArray CloseLastLine(QByteArray history)
 {
-    const qsizetype end = contentEnd(history);
+    const qsizetype end = ContentEnd(history);
     history.truncate(end);
     if (!history.endsWith('}'))
         return history + "\r\n}\r\n"; // cut short: the brace the append step drops
-    if (end >= 2 && !lineBreak(history[end - 2]))
+    if (end >= 2 && !LineBreak(history[end - 2]))
         history.insert(end - 1, "\r\n");
     return history + "\r\n";
 }
@@ -285,15 +285,15 @@ void AddConversation(const QString& path, const QByteArray& conversation)
         // The folders of a long name's parts (see HistoryFileName).
         if (info.dir().dirName().endsWith(kPartSuffix) && !QDir().mkpath(info.absolutePath()))
             fail("Cannot create file", path, errno);
-        replaceFile(path, conversation);
+        ReplaceFile(path, conversation);
         return;
     }
-    const QByteArray history = readWhole(path);
-    if (contentEnd(history) == 0) { // nothing to append to
-        replaceFile(path, conversation);
+    const QByteArray history = ReadWhole(path);
+    if (ContentEnd(history) == 0) { // nothing to append to
+        ReplaceFile(path, conversation);
         return;
     }
-    replaceFile(path, AppendRtfConversation(CloseLastLine(history), conversation));
+    ReplaceFile(path, AppendRtfConversation(CloseLastLine(history), conversation));
 }
 
 } // namespace vorn

@@ -244,7 +244,7 @@ const WordEntry* findWord(std::string_view name)
     return nullptr;
 }
 
-int codePageOfCharset(int charset)
+int CodePageOfCharset(int charset)
 {
     switch (charset) {
     case 0:
@@ -297,24 +297,24 @@ constexpr std::array<std::uint8_t, 256> byteClasses()
 
 constexpr std::array<std::uint8_t, 256> kByteClasses = byteClasses();
 
-bool isClass(char c, ByteClass k)
+bool IsClass(char c, ByteClass k)
 {
     return (kByteClasses[static_cast<unsigned char>(c)] & k) != 0;
 }
 
-bool isLetter(char c)
+bool IsLetter(char c)
 {
-    return isClass(c, kLetter);
+    return IsClass(c, kLetter);
 }
 
-bool isDigit(char c)
+bool IsDigit(char c)
 {
-    return isClass(c, kDigit);
+    return IsClass(c, kDigit);
 }
 
-bool isPlainText(char c)
+bool IsPlainText(char c)
 {
-    return isClass(c, kPlainText);
+    return IsClass(c, kPlainText);
 }
 
 // Characters that would break the text document's structure or mean nothing in it.
@@ -411,7 +411,7 @@ private:
         switch (state_.destination) {
         case Destination::Body: {
             const qsizetype start = pos_;
-            while (pos_ < in_.size() && isPlainText(in_[pos_]))
+            while (pos_ < in_.size() && IsPlainText(in_[pos_]))
                 ++pos_;
             if (pos_ > start) {
                 startRun();
@@ -449,23 +449,23 @@ private:
     {
         if (pos_ >= in_.size())
             return;
-        if (!isLetter(in_[pos_])) {
+        if (!IsLetter(in_[pos_])) {
             symbol(in_[pos_++]);
             return;
         }
         const qsizetype start = pos_;
-        while (pos_ < in_.size() && isLetter(in_[pos_]))
+        while (pos_ < in_.size() && IsLetter(in_[pos_]))
             ++pos_;
         const qsizetype length = pos_ - start;
 
         bool negative = false;
-        if (pos_ + 1 < in_.size() && in_[pos_] == '-' && isDigit(in_[pos_ + 1])) {
+        if (pos_ + 1 < in_.size() && in_[pos_] == '-' && IsDigit(in_[pos_ + 1])) {
             negative = true;
             ++pos_;
         }
         bool hasParam = false;
         std::int64_t magnitude = 0;
-        while (pos_ < in_.size() && isDigit(in_[pos_])) {
+        while (pos_ < in_.size() && IsDigit(in_[pos_])) {
             hasParam = true;
             if (magnitude <= INT_MAX)
                 magnitude = magnitude * 10 + (in_[pos_] - '0');
@@ -835,7 +835,7 @@ private:
     // The code page a font entry declares, 0 for the document's.
     int declaredCodePage(const FontEntry& font) const
     {
-        return IsSupportedCodePage(font.codePage) ? font.codePage : codePageOfCharset(font.charset);
+        return IsSupportedCodePage(font.codePage) ? font.codePage : CodePageOfCharset(font.charset);
     }
 
     int fontEntryCodePage() const
@@ -902,7 +902,7 @@ private:
     RtfRun run_;
 };
 
-bool looksLikeRtf(QByteArrayView in)
+bool LooksLikeRtf(QByteArrayView in)
 {
     qsizetype i = 0;
     while (i < in.size() && (in[i] == ' ' || in[i] == '\t' || in[i] == '\r' || in[i] == '\n'))
@@ -910,7 +910,7 @@ bool looksLikeRtf(QByteArrayView in)
     return in.sliced(i).startsWith("{\\rtf");
 }
 
-RtfDocument plainTextDocument(QByteArrayView in)
+RtfDocument PlainTextDocument(QByteArrayView in)
 {
     RtfDocument doc;
     doc.fontName.clear();
@@ -943,15 +943,15 @@ RtfDocument plainTextDocument(QByteArrayView in)
 
 RtfDocument ParseRtf(QByteArrayView rtf)
 {
-    if (!looksLikeRtf(rtf))
-        return plainTextDocument(rtf);
+    if (!LooksLikeRtf(rtf))
+        return PlainTextDocument(rtf);
     return Parser(rtf).run();
 }
 
 void ParseRtf(QByteArrayView rtf, const RtfParagraphSink& sink)
 {
-    if (!looksLikeRtf(rtf)) {
-        RtfDocument doc = plainTextDocument(rtf);
+    if (!LooksLikeRtf(rtf)) {
+        RtfDocument doc = PlainTextDocument(rtf);
         QList<RtfParagraph> paragraphs = std::move(doc.paragraphs);
         for (RtfParagraph& paragraph : paragraphs)
             sink(paragraph, doc);

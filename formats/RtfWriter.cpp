@@ -11,26 +11,26 @@ namespace {
 constexpr int kCodePage = 1252;
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendNumber(QByteArray& out, int n)
+void AppendNumber(QByteArray& out, int n)
 {
     out += QByteArray::number(n);
 }
 
-void appendHexByte(QByteArray& out, int byte)
+void AppendHexByte(QByteArray& out, int byte)
 {
     out += "\\'";
     out += kHex[(byte >> 4) & 0xF];
     out += kHex[byte & 0xF];
 }
 
-void appendUnicode(QByteArray& out, char16_t unit)
+void AppendUnicode(QByteArray& out, char16_t unit)
 {
     out += "\\u";
-    appendNumber(out, static_cast<std::int16_t>(unit));
+    AppendNumber(out, static_cast<std::int16_t>(unit));
     out += '?';
 }
 
-void appendText(QByteArray& out, QStringView text)
+void AppendText(QByteArray& out, QStringView text)
 {
     for (const QChar qc : text) {
         const char16_t ch = qc.unicode();
@@ -59,49 +59,49 @@ void appendText(QByteArray& out, QStringView text)
         }
         const int byte = ch >= 0x80 ? EncodeCodePageChar(kCodePage, ch) : -1;
         if (byte >= 0)
-            appendHexByte(out, byte);
+            AppendHexByte(out, byte);
         else
-            appendUnicode(out, ch);
+            AppendUnicode(out, ch);
     }
 }
 
-void appendFontName(QByteArray& out, const QString& name)
+void AppendFontName(QByteArray& out, const QString& name)
 {
     QByteArray escaped;
-    appendText(escaped, name);
+    AppendText(escaped, name);
     // A ';' ends the font table entry.
     escaped.replace(';', "\\'3b");
     out += escaped;
 }
 
-void appendColourTable(QByteArray& out, const QList<RtfColour>& colours)
+void AppendColourTable(QByteArray& out, const QList<RtfColour>& colours)
 {
     out += "{\\colortbl ";
     for (const RtfColour& c : colours) {
         if (!c.automatic) {
             out += "\\red";
-            appendNumber(out, c.red);
+            AppendNumber(out, c.red);
             out += "\\green";
-            appendNumber(out, c.green);
+            AppendNumber(out, c.green);
             out += "\\blue";
-            appendNumber(out, c.blue);
+            AppendNumber(out, c.blue);
         }
         out += ';';
     }
     out += "}\r\n";
 }
 
-void appendParagraph(QByteArray& out, const RtfDocument& document, const RtfParagraph& paragraph)
+void AppendParagraph(QByteArray& out, const RtfDocument& document, const RtfParagraph& paragraph)
 {
     out += "\\pard";
     if (paragraph.leftIndentTwips != 0) {
         out += "\\li";
-        appendNumber(out, paragraph.leftIndentTwips);
+        AppendNumber(out, paragraph.leftIndentTwips);
     }
     out += "\\plain\\f0";
     if (document.fontHalfPoints > 0) {
         out += "\\fs";
-        appendNumber(out, document.fontHalfPoints);
+        AppendNumber(out, document.fontHalfPoints);
     }
 
     int colour = 0;
@@ -116,7 +116,7 @@ void appendParagraph(QByteArray& out, const RtfDocument& document, const RtfPara
         if (runColour != colour) {
             colour = runColour;
             out += "\\cf";
-            appendNumber(out, colour);
+            AppendNumber(out, colour);
             delimit = true;
         }
         if (run.bold != bold) {
@@ -128,18 +128,18 @@ void appendParagraph(QByteArray& out, const RtfDocument& document, const RtfPara
         if (runSize > 0 && runSize != size) {
             size = runSize;
             out += "\\fs";
-            appendNumber(out, size);
+            AppendNumber(out, size);
             delimit = true;
         }
         if (delimit)
             out += ' ';
-        appendText(out, run.text);
+        AppendText(out, run.text);
         delimit = false;
     }
     out += "\\par\r\n";
 }
 
-QList<QByteArrayView> splitLines(QByteArrayView text)
+QList<QByteArrayView> SplitLines(QByteArrayView text)
 {
     QList<QByteArrayView> lines;
     qsizetype start = 0;
@@ -157,12 +157,12 @@ QList<QByteArrayView> splitLines(QByteArrayView text)
     return lines;
 }
 
-bool isLetter(char c)
+bool IsLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isDigit(char c)
+bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -171,7 +171,7 @@ bool isDigit(char c)
 // character set) in code page 1252 (\ansicpg1252 or none), and font 0, which every body of ours
 // selects, declares the ANSI character set and no other code page. A header that says anything
 // else, or that this cannot follow (no font table before the text), counts as another code page.
-bool readsOurBytes(QByteArrayView history)
+bool ReadsOurBytes(QByteArrayView history)
 {
     bool ansi = true;
     int codePage = kCodePage;
@@ -200,7 +200,7 @@ bool readsOurBytes(QByteArrayView history)
             continue;
         }
         const qsizetype start = i;
-        while (i < history.size() && isLetter(history[i]))
+        while (i < history.size() && IsLetter(history[i]))
             ++i;
         const QByteArrayView word = history.sliced(start, i - start);
         if (word.isEmpty()) { // a control symbol
@@ -210,9 +210,9 @@ bool readsOurBytes(QByteArrayView history)
             continue;
         }
         const qsizetype digits = i;
-        if (i + 1 < history.size() && history[i] == '-' && isDigit(history[i + 1]))
+        if (i + 1 < history.size() && history[i] == '-' && IsDigit(history[i + 1]))
             ++i;
-        while (i < history.size() && isDigit(history[i]))
+        while (i < history.size() && IsDigit(history[i]))
             ++i;
         const int param = history.sliced(digits, i - digits).toInt();
 
@@ -236,8 +236,8 @@ bool readsOurBytes(QByteArrayView history)
            (fontZeroCodePage == 0 || fontZeroCodePage == kCodePage);
 }
 
-// A line of our body with its \'hh, the Windows-1252 bytes of appendText, as \uN instead.
-void appendAsUnicode(QByteArray& out, QByteArrayView line)
+// A line of our body with its \'hh, the Windows-1252 bytes of AppendText, as \uN instead.
+void AppendAsUnicode(QByteArray& out, QByteArrayView line)
 {
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] != '\\' || i + 1 == line.size()) {
@@ -248,7 +248,7 @@ void appendAsUnicode(QByteArray& out, QByteArrayView line)
             const int high = HexDigitValue(line[i + 2]);
             const int low = HexDigitValue(line[i + 3]);
             if (high >= 0 && low >= 0) {
-                appendUnicode(out, DecodeCodePageByte(kCodePage,
+                AppendUnicode(out, DecodeCodePageByte(kCodePage,
                                                       static_cast<unsigned char>(high * 16 + low)));
                 i += 3;
                 continue;
@@ -271,16 +271,16 @@ QByteArray WriteRtfBody(const RtfDocument& document)
         return out;
     }
     for (const RtfParagraph& paragraph : document.paragraphs)
-        appendParagraph(out, document, paragraph);
+        AppendParagraph(out, document, paragraph);
     return out;
 }
 
 QByteArray WriteRtf(const RtfDocument& document)
 {
     QByteArray out = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset0 )";
-    appendFontName(out, document.fontName);
+    AppendFontName(out, document.fontName);
     out += ";}}\r\n";
-    appendColourTable(out, document.colours);
+    AppendColourTable(out, document.colours);
     out += WriteRtfBody(document);
     out += "}\r\n";
     return out;
@@ -288,7 +288,7 @@ QByteArray WriteRtf(const RtfDocument& document)
 
 QByteArray AppendRtfConversation(QByteArrayView history, QByteArrayView conversation)
 {
-    QList<QByteArrayView> lines = splitLines(history);
+    QList<QByteArrayView> lines = SplitLines(history);
     if (!lines.isEmpty())
         lines.removeLast();
     QByteArray out;
@@ -298,11 +298,11 @@ QByteArray AppendRtfConversation(QByteArrayView history, QByteArrayView conversa
     }
     out += "\\par \r\n";
 
-    const bool asUnicode = !readsOurBytes(history);
-    const QList<QByteArrayView> added = splitLines(conversation);
+    const bool asUnicode = !ReadsOurBytes(history);
+    const QList<QByteArrayView> added = SplitLines(conversation);
     for (qsizetype i = 2; i < added.size(); ++i) {
         if (asUnicode)
-            appendAsUnicode(out, added[i]);
+            AppendAsUnicode(out, added[i]);
         else
             out += added[i];
         out += "\r\n";

@@ -42,37 +42,37 @@ struct Line
     QByteArray name; // of the section or key
 };
 
-bool isBlank(char c)
+bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-QByteArrayView trimmed(QByteArrayView s)
+QByteArrayView Trimmed(QByteArrayView s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
-    while (begin < end && isBlank(s[begin]))
+    while (begin < end && IsBlank(s[begin]))
         ++begin;
-    while (end > begin && isBlank(s[end - 1]))
+    while (end > begin && IsBlank(s[end - 1]))
         --end;
     return s.sliced(begin, end - begin);
 }
 
-bool sameName(QByteArrayView a, QByteArrayView b)
+bool SameName(QByteArrayView a, QByteArrayView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-void classify(Line& line)
+void Classify(Line& line)
 {
-    const QByteArrayView t = trimmed(line.text);
+    const QByteArrayView t = Trimmed(line.text);
     line.kind = Kind::Other;
     line.name.clear();
     if (t.startsWith('[')) {
         const qsizetype close = t.lastIndexOf(']');
         if (close > 0) {
             line.kind = Kind::Section;
-            line.name = trimmed(t.sliced(1, close - 1)).toByteArray();
+            line.name = Trimmed(t.sliced(1, close - 1)).toByteArray();
             return;
         }
     }
@@ -81,30 +81,30 @@ void classify(Line& line)
     const qsizetype eq = t.indexOf('=');
     if (eq >= 0) {
         line.kind = Kind::Key;
-        line.name = trimmed(t.first(eq)).toByteArray();
+        line.name = Trimmed(t.first(eq)).toByteArray();
     }
 }
 
-Line makeLine(QByteArray text, QByteArray eol = QByteArrayLiteral("\r\n"))
+Line MakeLine(QByteArray text, QByteArray eol = QByteArrayLiteral("\r\n"))
 {
     Line line;
     line.text = std::move(text);
     line.eol = std::move(eol);
-    classify(line);
+    Classify(line);
     return line;
 }
 
-QByteArray valueOf(const Line& line)
+QByteArray ValueOf(const Line& line)
 {
-    const QByteArrayView t = trimmed(line.text);
-    QByteArrayView v = trimmed(t.sliced(t.indexOf('=') + 1));
+    const QByteArrayView t = Trimmed(line.text);
+    QByteArrayView v = Trimmed(t.sliced(t.indexOf('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.sliced(1, v.size() - 2);
     return v.first(std::min(v.size(), kMaxValue)).toByteArray();
 }
 
 // A line break would end the line early and turn the rest into lines of its own.
-QByteArray oneLine(const QByteArray& s)
+QByteArray OneLine(const QByteArray& s)
 {
     qsizetype end = 0;
     while (end < s.size() && s[end] != '\r' && s[end] != '\n')
@@ -112,7 +112,7 @@ QByteArray oneLine(const QByteArray& s)
     return s.first(end);
 }
 
-std::vector<Line> parse(QByteArrayView bytes)
+std::vector<Line> Parse(QByteArrayView bytes)
 {
     std::vector<Line> lines;
     qsizetype pos = 0;
@@ -124,14 +124,14 @@ std::vector<Line> parse(QByteArrayView bytes)
         if (next < bytes.size())
             next +=
                 (bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n') ? 2 : 1;
-        lines.push_back(makeLine(bytes.sliced(pos, end - pos).toByteArray(),
+        lines.push_back(MakeLine(bytes.sliced(pos, end - pos).toByteArray(),
                                  bytes.sliced(end, next - end).toByteArray()));
         pos = next;
     }
     return lines;
 }
 
-bool syncPath(const QByteArray& path, int flags)
+bool SyncPath(const QByteArray& path, int flags)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
@@ -175,7 +175,7 @@ struct TIniFile::Impl
             bom = bytes.first(3);
             bytes.remove(0, 3);
         }
-        lines = parse(bytes);
+        lines = Parse(bytes);
     }
 
     // The first key of that name among the sections of that name, in file order; -1 if none.
@@ -185,8 +185,8 @@ struct TIniFile::Impl
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const Line& line = lines[i];
             if (line.kind == Kind::Section)
-                inSection = sameName(line.name, section);
-            else if (inSection && line.kind == Kind::Key && sameName(line.name, key))
+                inSection = SameName(line.name, section);
+            else if (inSection && line.kind == Kind::Key && SameName(line.name, key))
                 return qsizetype(i);
         }
         return -1;
@@ -195,7 +195,7 @@ struct TIniFile::Impl
     [[nodiscard]] qsizetype findSection(QByteArrayView section) const
     {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].kind == Kind::Section && sameName(lines[i].name, section))
+            if (lines[i].kind == Kind::Section && SameName(lines[i].name, section))
                 return qsizetype(i);
         }
         return -1;
@@ -247,7 +247,7 @@ QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key
 {
     d->load();
     const qsizetype i = d->findKey(section, key);
-    return i < 0 ? def : valueOf(d->lines[std::size_t(i)]);
+    return i < 0 ? def : ValueOf(d->lines[std::size_t(i)]);
 }
 
 int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int def) const
@@ -255,7 +255,7 @@ int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int 
     d->load();
     const qsizetype i = d->findKey(section, key);
     int value = 0;
-    return i >= 0 && parseIniInteger(valueOf(d->lines[std::size_t(i)]), value) ? value : def;
+    return i >= 0 && parseIniInteger(ValueOf(d->lines[std::size_t(i)]), value) ? value : def;
 }
 
 bool TIniFile::ReadBool(const QByteArray& section, const QByteArray& key, bool def) const
@@ -267,10 +267,10 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
                            const QByteArray& value)
 {
     d->load();
-    const QByteArray sectionName = oneLine(section);
-    const QByteArray keyName = oneLine(key);
+    const QByteArray sectionName = OneLine(section);
+    const QByteArray keyName = OneLine(key);
     std::vector<Line> next = d->lines;
-    Line entry = makeLine(keyName + '=' + oneLine(value));
+    Line entry = MakeLine(keyName + '=' + OneLine(value));
 
     if (const qsizetype at = d->findKey(sectionName, keyName); at >= 0) {
         next[std::size_t(at)] = std::move(entry);
@@ -279,7 +279,7 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
         // the next section stay between the two.
         auto last = std::size_t(header);
         for (std::size_t i = last + 1; i < next.size() && next[i].kind != Kind::Section; ++i) {
-            if (!trimmed(next[i].text).isEmpty())
+            if (!Trimmed(next[i].text).isEmpty())
                 last = i;
         }
         if (next[last].eol.isEmpty())
@@ -288,7 +288,7 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
     } else {
         if (!next.empty() && next.back().eol.isEmpty())
             next.back().eol = QByteArrayLiteral("\r\n");
-        next.push_back(makeLine('[' + sectionName + ']'));
+        next.push_back(MakeLine('[' + sectionName + ']'));
         next.push_back(std::move(entry));
     }
     d->save(std::move(next));
@@ -313,17 +313,17 @@ void TIniFile::WriteStrings(const QByteArray& section,
     // The one pass gives what the writes one by one give when each key is new and goes after
     // the one before, at the end of a section that the first write adds: no section of that
     // name yet, and names that read back as written and that no two keys share.
-    const QByteArray sectionName = oneLine(section);
+    const QByteArray sectionName = OneLine(section);
     std::vector<Line> added;
     added.reserve(std::size_t(values.size()) + 1);
-    added.push_back(makeLine('[' + sectionName + ']'));
+    added.push_back(MakeLine('[' + sectionName + ']'));
     bool onePass = added.back().kind == Kind::Section && added.back().name == sectionName &&
                    d->findSection(sectionName) < 0;
     QSet<QByteArray> keys;
     keys.reserve(values.size());
     for (qsizetype i = 0; onePass && i < values.size(); ++i) {
-        const QByteArray key = oneLine(values[i].first);
-        added.push_back(makeLine(key + '=' + oneLine(values[i].second)));
+        const QByteArray key = OneLine(values[i].first);
+        added.push_back(MakeLine(key + '=' + OneLine(values[i].second)));
         // Names that could differ from one another in letter case beyond ASCII, or hold a NUL,
         // are left to the writes one by one, which compare them as a lookup does.
         const bool plainBytes = std::all_of(key.begin(), key.end(), [](char c) {
@@ -356,7 +356,7 @@ void TIniFile::EraseSection(const QByteArray& section)
     bool inSection = false;
     for (const Line& line : d->lines) {
         if (line.kind == Kind::Section)
-            inSection = sameName(line.name, section);
+            inSection = SameName(line.name, section);
         if (!inSection)
             next.push_back(line);
     }
@@ -374,7 +374,7 @@ void TIniFile::UpdateFile()
         return;
     const QByteArray path = QFile::encodeName(d->info.absoluteFilePath());
     const QByteArray dir = QFile::encodeName(d->info.absolutePath());
-    if (!syncPath(path, 0) || !syncPath(dir, O_DIRECTORY))
+    if (!SyncPath(path, 0) || !SyncPath(dir, O_DIRECTORY))
         throw EIniWriteError(d->info.absoluteFilePath());
     d->written = false;
 }
@@ -392,11 +392,11 @@ QHash<QByteArray, QByteArray> TIniFile::ReadSectionValues(const QByteArray& sect
     bool inSection = false;
     for (const Line& line : d->lines) {
         if (line.kind == Kind::Section)
-            inSection = sameName(line.name, section);
+            inSection = SameName(line.name, section);
         else if (inSection && line.kind == Kind::Key) {
             const QByteArray key = line.name.toLower();
             if (!values.contains(key))
-                values.insert(key, valueOf(line));
+                values.insert(key, ValueOf(line));
         }
     }
     return values;

@@ -52,7 +52,7 @@ std::optional<TTcpOpenResult> OpenFailure(Wait wait)
 
 // Waits until fd has one of events, or wakeFd is signalled (which has the last word, so a
 // closing connection is never mistaken for a ready one), or the deadline has passed.
-Wait waitFor(int fd, short events, int wakeFd, Deadline deadline)
+Wait WaitFor(int fd, short events, int wakeFd, Deadline deadline)
 {
     for (;;) {
         int timeoutMs = -1;
@@ -77,7 +77,7 @@ Wait waitFor(int fd, short events, int wakeFd, Deadline deadline)
     }
 }
 
-void signal(int eventFd)
+void Signal(int eventFd)
 {
     const std::uint64_t one = 1;
     if (::write(eventFd, &one, sizeof one) < 0) {
@@ -85,7 +85,7 @@ void signal(int eventFd)
     }
 }
 
-TTcpOpenResult resultOfErrno(int error)
+TTcpOpenResult ResultOfErrno(int error)
 {
     switch (error) {
     case ECONNREFUSED:
@@ -97,12 +97,12 @@ TTcpOpenResult resultOfErrno(int error)
     }
 }
 
-TTcpOpenResult resolve(const QByteArray& host, int wakeFd, Deadline deadline, in_addr& address)
+TTcpOpenResult Resolve(const QByteArray& host, int wakeFd, Deadline deadline, in_addr& address)
 {
     const auto lookup = THostLookup::Start(host);
     if (!lookup)
         return TTcpOpenResult::Failed;
-    if (const auto failed = OpenFailure(waitFor(lookup->DoneFd(), POLLIN, wakeFd, deadline)))
+    if (const auto failed = OpenFailure(WaitFor(lookup->DoneFd(), POLLIN, wakeFd, deadline)))
         return *failed;
     const auto found = lookup->Address();
     if (!found)
@@ -142,7 +142,7 @@ struct TTcpClient::Connection
     void shutDown()
     {
         closed = true;
-        signal(wakeFd);
+        Signal(wakeFd);
         ::shutdown(fd, SHUT_RDWR);
     }
 
@@ -156,21 +156,21 @@ TTcpOpenResult TTcpClient::Connection::connect(const QByteArray& host, quint16 p
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    const TTcpOpenResult found = resolve(host, wakeFd, deadline, address.sin_addr);
+    const TTcpOpenResult found = Resolve(host, wakeFd, deadline, address.sin_addr);
     if (found != TTcpOpenResult::Connected)
         return found;
 
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return TTcpOpenResult::Connected;
     if (errno != EINPROGRESS && errno != EINTR)
-        return resultOfErrno(errno);
-    if (const auto failed = OpenFailure(waitFor(fd, POLLOUT, wakeFd, deadline)))
+        return ResultOfErrno(errno);
+    if (const auto failed = OpenFailure(WaitFor(fd, POLLOUT, wakeFd, deadline)))
         return *failed;
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
         return TTcpOpenResult::Failed;
-    return error == 0 ? TTcpOpenResult::Connected : resultOfErrno(error);
+    return error == 0 ? TTcpOpenResult::Connected : ResultOfErrno(error);
 }
 
 bool TTcpClient::Connection::sendAll(QByteArrayView bytes)
@@ -190,7 +190,7 @@ bool TTcpClient::Connection::sendAll(QByteArrayView bytes)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return false;
-        if (waitFor(fd, POLLOUT, wakeFd, std::nullopt) != Wait::Ready)
+        if (WaitFor(fd, POLLOUT, wakeFd, std::nullopt) != Wait::Ready)
             return false;
     }
     return true;
@@ -274,7 +274,7 @@ TTcpReceived TTcpClient::Receive(std::uint64_t connection, char* into, qsizetype
 
     std::lock_guard reading(c->readMutex);
     while (!c->endOfStream) {
-        const Wait wait = waitFor(c->fd, POLLIN, c->wakeFd, std::nullopt);
+        const Wait wait = WaitFor(c->fd, POLLIN, c->wakeFd, std::nullopt);
         if (wait != Wait::Ready) {
             c->endOfStream = true;
             break;

@@ -14,7 +14,7 @@
 namespace vorn {
 namespace {
 
-int colourIndex(QList<RtfColour>& table, const QColor& colour)
+int ColourIndex(QList<RtfColour>& table, const QColor& colour)
 {
     const RtfColour wanted{static_cast<std::uint8_t>(colour.red()),
                            static_cast<std::uint8_t>(colour.green()),
@@ -26,7 +26,7 @@ int colourIndex(QList<RtfColour>& table, const QColor& colour)
     return static_cast<int>(table.size() - 1);
 }
 
-int halfPoints(double points)
+int HalfPoints(double points)
 {
     return static_cast<int>(std::lround(points * 2.0));
 }
@@ -40,9 +40,9 @@ RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColo
     const QFont font = source.defaultFont();
     result.fontName = font.family();
     if (font.pointSizeF() > 0)
-        result.fontHalfPoints = halfPoints(font.pointSizeF());
+        result.fontHalfPoints = HalfPoints(font.pointSizeF());
     else if (font.pixelSize() > 0)
-        result.fontHalfPoints = halfPoints(font.pixelSize() * 72.0 / 96.0);
+        result.fontHalfPoints = HalfPoints(font.pixelSize() * 72.0 / 96.0);
 
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
         RtfParagraph paragraph;
@@ -57,10 +57,10 @@ RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColo
             run.text = fragment.text();
             if (format.hasProperty(QTextFormat::ForegroundBrush) &&
                 format.foreground().style() != Qt::NoBrush)
-                run.colour = colourIndex(result.colours, format.foreground().color());
+                run.colour = ColourIndex(result.colours, format.foreground().color());
             run.bold = format.fontWeight() >= QFont::DemiBold;
             if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
-                run.fontHalfPoints = halfPoints(format.fontPointSize());
+                run.fontHalfPoints = HalfPoints(format.fontPointSize());
             paragraph.runs.append(std::move(run));
         }
         result.paragraphs.append(std::move(paragraph));

@@ -7,7 +7,7 @@ namespace vorn::sim {
 
 namespace {
 
-bool number(const QByteArray& text, long long low, long long high, long long& value)
+bool Number(const QByteArray& text, long long low, long long high, long long& value)
 {
     bool ok = false;
     value = text.toLongLong(&ok);
@@ -65,7 +65,7 @@ QList<QByteArray> ReadUserNames(const QByteArray& contents)
             keys.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed());
     }
     long long count = 0;
-    if (!number(keys.value("count"), 0, 100000, count))
+    if (!Number(keys.value("count"), 0, 100000, count))
         return names;
     for (long long i = 0; i < count; ++i) {
         const QByteArray name = keys.value(QByteArray::number(i));
@@ -99,7 +99,7 @@ bool ParseSimArguments(const QList<QByteArray>& arguments, TSimArguments& parsed
         } else if (option == "--refuse") {
             parsed.options.session.refuse = true;
         } else if (option == "--port") {
-            if (!value(text) || !number(text, 0, 65535, n)) {
+            if (!value(text) || !Number(text, 0, 65535, n)) {
                 error = "--port needs a port number";
                 return false;
             }
@@ -111,25 +111,25 @@ bool ParseSimArguments(const QList<QByteArray>& arguments, TSimArguments& parsed
             }
             parsed.options.address = text;
         } else if (option == "--seed") {
-            if (!value(text) || !number(text, 0, UINT32_MAX, n)) {
+            if (!value(text) || !Number(text, 0, UINT32_MAX, n)) {
                 error = "--seed needs a number";
                 return false;
             }
             parsed.options.seed = static_cast<quint32>(n);
         } else if (option == "--change-interval") {
-            if (!value(text) || !number(text, 0, 86400, n)) {
+            if (!value(text) || !Number(text, 0, 86400, n)) {
                 error = "--change-interval needs seconds";
                 return false;
             }
             parsed.options.changeInterval = std::chrono::seconds(n);
         } else if (option == "--flood-burst") {
-            if (!value(text) || !number(text, 0, 1000000, n)) {
+            if (!value(text) || !Number(text, 0, 1000000, n)) {
                 error = "--flood-burst needs a number";
                 return false;
             }
             parsed.options.session.floodBurst = static_cast<int>(n);
         } else if (option == "--flood-interval") {
-            if (!value(text) || !number(text, 1, 3600000, n)) {
+            if (!value(text) || !Number(text, 1, 3600000, n)) {
                 error = "--flood-interval needs milliseconds";
                 return false;
             }

@@ -8,23 +8,23 @@ namespace {
 
 const QByteArray floodNotice = "You have been disconnected for flooding.";
 
-QByteArray info(const QByteArray& text)
+QByteArray Info(const QByteArray& text)
 {
     return "1018 INFO \"" + text + '"';
 }
 
-QByteArray error(const QByteArray& text)
+QByteArray Error(const QByteArray& text)
 {
     return "1019 ERROR \"" + text + '"';
 }
 
-QByteArray whisperLine(QByteArrayView event, const QByteArray& name, const QByteArray& text)
+QByteArray WhisperLine(QByteArrayView event, const QByteArray& name, const QByteArray& text)
 {
     return event.toByteArray() + ' ' + name + " 0000 \"" + text + '"';
 }
 
 // Splits at the first blank: the word before it, and in rest all after it.
-QByteArray firstWord(const QByteArray& text, QByteArray* rest = nullptr)
+QByteArray FirstWord(const QByteArray& text, QByteArray* rest = nullptr)
 {
     const qsizetype blank = text.indexOf(' ');
     if (rest != nullptr)
@@ -143,13 +143,13 @@ void TSimSession::logIn(const QByteArray& name)
     send("2010 NAME " + name_);
     send("1007 CHANNEL \"Chat\"");
     send("1001 USER " + name_ + " 0000 [CHAT]");
-    send(info("Welcome to the gateway simulator. Type /help for its commands."));
+    send(Info("Welcome to the gateway simulator. Type /help for its commands."));
 }
 
 void TSimSession::command(const QByteArray& line, SimTime now)
 {
     QByteArray argument;
-    const QByteArray word = firstWord(line, &argument).toLower();
+    const QByteArray word = FirstWord(line, &argument).toLower();
     if (word == "/whois" || word == "/whereis" || word == "/where")
         whois(argument);
     else if (word == "/w" || word == "/whisper" || word == "/m" || word == "/msg")
@@ -169,19 +169,19 @@ void TSimSession::command(const QByteArray& line, SimTime now)
     else if (word == "/quit" || word == "/exit" || word == "/logout")
         close("quit");
     else
-        send(error("That is not a valid command. Type /help or /? for more info."));
+        send(Error("That is not a valid command. Type /help or /? for more info."));
 }
 
 void TSimSession::whois(const QByteArray& argument)
 {
-    const QByteArray name = firstWord(argument);
+    const QByteArray name = FirstWord(argument);
     if (name.isEmpty()) {
-        send(error("What user do you want information about?"));
+        send(Error("What user do you want information about?"));
         return;
     }
     const TSimUser* user = world_.Find(name);
     if (user == nullptr) {
-        send(error("That user is not logged on."));
+        send(Error("That user is not logged on."));
         return;
     }
     for (const QByteArray& reply : WhoisReply(*user))
@@ -191,31 +191,31 @@ void TSimSession::whois(const QByteArray& argument)
 void TSimSession::whisper(const QByteArray& argument, SimTime now)
 {
     QByteArray text;
-    const QByteArray name = firstWord(argument, &text);
+    const QByteArray name = FirstWord(argument, &text);
     if (name.isEmpty()) {
-        send(error("What user do you want to whisper to?"));
+        send(Error("What user do you want to whisper to?"));
         return;
     }
     if (text.isEmpty()) {
-        send(error("What do you want to say?"));
+        send(Error("What do you want to say?"));
         return;
     }
     const TSimUser* found = world_.Find(name);
     if (found == nullptr || found->place == TSimPlace::Offline) {
-        send(error("That user is not logged on."));
+        send(Error("That user is not logged on."));
         return;
     }
     const TSimUser target = *found;
     if (!target.dndMessage.isEmpty()) {
-        send(info(target.name + " is refusing messages (" + target.dndMessage + ')'));
+        send(Info(target.name + " is refusing messages (" + target.dndMessage + ')'));
         return;
     }
-    send(whisperLine("1010 WHISPER", target.name, text));
+    send(WhisperLine("1010 WHISPER", target.name, text));
     if (!target.awayMessage.isEmpty())
-        send(info(target.name + " is away (" + target.awayMessage + ')'));
+        send(Info(target.name + " is away (" + target.awayMessage + ')'));
 
     if (TSimSession* other = world_.SessionOf(target.name)) {
-        other->Deliver(whisperLine("1004 WHISPER", name_, text));
+        other->Deliver(WhisperLine("1004 WHISPER", name_, text));
         return;
     }
     if (!target.repliesToWhispers)
@@ -231,7 +231,7 @@ void TSimSession::whisper(const QByteArray& argument, SimTime now)
         config_.replyDelayMin.count(),
         std::max(config_.replyDelayMin.count(), config_.replyDelayMax.count()));
     scheduled_.push_back({now + std::chrono::milliseconds(delay(random_)),
-                          whisperLine("1004 WHISPER", target.name, replies[which(random_)])});
+                          WhisperLine("1004 WHISPER", target.name, replies[which(random_)])});
     std::stable_sort(scheduled_.begin(), scheduled_.end(),
                      [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
 }
@@ -240,10 +240,10 @@ void TSimSession::toggleAway(const QByteArray& message)
 {
     if (presence_.awayMessage.isEmpty()) {
         presence_.awayMessage = message.isEmpty() ? QByteArray("Not available") : message;
-        send(info("You are now marked as being away."));
+        send(Info("You are now marked as being away."));
     } else {
         presence_.awayMessage.clear();
-        send(info("You are no longer marked as away."));
+        send(Info("You are no longer marked as away."));
     }
     world_.Update(presence_);
 }
@@ -252,10 +252,10 @@ void TSimSession::toggleDnd(const QByteArray& message)
 {
     if (presence_.dndMessage.isEmpty()) {
         presence_.dndMessage = message.isEmpty() ? QByteArray("Not available") : message;
-        send(info("Do Not Disturb mode engaged."));
+        send(Info("Do Not Disturb mode engaged."));
     } else {
         presence_.dndMessage.clear();
-        send(info("Do Not Disturb mode cancelled."));
+        send(Info("Do Not Disturb mode cancelled."));
     }
     world_.Update(presence_);
 }
@@ -263,7 +263,7 @@ void TSimSession::toggleDnd(const QByteArray& message)
 void TSimSession::join(const QByteArray& channel)
 {
     if (channel.isEmpty()) {
-        send(error("What channel do you want to join?"));
+        send(Error("What channel do you want to join?"));
         return;
     }
     presence_.place = TSimPlace::Channel;
@@ -282,15 +282,15 @@ void TSimSession::join(const QByteArray& channel)
 void TSimSession::stats(const QByteArray& argument)
 {
     QByteArray rest;
-    QByteArray name = firstWord(argument, &rest);
+    QByteArray name = FirstWord(argument, &rest);
     if (name.isEmpty())
         name = name_;
     const TSimUser* user = world_.Find(name);
     if (user == nullptr) {
-        send(error("That user does not exist."));
+        send(Error("That user does not exist."));
         return;
     }
-    QByteArray product = firstWord(rest).toLower();
+    QByteArray product = FirstWord(rest).toLower();
     if (product.isEmpty())
         product = user->product;
     for (const QByteArray& reply : StatsReply(*user, product))
@@ -302,7 +302,7 @@ void TSimSession::help()
     for (const QByteArray& text :
          {QByteArray("Commands: /whois NAME, /w NAME TEXT, /away [MESSAGE], /dnd [MESSAGE],"),
           QByteArray("/join CHANNEL, /stats NAME [war3|w3xp|sexp|star|w2bn], /whoami, /quit.")})
-        send(info(text));
+        send(Info(text));
 }
 
 void TSimSession::Deliver(const QByteArray& line)

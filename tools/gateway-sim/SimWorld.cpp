@@ -16,13 +16,13 @@ const QList<QByteArray> awayMessages{"brb, pizza", "Not here right now", "AFK (b
 const QList<QByteArray> dndMessages{"Busy (in a tournament)", "Do not disturb", "studying"};
 const QList<QByteArray> products{"w3xp", "war3", "sexp", "star", "w2bn"};
 
-QByteArray quoted(QByteArrayView event, const QByteArray& text)
+QByteArray Quoted(QByteArrayView event, const QByteArray& text)
 {
     return event.toByteArray() + " \"" + text + '"';
 }
 
 // A number from the name, the product and a salt that stays the same between runs.
-int stableNumber(QByteArrayView name, QByteArrayView product, char salt, int range)
+int StableNumber(QByteArrayView name, QByteArrayView product, char salt, int range)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(name.toByteArray().toLower());
@@ -35,7 +35,7 @@ int stableNumber(QByteArrayView name, QByteArrayView product, char salt, int ran
     return static_cast<int>(value % static_cast<unsigned>(range));
 }
 
-QByteArray describe(const TSimUser& user)
+QByteArray Describe(const TSimUser& user)
 {
     QByteArray text = user.name + ": ";
     switch (user.place) {
@@ -84,7 +84,7 @@ QByteArray ProgramOf(QByteArrayView product)
 QList<QByteArray> WhoisReply(const TSimUser& user)
 {
     if (user.place == TSimPlace::Offline)
-        return {quoted("1019 ERROR", "That user is not logged on.")};
+        return {Quoted("1019 ERROR", "That user is not logged on.")};
 
     QByteArray where;
     switch (user.place) {
@@ -106,44 +106,44 @@ QList<QByteArray> WhoisReply(const TSimUser& user)
     case TSimPlace::Offline:
         break;
     }
-    QList<QByteArray> lines{quoted("1018 INFO", user.name + " is using " + ProgramOf(user.product) +
+    QList<QByteArray> lines{Quoted("1018 INFO", user.name + " is using " + ProgramOf(user.product) +
                                                     ' ' + where + '.')};
     if (!user.awayMessage.isEmpty())
-        lines.append(quoted("1018 INFO", user.name + " is away (" + user.awayMessage + ')'));
+        lines.append(Quoted("1018 INFO", user.name + " is away (" + user.awayMessage + ')'));
     if (!user.dndMessage.isEmpty())
         lines.append(
-            quoted("1018 INFO", user.name + " is refusing messages (" + user.dndMessage + ')'));
+            Quoted("1018 INFO", user.name + " is refusing messages (" + user.dndMessage + ')'));
     return lines;
 }
 
 QList<QByteArray> StatsReply(const TSimUser& user, QByteArrayView product)
 {
     const auto number = [&](char salt, int range) {
-        return QByteArray::number(stableNumber(user.name, product, salt, range));
+        return QByteArray::number(StableNumber(user.name, product, salt, range));
     };
     const auto record = [&](char salt) {
         return number(salt, 400) + '-' + number(char(salt + 1), 300) + '-' +
                number(char(salt + 2), 9);
     };
-    QList<QByteArray> lines{quoted("1018 INFO", user.name + "'s record:")};
+    QList<QByteArray> lines{Quoted("1018 INFO", user.name + "'s record:")};
     if (product == "war3" || product == "w3xp") {
-        lines.append(quoted("1018 INFO", product == "war3" ? "Warcraft III: Reign of Chaos"
+        lines.append(Quoted("1018 INFO", product == "war3" ? "Warcraft III: Reign of Chaos"
                                                            : "Warcraft III: The Frozen Throne"));
         for (const auto& [kind, salt] : {std::pair{"Solo", 'a'}, std::pair{"Team", 'd'},
                                          std::pair{"Random team", 'g'}, std::pair{"FFA", 'j'}}) {
-            lines.append(quoted("1018 INFO", QByteArray(kind) + " games: " + number(salt, 900) +
+            lines.append(Quoted("1018 INFO", QByteArray(kind) + " games: " + number(salt, 900) +
                                                  " wins, " + number(char(salt + 1), 600) +
                                                  " losses, level " + number(char(salt + 2), 40)));
         }
     } else if (product == "sexp" || product == "star" || product == "w2bn") {
-        lines.append(quoted("1018 INFO", "Normal games: " + record('n')));
-        lines.append(quoted("1018 INFO", "Ladder games: " + record('l') + " (rating " +
+        lines.append(Quoted("1018 INFO", "Normal games: " + record('n')));
+        lines.append(Quoted("1018 INFO", "Ladder games: " + record('l') + " (rating " +
                                              number('r', 2400) + ')'));
         if (product == "w2bn")
-            lines.append(quoted("1018 INFO", "IronMan ladder games: " + record('i') + " (rating " +
+            lines.append(Quoted("1018 INFO", "IronMan ladder games: " + record('i') + " (rating " +
                                                  number('s', 2400) + ')'));
     } else {
-        return {quoted("1019 ERROR", "Unknown product.")};
+        return {Quoted("1019 ERROR", "Unknown product.")};
     }
     return lines;
 }
@@ -202,7 +202,7 @@ QByteArray TSimWorld::change()
     if (roll < 15) {
         user.place = TSimPlace::Offline;
         user.where.clear();
-        return describe(user);
+        return Describe(user);
     }
     if (roll < 23 || roll >= 92) {
         // Away or do-not-disturb keeps the place, and finds one for a user who was offline.
@@ -214,7 +214,7 @@ QByteArray TSimWorld::change()
             user.awayMessage = pick(awayMessages);
         else
             user.dndMessage = pick(dndMessages);
-        return describe(user);
+        return Describe(user);
     }
     if (roll < 48) {
         user.place = TSimPlace::Channel;
@@ -232,7 +232,7 @@ QByteArray TSimWorld::change()
         user.place = TSimPlace::PasswordGame;
         user.where = pick(games);
     }
-    return describe(user);
+    return Describe(user);
 }
 
 QList<QByteArray> TSimWorld::Advance(SimTime now)
