@@ -2,7 +2,7 @@
 
 namespace vorn {
 
-QString RtfParagraph::text() const
+QString RtfParagraph::Text() const
 {
     QString result;
     for (const RtfRun& run : runs)
@@ -10,14 +10,14 @@ QString RtfParagraph::text() const
     return result;
 }
 
-std::optional<RtfColour> RtfDocument::colourOf(int index) const
+std::optional<RtfColour> RtfDocument::ColourOf(int index) const
 {
     if (index < 0 || index >= colours.size() || colours[index].automatic)
         return std::nullopt;
     return colours[index];
 }
 
-QString RtfDocument::plainText() const
+QString RtfDocument::PlainText() const
 {
     QString result;
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {

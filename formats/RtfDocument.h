@@ -39,7 +39,7 @@ struct RtfParagraph
     QList<RtfRun> runs;
     int leftIndentTwips = 0;
 
-    QString text() const;
+    QString Text() const;
 
     friend bool operator==(const RtfParagraph&, const RtfParagraph&) = default;
 };
@@ -57,9 +57,9 @@ struct RtfDocument
     QList<RtfParagraph> paragraphs;
 
     // The colour of an index, or none for an automatic entry or an index outside the table.
-    std::optional<RtfColour> colourOf(int index) const;
+    std::optional<RtfColour> ColourOf(int index) const;
     // The paragraphs' text joined by '\n'.
-    QString plainText() const;
+    QString PlainText() const;
 };
 
 } // namespace vorn

@@ -962,7 +962,7 @@ void ParseRtf(QByteArrayView rtf, const RtfParagraphSink& sink)
 
 QString ReadRtfText(QByteArrayView rtf)
 {
-    return ParseRtf(rtf).plainText();
+    return ParseRtf(rtf).PlainText();
 }
 
 } // namespace vorn

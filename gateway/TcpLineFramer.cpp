@@ -5,7 +5,7 @@
 
 namespace vorn {
 
-void TTcpLineFramer::append(const char* bytes, qsizetype count)
+void TTcpLineFramer::Append(const char* bytes, qsizetype count)
 {
     const qsizetype room = MaxLineBytes - line_.size();
     const qsizetype kept = std::min(room, count);
@@ -15,7 +15,7 @@ void TTcpLineFramer::append(const char* bytes, qsizetype count)
         truncated_ = true;
 }
 
-TFramedLine TTcpLineFramer::take()
+TFramedLine TTcpLineFramer::Take()
 {
     TFramedLine line{std::move(line_), truncated_};
     line_ = QByteArray();
@@ -36,28 +36,28 @@ qsizetype TTcpLineFramer::Feed(QByteArrayView data, std::optional<TFramedLine>& 
     if (crPending_) {
         crPending_ = false;
         if (begin[0] == '\n') {
-            line = take();
+            line = Take();
             return 1;
         }
-        append("\r", 1);
+        Append("\r", 1);
     }
     while (at < size) {
         const void* found = std::memchr(begin + at, '\r', static_cast<size_t>(size - at));
         if (found == nullptr) {
-            append(begin + at, size - at);
+            Append(begin + at, size - at);
             return size;
         }
         const qsizetype cr = static_cast<const char*>(found) - begin;
-        append(begin + at, cr - at);
+        Append(begin + at, cr - at);
         if (cr + 1 == size) {
             crPending_ = true;
             return size;
         }
         if (begin[cr + 1] == '\n') {
-            line = take();
+            line = Take();
             return cr + 2;
         }
-        append(begin + cr, 1);
+        Append(begin + cr, 1);
         at = cr + 1;
     }
     return size;
@@ -67,9 +67,9 @@ TFramedLine TTcpLineFramer::Finish()
 {
     if (crPending_) {
         crPending_ = false;
-        append("\r", 1);
+        Append("\r", 1);
     }
-    return take();
+    return Take();
 }
 
 } // namespace vorn

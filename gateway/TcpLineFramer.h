@@ -33,8 +33,8 @@ public:
     TFramedLine Finish();
 
 private:
-    void append(const char* bytes, qsizetype count);
-    TFramedLine take();
+    void Append(const char* bytes, qsizetype count);
+    TFramedLine Take();
 
     QByteArray line_;
     bool truncated_ = false;

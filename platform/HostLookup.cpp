@@ -20,12 +20,12 @@ std::shared_ptr<THostLookup> THostLookup::Start(const QByteArray& host)
     std::shared_ptr<THostLookup> lookup(new THostLookup(doneFd));
     // The system would read a name only up to its NUL, and look up another host.
     if (host.isEmpty() || host.contains('\0')) {
-        lookup->finish(std::nullopt, EAI_NONAME);
+        lookup->Finish(std::nullopt, EAI_NONAME);
         return lookup;
     }
     in_addr literal{};
     if (::inet_pton(AF_INET, host.constData(), &literal) == 1) {
-        lookup->finish(literal, 0);
+        lookup->Finish(literal, 0);
         return lookup;
     }
     try {
@@ -43,7 +43,7 @@ std::shared_ptr<THostLookup> THostLookup::Start(const QByteArray& host)
             }
             if (results != nullptr)
                 ::freeaddrinfo(results);
-            lookup->finish(address, address ? 0 : (error != 0 ? error : EAI_NONAME));
+            lookup->Finish(address, address ? 0 : (error != 0 ? error : EAI_NONAME));
         }).detach();
     } catch (const std::system_error&) {
         return nullptr;
@@ -51,7 +51,7 @@ std::shared_ptr<THostLookup> THostLookup::Start(const QByteArray& host)
     return lookup;
 }
 
-void THostLookup::finish(std::optional<in_addr> address, int error)
+void THostLookup::Finish(std::optional<in_addr> address, int error)
 {
     {
         const std::lock_guard lock(mutex_);

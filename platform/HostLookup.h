@@ -31,7 +31,7 @@ public:
 
 private:
     explicit THostLookup(int doneFd) : doneFd_(doneFd) {}
-    void finish(std::optional<in_addr> address, int error);
+    void Finish(std::optional<in_addr> address, int error);
 
     int doneFd_;
     mutable std::mutex mutex_;

@@ -139,18 +139,18 @@ struct TTcpClient::Connection
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    void shutDown()
+    void ShutDown()
     {
         closed = true;
         Signal(wakeFd);
         ::shutdown(fd, SHUT_RDWR);
     }
 
-    TTcpOpenResult connect(const QByteArray& host, quint16 port, Deadline deadline);
-    bool sendAll(QByteArrayView bytes);
+    TTcpOpenResult Connect(const QByteArray& host, quint16 port, Deadline deadline);
+    bool SendAll(QByteArrayView bytes);
 };
 
-TTcpOpenResult TTcpClient::Connection::connect(const QByteArray& host, quint16 port,
+TTcpOpenResult TTcpClient::Connection::Connect(const QByteArray& host, quint16 port,
                                                Deadline deadline)
 {
     sockaddr_in address{};
@@ -173,7 +173,7 @@ TTcpOpenResult TTcpClient::Connection::connect(const QByteArray& host, quint16 p
     return error == 0 ? TTcpOpenResult::Connected : ResultOfErrno(error);
 }
 
-bool TTcpClient::Connection::sendAll(QByteArrayView bytes)
+bool TTcpClient::Connection::SendAll(QByteArrayView bytes)
 {
     const char* at = bytes.data();
     qsizetype left = bytes.size();
@@ -203,7 +203,7 @@ TTcpClient::~TTcpClient()
     Close();
 }
 
-std::shared_ptr<TTcpClient::Connection> TTcpClient::current() const
+std::shared_ptr<TTcpClient::Connection> TTcpClient::Current() const
 {
     std::lock_guard lock(mutex_);
     if (connection_ && connection_->established)
@@ -235,7 +235,7 @@ TTcpOpenResult TTcpClient::Open(const QByteArray& host, quint16 port,
         connection_ = attempt; // from here on Close() can interrupt the attempt
     }
 
-    const TTcpOpenResult result = attempt->connect(host, port, deadline);
+    const TTcpOpenResult result = attempt->Connect(host, port, deadline);
 
     std::lock_guard lock(mutex_);
     if (connection_ != attempt)
@@ -250,11 +250,11 @@ TTcpOpenResult TTcpClient::Open(const QByteArray& host, quint16 port,
 
 bool TTcpClient::Send(QByteArrayView bytes)
 {
-    const auto connection = current();
+    const auto connection = Current();
     if (!connection)
         return false;
     std::lock_guard sending(connection->sendMutex);
-    return connection->sendAll(bytes);
+    return connection->SendAll(bytes);
 }
 
 bool TTcpClient::SendLine(QByteArrayView text)
@@ -268,7 +268,7 @@ bool TTcpClient::SendLine(QByteArrayView text)
 
 TTcpReceived TTcpClient::Receive(std::uint64_t connection, char* into, qsizetype capacity)
 {
-    const auto c = current();
+    const auto c = Current();
     if (!c || c->serial != connection)
         return {0, true, connection};
 
@@ -290,7 +290,7 @@ TTcpReceived TTcpClient::Receive(std::uint64_t connection, char* into, qsizetype
 
 void TTcpClient::WaitWhileAtEnd() const
 {
-    const auto c = current();
+    const auto c = Current();
     if (!c)
         return;
     {
@@ -298,7 +298,7 @@ void TTcpClient::WaitWhileAtEnd() const
         if (!c->endOfStream)
             return;
     }
-    // shutDown() sets closed before it signals, and the signal stays readable.
+    // ShutDown() sets closed before it signals, and the signal stays readable.
     pollfd woken{c->wakeFd, POLLIN, 0};
     while (!c->closed) {
         if (::poll(&woken, 1, -1) < 0 && errno != EINTR)
@@ -315,17 +315,17 @@ void TTcpClient::Close()
         connection_.reset();
     }
     if (closing)
-        closing->shutDown();
+        closing->ShutDown();
 }
 
 bool TTcpClient::Connected() const
 {
-    return current() != nullptr;
+    return Current() != nullptr;
 }
 
 std::uint64_t TTcpClient::Serial() const
 {
-    const auto c = current();
+    const auto c = Current();
     return c ? c->serial : 0;
 }
 

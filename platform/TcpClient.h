@@ -74,7 +74,7 @@ public:
 
 private:
     struct Connection;
-    std::shared_ptr<Connection> current() const;
+    std::shared_ptr<Connection> Current() const;
 
     std::mutex openMutex_;
     std::uint64_t opened_ = 0; // under openMutex_

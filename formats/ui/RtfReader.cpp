@@ -59,7 +59,7 @@ private:
     // once by the document.
     const QTextCharFormat& CharFormat(const RtfRun& run, const RtfDocument& source)
     {
-        const std::optional<RtfColour> colour = source.colourOf(run.colour);
+        const std::optional<RtfColour> colour = source.ColourOf(run.colour);
         const int halfPoints = applyFontSize_ ? std::max(run.fontHalfPoints, 0) : 0;
         quint64 key = quint64(run.bold) << 25 | quint64(halfPoints) << 26;
         if (colour)

@@ -46,12 +46,12 @@ inline int HistoryConversationsIn(const QByteArray& file)
     const int count = int((doc.paragraphs.size() + 1) / (each + 1));
     for (int n = 0; n < count; ++n) {
         const qsizetype at = n * (each + 1);
-        if (doc.paragraphs[at].text() != QStringLiteral("--------------- #%1").arg(n))
+        if (doc.paragraphs[at].Text() != QStringLiteral("--------------- #%1").arg(n))
             return -1;
-        if (n > 0 && !doc.paragraphs[at - 1].text().isEmpty())
+        if (n > 0 && !doc.paragraphs[at - 1].Text().isEmpty())
             return -1;
         for (int i = 0; i < kHistoryLinesPerConversation; ++i) {
-            if (doc.paragraphs[at + 2 + i].text() != HistoryLine(n, i))
+            if (doc.paragraphs[at + 2 + i].Text() != HistoryLine(n, i))
                 return -1;
         }
     }

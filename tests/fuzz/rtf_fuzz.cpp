@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArrayView rtf(reinterpret_cast<const char*>(data), qsizetype(size));
     const RtfDocument doc = ParseRtf(rtf);
-    if (ReadRtfText(rtf) != doc.plainText())
+    if (ReadRtfText(rtf) != doc.PlainText())
         Fail("ReadRtfText differs from the parsed document's text");
     QList<RtfParagraph> streamed;
     ParseRtf(rtf, [&streamed](RtfParagraph& p, const RtfDocument&) { streamed.append(p); });
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What we write from what we read reads back the same: the history log keeps a foreign
     // file's text once a conversation has been appended to it.
     const RtfDocument back = ParseRtf(WriteRtf(doc));
-    if (back.plainText() != doc.plainText())
+    if (back.PlainText() != doc.PlainText())
         Fail("the written document reads back with other text");
     if (Indents(back) != Indents(doc))
         Fail("the written document reads back with other indents");

@@ -108,9 +108,9 @@ TEST_F(HistoryLog, ASecondConversationMakesOneDocument)
     const RtfDocument two = ParseRtf(second);
     ASSERT_EQ(doc.paragraphs.size(), one.paragraphs.size() + 1 + two.paragraphs.size());
     EXPECT_EQ(doc.paragraphs.mid(0, one.paragraphs.size()), one.paragraphs);
-    EXPECT_TRUE(doc.paragraphs[one.paragraphs.size()].text().isEmpty());
+    EXPECT_TRUE(doc.paragraphs[one.paragraphs.size()].Text().isEmpty());
     EXPECT_EQ(doc.paragraphs.mid(one.paragraphs.size() + 1), two.paragraphs);
-    EXPECT_EQ(doc.paragraphs.last().text(), "again {\\}");
+    EXPECT_EQ(doc.paragraphs.last().Text(), "again {\\}");
     EXPECT_EQ(doc.paragraphs.last().runs[0].colour, HistorySent);
     EXPECT_EQ(doc.paragraphs.last().leftIndentTwips, 160);
     EXPECT_EQ(Files(), QStringList{QStringLiteral("john")});
@@ -192,10 +192,10 @@ TEST_F(HistoryLog, AConversationAppendedToALogInAnotherCodePageReadsBackUnchange
         const RtfDocument doc = ParseRtf(file);
         ASSERT_EQ(doc.paragraphs.size(), 2 + conversationRead.paragraphs.size())
             << c.opening.constData();
-        EXPECT_EQ(doc.paragraphs[0].text().toStdString(), c.oldText.toStdString())
+        EXPECT_EQ(doc.paragraphs[0].Text().toStdString(), c.oldText.toStdString())
             << c.opening.constData();
         EXPECT_EQ(doc.paragraphs.mid(2), conversationRead.paragraphs) << c.opening.constData();
-        EXPECT_EQ(doc.paragraphs.last().text().toStdString(), said.toStdString())
+        EXPECT_EQ(doc.paragraphs.last().Text().toStdString(), said.toStdString())
             << c.opening.constData();
     }
 }

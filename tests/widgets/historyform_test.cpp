@@ -314,7 +314,7 @@ TEST_F(HistoryForm, SaveAppliesTheExtensionRuleAndTheChosenFormat)
         const QByteArray bytes = ReadFile(written);
         if (c.rtf) {
             EXPECT_TRUE(bytes.startsWith("{\\rtf1")) << c.written;
-            EXPECT_EQ(ParseRtf(bytes).plainText(),
+            EXPECT_EQ(ParseRtf(bytes).PlainText(),
                       "Conversation with amy\namy: caf\u00e9 {x} \\ ok");
         } else {
             EXPECT_EQ(bytes, plain) << c.written;
