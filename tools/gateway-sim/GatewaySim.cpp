@@ -48,7 +48,7 @@ TGatewaySim::~TGatewaySim()
     Stop();
 }
 
-void TGatewaySim::log(const QByteArray& text) const
+void TGatewaySim::Log(const QByteArray& text) const
 {
     if (options_.session.log)
         options_.session.log(text);
@@ -92,9 +92,9 @@ bool TGatewaySim::Start(QByteArray* error)
 
     world_ = std::make_unique<TSimWorld>(options_.users, options_.changeInterval, options_.seed,
                                          SimClock::now());
-    log("listening on " + options_.address + ':' + QByteArray::number(port_) + " with " +
+    Log("listening on " + options_.address + ':' + QByteArray::number(port_) + " with " +
         QByteArray::number(static_cast<qulonglong>(world_->Users().size())) + " simulated users");
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] { Run(); });
     return true;
 }
 
@@ -115,7 +115,7 @@ void TGatewaySim::Stop()
     listenFd_ = wakeFd_ = -1;
 }
 
-void TGatewaySim::accept(SimTime now)
+void TGatewaySim::Accept(SimTime now)
 {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
@@ -127,10 +127,10 @@ void TGatewaySim::accept(SimTime now)
     client->fd = fd;
     client->id = nextId_++;
     if (static_cast<int>(clients_.size()) >= options_.maxClients) {
-        log('[' + QByteArray::number(client->id) + "] turned away: too many clients");
+        Log('[' + QByteArray::number(client->id) + "] turned away: too many clients");
         return;
     }
-    log('[' + QByteArray::number(client->id) + "] connected from port " +
+    Log('[' + QByteArray::number(client->id) + "] connected from port " +
         QByteArray::number(ntohs(peer.sin_port)));
     client->session =
         std::make_unique<TSimSession>(*world_, options_.session, client->id,
@@ -139,14 +139,14 @@ void TGatewaySim::accept(SimTime now)
     clients_.push_back(std::move(client));
 }
 
-void TGatewaySim::receive(Client& client, SimTime now)
+void TGatewaySim::Receive(Client& client, SimTime now)
 {
     char buffer[64 * 1024];
     const ssize_t received = ::recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
         return;
     if (received <= 0) {
-        log('[' + QByteArray::number(client.id) + "] disconnected");
+        Log('[' + QByteArray::number(client.id) + "] disconnected");
         client.gone = true;
         return;
     }
@@ -154,7 +154,7 @@ void TGatewaySim::receive(Client& client, SimTime now)
         client.session->Receive(QByteArrayView(buffer, received), now);
 }
 
-void TGatewaySim::flush(Client& client, SimTime now)
+void TGatewaySim::Flush(Client& client, SimTime now)
 {
     if (client.gone)
         return;
@@ -179,7 +179,7 @@ void TGatewaySim::flush(Client& client, SimTime now)
         client.output.clear();
         client.sent = 0;
     } else if (client.output.size() - client.sent > MaxPendingOutput) {
-        log('[' + QByteArray::number(client.id) + "] dropped: reads nothing");
+        Log('[' + QByteArray::number(client.id) + "] dropped: reads nothing");
         client.gone = true;
     }
     if (client.output.isEmpty() && client.session->Closing() && !client.halfClosed) {
@@ -191,7 +191,7 @@ void TGatewaySim::flush(Client& client, SimTime now)
         client.gone = true;
 }
 
-int TGatewaySim::pollTimeout(SimTime now) const
+int TGatewaySim::PollTimeout(SimTime now) const
 {
     std::optional<SimTime> next;
     const auto consider = [&](SimTime t) {
@@ -212,14 +212,14 @@ int TGatewaySim::pollTimeout(SimTime now) const
     return ms <= 0 ? 0 : static_cast<int>(std::min<long long>(ms, INT_MAX));
 }
 
-void TGatewaySim::run()
+void TGatewaySim::Run()
 {
     while (!stopping_) {
         SimTime now = SimClock::now();
         for (const QByteArray& change : world_->Advance(now))
-            log("presence " + change);
+            Log("presence " + change);
         for (auto& client : clients_)
-            flush(*client, now);
+            Flush(*client, now);
         std::erase_if(clients_, [](const auto& client) { return client->gone; });
 
         std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
@@ -227,7 +227,7 @@ void TGatewaySim::run()
             const bool pending = client->sent < client->output.size();
             fds.push_back({client->fd, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0});
         }
-        if (::poll(fds.data(), fds.size(), pollTimeout(now)) < 0 && errno != EINTR)
+        if (::poll(fds.data(), fds.size(), PollTimeout(now)) < 0 && errno != EINTR)
             break;
         now = SimClock::now();
         if (fds[0].revents != 0) {
@@ -240,10 +240,10 @@ void TGatewaySim::run()
         const size_t polled = fds.size() - 2;
         for (size_t i = 0; i < polled; ++i) {
             if (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))
-                receive(*clients_[i], now);
+                Receive(*clients_[i], now);
         }
         if (fds[1].revents != 0)
-            accept(now);
+            Accept(now);
     }
 }
 

@@ -40,12 +40,12 @@ public:
 private:
     struct Client;
 
-    void run();
-    void log(const QByteArray& text) const;
-    void accept(SimTime now);
-    void receive(Client& client, SimTime now);
-    void flush(Client& client, SimTime now);
-    int pollTimeout(SimTime now) const;
+    void Run();
+    void Log(const QByteArray& text) const;
+    void Accept(SimTime now);
+    void Receive(Client& client, SimTime now);
+    void Flush(Client& client, SimTime now);
+    int PollTimeout(SimTime now) const;
 
     TGatewaySimOptions options_;
     std::unique_ptr<TSimWorld> world_;

@@ -45,7 +45,7 @@ TSimSession::~TSimSession()
         world_.Leave(name_);
 }
 
-void TSimSession::log(const QByteArray& text) const
+void TSimSession::Log(const QByteArray& text) const
 {
     if (!config_.log)
         return;
@@ -55,19 +55,19 @@ void TSimSession::log(const QByteArray& text) const
     config_.log('[' + QByteArray::number(id_) + "] " + shown);
 }
 
-void TSimSession::send(const QByteArray& line)
+void TSimSession::Send(const QByteArray& line)
 {
-    log("-> " + line);
+    Log("-> " + line);
     output_.append(line);
 }
 
-void TSimSession::close(const char* why)
+void TSimSession::Close(const char* why)
 {
     if (state_ == State::Closed)
         return;
     if (state_ == State::Chat)
         world_.Leave(name_);
-    log(QByteArray("closing: ") + why);
+    Log(QByteArray("closing: ") + why);
     state_ = State::Closed;
     scheduled_.clear();
 }
@@ -86,22 +86,22 @@ void TSimSession::ReceiveLine(const QByteArray& line, SimTime now)
 {
     if (state_ == State::Closed)
         return;
-    log(state_ == State::Password ? QByteArray("<- (password)") : "<- " + line);
+    Log(state_ == State::Password ? QByteArray("<- (password)") : "<- " + line);
     switch (state_) {
     case State::Hello:
         if (line != "c") {
-            close("the first line was not \"c\"");
+            Close("the first line was not \"c\"");
         } else if (config_.refuse) {
-            send("Your connection from [127.0.0.1] refused by the gateway.");
-            close("refusing");
+            Send("Your connection from [127.0.0.1] refused by the gateway.");
+            Close("refusing");
         } else {
-            send("Gateway simulator: your account name and password, or anonymous.");
+            Send("Gateway simulator: your account name and password, or anonymous.");
             state_ = State::Account;
         }
         return;
     case State::Account:
         if (config_.anonymous && line == "anonymous") {
-            logIn("Anonymous");
+            LogIn("Anonymous");
         } else {
             account_ = line;
             state_ = State::Password;
@@ -112,107 +112,107 @@ void TSimSession::ReceiveLine(const QByteArray& line, SimTime now)
             config_.accounts.begin(), config_.accounts.end(),
             [&](const TSimAccount& a) { return a.name.toLower() == account_.toLower(); });
         if (found != config_.accounts.end() && found->password == line) {
-            logIn(found->name);
+            LogIn(found->name);
         } else {
-            send("Login incorrect");
-            close("login incorrect");
+            Send("Login incorrect");
+            Close("login incorrect");
         }
         return;
     }
     case State::Chat:
-        send(line); // the echo comes first, also of the line that floods
+        Send(line); // the echo comes first, also of the line that floods
         if (!flood_.Allow(now)) {
-            send(floodNotice);
-            close("flooding");
+            Send(floodNotice);
+            Close("flooding");
             return;
         }
         if (line.startsWith('/'))
-            command(line, now);
+            Command(line, now);
         return;
     case State::Closed:
         return;
     }
 }
 
-void TSimSession::logIn(const QByteArray& name)
+void TSimSession::LogIn(const QByteArray& name)
 {
     name_ = world_.Join(name, this);
     presence_ = TSimUser{name_, "chat", TSimPlace::Channel, "Chat", {}, {}, false};
     world_.Update(presence_);
     state_ = State::Chat;
-    send("2010 NAME " + name_);
-    send("1007 CHANNEL \"Chat\"");
-    send("1001 USER " + name_ + " 0000 [CHAT]");
-    send(Info("Welcome to the gateway simulator. Type /help for its commands."));
+    Send("2010 NAME " + name_);
+    Send("1007 CHANNEL \"Chat\"");
+    Send("1001 USER " + name_ + " 0000 [CHAT]");
+    Send(Info("Welcome to the gateway simulator. Type /help for its commands."));
 }
 
-void TSimSession::command(const QByteArray& line, SimTime now)
+void TSimSession::Command(const QByteArray& line, SimTime now)
 {
     QByteArray argument;
     const QByteArray word = FirstWord(line, &argument).toLower();
     if (word == "/whois" || word == "/whereis" || word == "/where")
-        whois(argument);
+        Whois(argument);
     else if (word == "/w" || word == "/whisper" || word == "/m" || word == "/msg")
-        whisper(argument, now);
+        Whisper(argument, now);
     else if (word == "/away")
-        toggleAway(argument);
+        ToggleAway(argument);
     else if (word == "/dnd")
-        toggleDnd(argument);
+        ToggleDnd(argument);
     else if (word == "/join" || word == "/j")
-        join(argument);
+        Join(argument);
     else if (word == "/stats" || word == "/astat")
-        stats(argument);
+        Stats(argument);
     else if (word == "/whoami")
-        whois(name_);
+        Whois(name_);
     else if (word == "/help" || word == "/?")
-        help();
+        Help();
     else if (word == "/quit" || word == "/exit" || word == "/logout")
-        close("quit");
+        Close("quit");
     else
-        send(Error("That is not a valid command. Type /help or /? for more info."));
+        Send(Error("That is not a valid command. Type /help or /? for more info."));
 }
 
-void TSimSession::whois(const QByteArray& argument)
+void TSimSession::Whois(const QByteArray& argument)
 {
     const QByteArray name = FirstWord(argument);
     if (name.isEmpty()) {
-        send(Error("What user do you want information about?"));
+        Send(Error("What user do you want information about?"));
         return;
     }
     const TSimUser* user = world_.Find(name);
     if (user == nullptr) {
-        send(Error("That user is not logged on."));
+        Send(Error("That user is not logged on."));
         return;
     }
     for (const QByteArray& reply : WhoisReply(*user))
-        send(reply);
+        Send(reply);
 }
 
-void TSimSession::whisper(const QByteArray& argument, SimTime now)
+void TSimSession::Whisper(const QByteArray& argument, SimTime now)
 {
     QByteArray text;
     const QByteArray name = FirstWord(argument, &text);
     if (name.isEmpty()) {
-        send(Error("What user do you want to whisper to?"));
+        Send(Error("What user do you want to whisper to?"));
         return;
     }
     if (text.isEmpty()) {
-        send(Error("What do you want to say?"));
+        Send(Error("What do you want to say?"));
         return;
     }
     const TSimUser* found = world_.Find(name);
     if (found == nullptr || found->place == TSimPlace::Offline) {
-        send(Error("That user is not logged on."));
+        Send(Error("That user is not logged on."));
         return;
     }
     const TSimUser target = *found;
     if (!target.dndMessage.isEmpty()) {
-        send(Info(target.name + " is refusing messages (" + target.dndMessage + ')'));
+        Send(Info(target.name + " is refusing messages (" + target.dndMessage + ')'));
         return;
     }
-    send(WhisperLine("1010 WHISPER", target.name, text));
+    Send(WhisperLine("1010 WHISPER", target.name, text));
     if (!target.awayMessage.isEmpty())
-        send(Info(target.name + " is away (" + target.awayMessage + ')'));
+        Send(Info(target.name + " is away (" + target.awayMessage + ')'));
 
     if (TSimSession* other = world_.SessionOf(target.name)) {
         other->Deliver(WhisperLine("1004 WHISPER", name_, text));
@@ -236,50 +236,50 @@ void TSimSession::whisper(const QByteArray& argument, SimTime now)
                      [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
 }
 
-void TSimSession::toggleAway(const QByteArray& message)
+void TSimSession::ToggleAway(const QByteArray& message)
 {
     if (presence_.awayMessage.isEmpty()) {
         presence_.awayMessage = message.isEmpty() ? QByteArray("Not available") : message;
-        send(Info("You are now marked as being away."));
+        Send(Info("You are now marked as being away."));
     } else {
         presence_.awayMessage.clear();
-        send(Info("You are no longer marked as away."));
+        Send(Info("You are no longer marked as away."));
     }
     world_.Update(presence_);
 }
 
-void TSimSession::toggleDnd(const QByteArray& message)
+void TSimSession::ToggleDnd(const QByteArray& message)
 {
     if (presence_.dndMessage.isEmpty()) {
         presence_.dndMessage = message.isEmpty() ? QByteArray("Not available") : message;
-        send(Info("Do Not Disturb mode engaged."));
+        Send(Info("Do Not Disturb mode engaged."));
     } else {
         presence_.dndMessage.clear();
-        send(Info("Do Not Disturb mode cancelled."));
+        Send(Info("Do Not Disturb mode cancelled."));
     }
     world_.Update(presence_);
 }
 
-void TSimSession::join(const QByteArray& channel)
+void TSimSession::Join(const QByteArray& channel)
 {
     if (channel.isEmpty()) {
-        send(Error("What channel do you want to join?"));
+        Send(Error("What channel do you want to join?"));
         return;
     }
     presence_.place = TSimPlace::Channel;
     presence_.where = channel;
     world_.Update(presence_);
-    send("1007 CHANNEL \"" + channel + '"');
-    send("1001 USER " + name_ + " 0000 [CHAT]");
+    Send("1007 CHANNEL \"" + channel + '"');
+    Send("1001 USER " + name_ + " 0000 [CHAT]");
     if (channel.toLower() == "the void")
         return; // where nobody sees anybody
     for (const TSimUser& user : world_.Users()) {
         if (user.place == TSimPlace::Channel && user.where.toLower() == channel.toLower())
-            send("1001 USER " + user.name + " 0000 [" + user.product.toUpper() + ']');
+            Send("1001 USER " + user.name + " 0000 [" + user.product.toUpper() + ']');
     }
 }
 
-void TSimSession::stats(const QByteArray& argument)
+void TSimSession::Stats(const QByteArray& argument)
 {
     QByteArray rest;
     QByteArray name = FirstWord(argument, &rest);
@@ -287,28 +287,28 @@ void TSimSession::stats(const QByteArray& argument)
         name = name_;
     const TSimUser* user = world_.Find(name);
     if (user == nullptr) {
-        send(Error("That user does not exist."));
+        Send(Error("That user does not exist."));
         return;
     }
     QByteArray product = FirstWord(rest).toLower();
     if (product.isEmpty())
         product = user->product;
     for (const QByteArray& reply : StatsReply(*user, product))
-        send(reply);
+        Send(reply);
 }
 
-void TSimSession::help()
+void TSimSession::Help()
 {
     for (const QByteArray& text :
          {QByteArray("Commands: /whois NAME, /w NAME TEXT, /away [MESSAGE], /dnd [MESSAGE],"),
           QByteArray("/join CHANNEL, /stats NAME [war3|w3xp|sexp|star|w2bn], /whoami, /quit.")})
-        send(Info(text));
+        Send(Info(text));
 }
 
 void TSimSession::Deliver(const QByteArray& line)
 {
     if (state_ == State::Chat)
-        send(line);
+        Send(line);
 }
 
 void TSimSession::Tick(SimTime now)
@@ -318,7 +318,7 @@ void TSimSession::Tick(SimTime now)
     const auto due = std::find_if(scheduled_.begin(), scheduled_.end(),
                                   [&](const Scheduled& s) { return s.due > now; });
     for (auto it = scheduled_.begin(); it != due; ++it)
-        send(it->line);
+        Send(it->line);
     scheduled_.erase(scheduled_.begin(), due);
 }
 

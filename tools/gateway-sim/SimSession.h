@@ -65,18 +65,18 @@ private:
         Closed
     };
 
-    void send(const QByteArray& line);
-    void close(const char* why);
-    void logIn(const QByteArray& name);
-    void command(const QByteArray& line, SimTime now);
-    void whois(const QByteArray& argument);
-    void whisper(const QByteArray& argument, SimTime now);
-    void toggleAway(const QByteArray& message);
-    void toggleDnd(const QByteArray& message);
-    void join(const QByteArray& channel);
-    void stats(const QByteArray& argument);
-    void help();
-    void log(const QByteArray& text) const;
+    void Send(const QByteArray& line);
+    void Close(const char* why);
+    void LogIn(const QByteArray& name);
+    void Command(const QByteArray& line, SimTime now);
+    void Whois(const QByteArray& argument);
+    void Whisper(const QByteArray& argument, SimTime now);
+    void ToggleAway(const QByteArray& message);
+    void ToggleDnd(const QByteArray& message);
+    void Join(const QByteArray& channel);
+    void Stats(const QByteArray& argument);
+    void Help();
+    void Log(const QByteArray& text) const;
 
     TSimWorld& world_;
     const TSimConfig& config_;

@@ -183,13 +183,13 @@ std::vector<TSimUser> TSimWorld::UsersNamed(const QList<QByteArray>& names)
     return users;
 }
 
-QByteArray TSimWorld::pick(const QList<QByteArray>& from)
+QByteArray TSimWorld::Pick(const QList<QByteArray>& from)
 {
     std::uniform_int_distribution<qsizetype> index(0, from.size() - 1);
     return from[index(random_)];
 }
 
-QByteArray TSimWorld::change()
+QByteArray TSimWorld::Change()
 {
     std::uniform_int_distribution<size_t> who(0, users_.size() - 1);
     TSimUser& user = users_[who(random_)];
@@ -208,29 +208,29 @@ QByteArray TSimWorld::change()
         // Away or do-not-disturb keeps the place, and finds one for a user who was offline.
         if (wasOffline) {
             user.place = TSimPlace::Channel;
-            user.where = pick(channels);
+            user.where = Pick(channels);
         }
         if (roll < 23)
-            user.awayMessage = pick(awayMessages);
+            user.awayMessage = Pick(awayMessages);
         else
-            user.dndMessage = pick(dndMessages);
+            user.dndMessage = Pick(dndMessages);
         return Describe(user);
     }
     if (roll < 48) {
         user.place = TSimPlace::Channel;
-        user.where = pick(channels);
+        user.where = Pick(channels);
     } else if (roll < 56) {
         user.place = TSimPlace::PrivateChannel;
         user.where.clear();
     } else if (roll < 76) {
         user.place = TSimPlace::Game;
-        user.where = pick(games);
+        user.where = Pick(games);
     } else if (roll < 84) {
         user.place = TSimPlace::PrivateGame;
         user.where.clear();
     } else {
         user.place = TSimPlace::PasswordGame;
-        user.where = pick(games);
+        user.where = Pick(games);
     }
     return Describe(user);
 }
@@ -241,7 +241,7 @@ QList<QByteArray> TSimWorld::Advance(SimTime now)
     if (!Changes())
         return changes;
     while (nextChange_ <= now) {
-        changes.append(change());
+        changes.append(Change());
         nextChange_ += changeInterval_;
     }
     return changes;

@@ -78,8 +78,8 @@ public:
     TSimSession* SessionOf(QByteArrayView name) const;
 
 private:
-    QByteArray change(); // describes the change
-    QByteArray pick(const QList<QByteArray>& from);
+    QByteArray Change(); // describes the change
+    QByteArray Pick(const QList<QByteArray>& from);
 
     std::vector<TSimUser> users_;
     std::chrono::milliseconds changeInterval_;
