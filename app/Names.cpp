@@ -23,7 +23,7 @@ QByteArray NormalizedName(const QByteArray& name)
             break;
         }
     }
-    return lowerBytes(out);
+    return LowerBytes(out);
 }
 
 QByteArray ChatWindowName(const QByteArray& name)

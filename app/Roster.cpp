@@ -102,7 +102,7 @@ int TRosterModel::FindEntry(const QByteArray& name) const
 {
     // Called for every whois reply and whisper: no copy of any name is made.
     for (int i = 0; i < Count(); ++i) {
-        if (equalLowered(entries_[size_t(i)].name, name))
+        if (EqualLowered(entries_[size_t(i)].name, name))
             return i;
     }
     return -1;
@@ -171,7 +171,7 @@ QVariant TRosterModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return toDisplay(e.name);
+        return ToDisplay(e.name);
     case ImageIndexRole:
         return e.icon;
     case NameBytesRole:
@@ -185,7 +185,7 @@ bool TRosterModel::setData(const QModelIndex& index, const QVariant& value, int 
 {
     if (!index.isValid() || role != Qt::EditRole || index.row() >= Count())
         return false;
-    Rename(index.row(), fromDisplay(value.toString()));
+    Rename(index.row(), FromDisplay(value.toString()));
     return true;
 }
 

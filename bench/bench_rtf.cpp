@@ -14,10 +14,10 @@
 namespace vorn {
 namespace {
 
-RtfDocument conversation(int n)
+TRtfDocument conversation(int n)
 {
     const QString stamp = QStringLiteral("2004-05-01 09:%1").arg(n % 60, 2, 10, QLatin1Char('0'));
-    RtfDocument doc = HistoryDocument();
+    TRtfDocument doc = HistoryDocument();
     doc.paragraphs = {
         {{{QStringLiteral("---------------"), HistoryReceived, false, 0},
           {QStringLiteral(" "), HistoryDefault, false, 0},
@@ -55,7 +55,7 @@ void BM_ParseRtf(benchmark::State& state)
 {
     const QByteArray& log = historyLog(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        RtfDocument doc = ParseRtf(log);
+        TRtfDocument doc = ParseRtf(log);
         benchmark::DoNotOptimize(doc);
     }
     state.SetBytesProcessed(state.iterations() * log.size());

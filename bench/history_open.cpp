@@ -57,7 +57,7 @@ const QStringList& Sayings()
     return sayings;
 }
 
-RtfDocument Conversation(int n)
+TRtfDocument Conversation(int n)
 {
     const auto stamp = [n](int minute) {
         return QStringLiteral("2004-%1-%2 %3:%4")
@@ -66,7 +66,7 @@ RtfDocument Conversation(int n)
             .arg(n % 24, 2, 10, QLatin1Char('0'))
             .arg(minute % 60, 2, 10, QLatin1Char('0'));
     };
-    RtfDocument doc = HistoryDocument();
+    TRtfDocument doc = HistoryDocument();
     doc.paragraphs = {
         {{{QStringLiteral("---------------"), HistoryReceived, false, 0},
           {QStringLiteral(" "), HistoryDefault, false, 0},
@@ -187,7 +187,7 @@ int Read(const QString& folder, int runs)
     qsizetype paragraphs = 0;
     for (int i = 0; i < runs; ++i) {
         streamed.push_back(rate([&] {
-            ParseRtf(log, [&paragraphs](RtfParagraph&, const RtfDocument&) { ++paragraphs; });
+            ParseRtf(log, [&paragraphs](TRtfParagraph&, const TRtfDocument&) { ++paragraphs; });
         }));
     }
     for (int i = 0; i < runs; ++i)

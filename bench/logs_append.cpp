@@ -103,7 +103,7 @@ int Run(const QByteArray& mode, int lines, int every)
             text += line.size();
             AppendToTextEdit(*edit,
                              ConsoleTimeStamp(LineTime(i).msecsSinceStartOfDay() / 1000) +
-                                 toDisplay(line),
+                                 ToDisplay(line),
                              QRgb(ConsoleRgb(ConsoleColour(line))));
         };
     } else if (mode == "ping") {

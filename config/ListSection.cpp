@@ -10,7 +10,7 @@ QList<QByteArray> ReadListSection(const TIniFile& ini, const QByteArray& section
 {
     const QHash<QByteArray, QByteArray> values = ini.ReadSectionValues(section);
     int count = 0;
-    if (!parseIniInteger(values.value("count"), count))
+    if (!ParseIniInteger(values.value("count"), count))
         count = 0;
     // A damaged Count must not make the program build billions of empty entries.
     count = std::min(count, kMaxListEntries);

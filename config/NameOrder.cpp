@@ -108,7 +108,7 @@ int CompareNames(const QByteArray& a, const QByteArray& b)
     TNameCollation& collation = NameCollation();
     const int byLocale = collation.asciiAsRoot && IsAscii(a) && IsAscii(b)
                              ? CompareAscii(a, b)
-                             : collation.collator.compare(toDisplay(a), toDisplay(b));
+                             : collation.collator.compare(ToDisplay(a), ToDisplay(b));
     if (byLocale != 0)
         return byLocale;
     return CompareBytes(a, b);
@@ -128,7 +128,7 @@ std::vector<qsizetype> NameOrderOf(const QList<QByteArray>& names)
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(names.size()));
     for (const QByteArray& name : names)
-        keys.push_back(collation.collator.sortKey(toDisplay(name)));
+        keys.push_back(collation.collator.sortKey(ToDisplay(name)));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         const int byLocale = keys[size_t(a)].compare(keys[size_t(b)]);
         if (byLocale != 0)

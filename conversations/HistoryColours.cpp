@@ -2,18 +2,18 @@
 
 namespace vorn {
 
-QList<RtfColour> HistoryColours()
+QList<TRtfColour> HistoryColours()
 {
     return {
-        RtfColour{0, 0, 0, true},        RtfColour{11, 119, 14, false},
-        RtfColour{106, 106, 106, false}, RtfColour{7, 62, 122, false},
-        RtfColour{128, 128, 128, false},
+        TRtfColour{0, 0, 0, true},        TRtfColour{11, 119, 14, false},
+        TRtfColour{106, 106, 106, false}, TRtfColour{7, 62, 122, false},
+        TRtfColour{128, 128, 128, false},
     };
 }
 
-RtfDocument HistoryDocument()
+TRtfDocument HistoryDocument()
 {
-    RtfDocument document;
+    TRtfDocument document;
     document.colours = HistoryColours();
     return document;
 }

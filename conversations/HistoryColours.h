@@ -16,9 +16,9 @@ enum HistoryColour : int
     HistorySent = 3,     // 7, 62, 122
     HistorySpeaker = 4,  // 128, 128, 128
 };
-QList<RtfColour> HistoryColours(); // entry 0 automatic, then the four above in order
+QList<TRtfColour> HistoryColours(); // entry 0 automatic, then the four above in order
 
 // An empty document in the history logs' colours.
-RtfDocument HistoryDocument();
+TRtfDocument HistoryDocument();
 
 } // namespace vorn

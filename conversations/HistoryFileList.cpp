@@ -11,7 +11,7 @@ namespace vorn {
 QString HistoryShownName(const QString& fileName)
 {
     const std::optional<QByteArray> user = HistoryUserName(fileName);
-    return user ? toDisplay(*user) : fileName;
+    return user ? ToDisplay(*user) : fileName;
 }
 
 QList<THistoryFileEntry> HistoryFileEntries(const QStringList& fileNames)

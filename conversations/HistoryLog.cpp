@@ -117,7 +117,7 @@ QString NameUnit(QByteArrayView user, qsizetype i)
 {
     const auto b = static_cast<unsigned char>(user[i]);
     const bool edge = (i == 0 && b == '.') || (i == user.size() - 1 && (b == '.' || b == ' '));
-    return edge || Escaped(b) ? Percent(b) : toDisplay(user.sliced(i, 1));
+    return edge || Escaped(b) ? Percent(b) : ToDisplay(user.sliced(i, 1));
 }
 
 // The bytes a flat file name stands for, or nothing when it holds what HistoryFileName never
@@ -127,8 +127,8 @@ std::optional<QByteArray> DecodeName(QStringView fileName)
     QByteArray user;
     for (qsizetype i = 0; i < fileName.size(); ++i) {
         if (fileName[i] != QLatin1Char('%')) {
-            const QByteArray b = fromDisplay(fileName.sliced(i, 1));
-            if (toDisplay(b) != fileName.sliced(i, 1))
+            const QByteArray b = FromDisplay(fileName.sliced(i, 1));
+            if (ToDisplay(b) != fileName.sliced(i, 1))
                 return std::nullopt; // a character outside the code page
             user += b;
             continue;

@@ -14,7 +14,7 @@ namespace vorn {
 //
 // File names. A user name comes from the gateway, so it is mapped into a name that always stays
 // a plain file inside the folder, reversibly, with every other name left as it is:
-//   - each byte of the name is shown as its Windows-1252 character (toDisplay), except
+//   - each byte of the name is shown as its Windows-1252 character (ToDisplay), except
 //   - "%XX" (the byte in two upper-case hexadecimal digits) for the bytes that no file name
 //     should hold: the control bytes 00-1F and 7F, the five 1252 bytes that are C1 controls
 //     (81 8D 8F 90 9D), the separators / and \, the characters < > : " | ? * that Windows

@@ -39,9 +39,9 @@ void TIgnoreListModel::Assign(const QList<QByteArray>& names)
 
 bool TIgnoreListModel::IsIgnored(const QByteArray& name) const
 {
-    const QByteArray wanted = lowerBytes(name);
+    const QByteArray wanted = LowerBytes(name);
     return std::any_of(names_.begin(), names_.end(),
-                       [&](const QByteArray& n) { return lowerBytes(n) == wanted; });
+                       [&](const QByteArray& n) { return LowerBytes(n) == wanted; });
 }
 
 QList<QByteArray> TIgnoreListModel::Names() const
@@ -59,7 +59,7 @@ QVariant TIgnoreListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)
-        return toDisplay(At(index.row()));
+        return ToDisplay(At(index.row()));
     if (role == NameBytesRole)
         return At(index.row());
     return {};

@@ -51,7 +51,7 @@ constexpr std::array<unsigned char, 256> kLower = makeLowerTable();
 
 } // namespace
 
-QString toDisplay(QByteArrayView bytes)
+QString ToDisplay(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
@@ -60,7 +60,7 @@ QString toDisplay(QByteArrayView bytes)
     return text;
 }
 
-QByteArray fromDisplay(QStringView text)
+QByteArray FromDisplay(QStringView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -75,7 +75,7 @@ QByteArray fromDisplay(QStringView text)
     return bytes;
 }
 
-QByteArray lowerBytes(QByteArrayView bytes)
+QByteArray LowerBytes(QByteArrayView bytes)
 {
     QByteArray lower(bytes.size(), Qt::Uninitialized);
     char* out = lower.data();
@@ -84,7 +84,7 @@ QByteArray lowerBytes(QByteArrayView bytes)
     return lower;
 }
 
-bool equalLowered(QByteArrayView a, QByteArrayView b)
+bool EqualLowered(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;

@@ -11,15 +11,15 @@ namespace vorn {
 // QString only where they are shown, through Windows-1252 with its five unassigned bytes
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) mapped to the C1 controls of the same number. The mapping is a
 // bijection between the 256 bytes and 256 characters, so every byte survives a round trip.
-QString toDisplay(QByteArrayView bytes);
+QString ToDisplay(QByteArrayView bytes);
 
-// The inverse of toDisplay. A character outside the 256 of the mapping becomes '?'.
-QByteArray fromDisplay(QStringView text);
+// The inverse of ToDisplay. A character outside the 256 of the mapping becomes '?'.
+QByteArray FromDisplay(QStringView text);
 
 // Lower-cases the letters of the code page (ASCII and the accented Latin letters of 1252),
 // byte for byte; the length never changes.
-QByteArray lowerBytes(QByteArrayView bytes);
-// lowerBytes(a) == lowerBytes(b), without making either.
-bool equalLowered(QByteArrayView a, QByteArrayView b);
+QByteArray LowerBytes(QByteArrayView bytes);
+// LowerBytes(a) == LowerBytes(b), without making either.
+bool EqualLowered(QByteArrayView a, QByteArrayView b);
 
 } // namespace vorn

@@ -2,28 +2,28 @@
 
 namespace vorn {
 
-QString RtfParagraph::Text() const
+QString TRtfParagraph::Text() const
 {
     QString result;
-    for (const RtfRun& run : runs)
+    for (const TRtfRun& run : runs)
         result += run.text;
     return result;
 }
 
-std::optional<RtfColour> RtfDocument::ColourOf(int index) const
+std::optional<TRtfColour> TRtfDocument::ColourOf(int index) const
 {
     if (index < 0 || index >= colours.size() || colours[index].automatic)
         return std::nullopt;
     return colours[index];
 }
 
-QString RtfDocument::PlainText() const
+QString TRtfDocument::PlainText() const
 {
     QString result;
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
         if (i > 0)
             result += QLatin1Char('\n');
-        for (const RtfRun& run : paragraphs[i].runs)
+        for (const TRtfRun& run : paragraphs[i].runs)
             result += run.text;
     }
     return result;

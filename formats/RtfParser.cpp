@@ -334,7 +334,7 @@ public:
         : in_(in), sink_(sink)
     {}
 
-    RtfDocument run()
+    TRtfDocument run()
     {
         doc_.fontName.clear();
         doc_.fontHalfPoints = 0;
@@ -602,7 +602,7 @@ private:
             if (mayChangeDestination()) {
                 state_.destination = Destination::ColourTable;
                 doc_.colours.clear();
-                pendingColour_ = RtfColour{};
+                pendingColour_ = TRtfColour{};
                 colourHasComponent_ = false;
             }
             return;
@@ -783,7 +783,7 @@ private:
         if (!run_.text.isEmpty() && (run_.colour != state_.colour || run_.bold != state_.bold ||
                                      run_.fontHalfPoints != state_.fontHalfPoints)) {
             paragraph_.runs.append(std::move(run_));
-            run_ = RtfRun{};
+            run_ = TRtfRun{};
         }
         if (run_.text.isEmpty()) {
             run_.colour = state_.colour;
@@ -797,7 +797,7 @@ private:
     {
         if (!run_.text.isEmpty())
             paragraph_.runs.append(std::move(run_));
-        run_ = RtfRun{};
+        run_ = TRtfRun{};
     }
 
     void endParagraph()
@@ -813,7 +813,7 @@ private:
     {
         if (sink_ == nullptr) {
             doc_.paragraphs.append(std::move(paragraph_));
-            paragraph_ = RtfParagraph{};
+            paragraph_ = TRtfParagraph{};
             return;
         }
         (*sink_)(paragraph_, doc_);
@@ -861,7 +861,7 @@ private:
     {
         pendingColour_.automatic = !colourHasComponent_;
         doc_.colours.append(pendingColour_);
-        pendingColour_ = RtfColour{};
+        pendingColour_ = TRtfColour{};
         colourHasComponent_ = false;
     }
 
@@ -894,12 +894,12 @@ private:
     FontEntry pendingFont_;
     int cachedFont_ = INT_MIN;
     int cachedCodePage_ = 1252;
-    RtfColour pendingColour_;
+    TRtfColour pendingColour_;
     bool colourHasComponent_ = false;
 
-    RtfDocument doc_;
-    RtfParagraph paragraph_;
-    RtfRun run_;
+    TRtfDocument doc_;
+    TRtfParagraph paragraph_;
+    TRtfRun run_;
 };
 
 bool LooksLikeRtf(QByteArrayView in)
@@ -910,9 +910,9 @@ bool LooksLikeRtf(QByteArrayView in)
     return in.sliced(i).startsWith("{\\rtf");
 }
 
-RtfDocument PlainTextDocument(QByteArrayView in)
+TRtfDocument PlainTextDocument(QByteArrayView in)
 {
-    RtfDocument doc;
+    TRtfDocument doc;
     doc.fontName.clear();
     doc.fontHalfPoints = 0;
     doc.colours.clear();
@@ -920,7 +920,7 @@ RtfDocument PlainTextDocument(QByteArrayView in)
     for (qsizetype i = 0; i <= in.size(); ++i) {
         if (i < in.size() && in[i] != '\r' && in[i] != '\n')
             continue;
-        RtfParagraph paragraph;
+        TRtfParagraph paragraph;
         QString text;
         text.reserve(i - start);
         for (qsizetype j = start; j < i; ++j) {
@@ -929,7 +929,7 @@ RtfDocument PlainTextDocument(QByteArrayView in)
                 text += QChar(sanitised(DecodeCodePageByte(1252, byte)));
         }
         if (!text.isEmpty())
-            paragraph.runs.append(RtfRun{text, 0, false, 0});
+            paragraph.runs.append(TRtfRun{text, 0, false, 0});
         if (i < in.size() || !text.isEmpty())
             doc.paragraphs.append(std::move(paragraph));
         if (i + 1 < in.size() && in[i] == '\r' && in[i + 1] == '\n')
@@ -941,7 +941,7 @@ RtfDocument PlainTextDocument(QByteArrayView in)
 
 } // namespace
 
-RtfDocument ParseRtf(QByteArrayView rtf)
+TRtfDocument ParseRtf(QByteArrayView rtf)
 {
     if (!LooksLikeRtf(rtf))
         return PlainTextDocument(rtf);
@@ -951,9 +951,9 @@ RtfDocument ParseRtf(QByteArrayView rtf)
 void ParseRtf(QByteArrayView rtf, const RtfParagraphSink& sink)
 {
     if (!LooksLikeRtf(rtf)) {
-        RtfDocument doc = PlainTextDocument(rtf);
-        QList<RtfParagraph> paragraphs = std::move(doc.paragraphs);
-        for (RtfParagraph& paragraph : paragraphs)
+        TRtfDocument doc = PlainTextDocument(rtf);
+        QList<TRtfParagraph> paragraphs = std::move(doc.paragraphs);
+        for (TRtfParagraph& paragraph : paragraphs)
             sink(paragraph, doc);
         return;
     }

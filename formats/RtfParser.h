@@ -21,12 +21,12 @@ namespace vorn {
 // deepest one kept, numbers saturate, and a missing closing brace ends the document at the end of
 // the input. A \par ends a paragraph, so a document whose last paragraph ends in \par has no
 // empty paragraph after it.
-RtfDocument ParseRtf(QByteArrayView rtf);
+TRtfDocument ParseRtf(QByteArrayView rtf);
 
 // ParseRtf a paragraph at a time, for a reader that keeps the text elsewhere: each paragraph goes
 // to the sink as it ends, which may move from it, with the document as read so far (its tables,
 // which come before the text, and no paragraphs). A long log then never exists twice.
-using RtfParagraphSink = std::function<void(RtfParagraph& paragraph, const RtfDocument& sofar)>;
+using RtfParagraphSink = std::function<void(TRtfParagraph& paragraph, const TRtfDocument& sofar)>;
 void ParseRtf(QByteArrayView rtf, const RtfParagraphSink& sink);
 
 // The text of ParseRtf, paragraphs joined by '\n'.

@@ -74,10 +74,10 @@ void AppendFontName(QByteArray& out, const QString& name)
     out += escaped;
 }
 
-void AppendColourTable(QByteArray& out, const QList<RtfColour>& colours)
+void AppendColourTable(QByteArray& out, const QList<TRtfColour>& colours)
 {
     out += "{\\colortbl ";
-    for (const RtfColour& c : colours) {
+    for (const TRtfColour& c : colours) {
         if (!c.automatic) {
             out += "\\red";
             AppendNumber(out, c.red);
@@ -91,7 +91,7 @@ void AppendColourTable(QByteArray& out, const QList<RtfColour>& colours)
     out += "}\r\n";
 }
 
-void AppendParagraph(QByteArray& out, const RtfDocument& document, const RtfParagraph& paragraph)
+void AppendParagraph(QByteArray& out, const TRtfDocument& document, const TRtfParagraph& paragraph)
 {
     out += "\\pard";
     if (paragraph.leftIndentTwips != 0) {
@@ -108,7 +108,7 @@ void AppendParagraph(QByteArray& out, const RtfDocument& document, const RtfPara
     bool bold = false;
     int size = document.fontHalfPoints;
     bool delimit = true; // the last thing written is a control word that a letter would extend
-    for (const RtfRun& run : paragraph.runs) {
+    for (const TRtfRun& run : paragraph.runs) {
         if (run.text.isEmpty())
             continue;
         const int runColour =
@@ -263,19 +263,19 @@ void AppendAsUnicode(QByteArray& out, QByteArrayView line)
 
 } // namespace
 
-QByteArray WriteRtfBody(const RtfDocument& document)
+QByteArray WriteRtfBody(const TRtfDocument& document)
 {
     QByteArray out = "\\viewkind4\\uc1";
     if (document.paragraphs.isEmpty()) {
         out += "\\pard\\plain\\f0\r\n";
         return out;
     }
-    for (const RtfParagraph& paragraph : document.paragraphs)
+    for (const TRtfParagraph& paragraph : document.paragraphs)
         AppendParagraph(out, document, paragraph);
     return out;
 }
 
-QByteArray WriteRtf(const RtfDocument& document)
+QByteArray WriteRtf(const TRtfDocument& document)
 {
     QByteArray out = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset0 )";
     AppendFontName(out, document.fontName);

@@ -19,10 +19,10 @@ namespace vorn {
 // agrees on the code page), the others \uN with a '?' fallback under \uc1, N signed 16-bit, and a
 // character beyond the BMP the two \uN of its surrogates. Tab is \tab; CR, LF and the line and
 // paragraph separators are \line, so a line of the file never breaks inside a paragraph.
-QByteArray WriteRtf(const RtfDocument& document);
+QByteArray WriteRtf(const TRtfDocument& document);
 
 // Lines 3 to n-1 of WriteRtf alone.
-QByteArray WriteRtfBody(const RtfDocument& document);
+QByteArray WriteRtfBody(const TRtfDocument& document);
 
 // The history log with a conversation's document appended: the log's lines without its last one
 // (the closing brace), the line "\par ", then the conversation's lines without its first two (the

@@ -19,7 +19,7 @@ template <typename T> T Le(const QByteArray& bytes, qsizetype at)
     return qFromLittleEndian<T>(bytes.constData() + at);
 }
 
-std::optional<PcmSound> Fail(QString* error, const QString& reason)
+std::optional<TPcmSound> Fail(QString* error, const QString& reason)
 {
     if (error != nullptr)
         *error = reason;
@@ -85,7 +85,7 @@ int BytesPerSample(PcmSampleType type)
     return 0;
 }
 
-std::optional<PcmSound> ReadWav(const QByteArray& file, QString* error)
+std::optional<TPcmSound> ReadWav(const QByteArray& file, QString* error)
 {
     if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
         return Fail(error, QStringLiteral("not a RIFF/WAVE file"));
@@ -144,7 +144,7 @@ std::optional<PcmSound> ReadWav(const QByteArray& file, QString* error)
     QByteArray frames = data->left(data->size() - data->size() % frameBytes);
     if (format->bitsPerSample == 24)
         frames = Widen24(frames);
-    return PcmSound{int(format->sampleRate), format->channels, *type, std::move(frames)};
+    return TPcmSound{int(format->sampleRate), format->channels, *type, std::move(frames)};
 }
 
 QByteArray EncodeMonoWav16(std::span<const std::int16_t> samples, int sampleRate)

@@ -17,7 +17,7 @@ enum class PcmSampleType
 };
 
 // Uncompressed sound ready for an audio output: interleaved frames, little endian.
-struct PcmSound
+struct TPcmSound
 {
     int sampleRate = 0;
     int channels = 0;
@@ -31,7 +31,7 @@ int BytesPerSample(PcmSampleType type);
 // 32-bit float, plain or in the extensible header. Chunks it does not need are skipped; a data
 // chunk cut short by the end of the file gives the whole frames that are there. Anything else
 // gives nullopt and, when asked for, the reason.
-std::optional<PcmSound> ReadWav(const QByteArray& file, QString* error = nullptr);
+std::optional<TPcmSound> ReadWav(const QByteArray& file, QString* error = nullptr);
 
 // A whole RIFF/WAVE file: one "fmt " chunk for 16-bit PCM mono and one "data" chunk.
 QByteArray EncodeMonoWav16(std::span<const std::int16_t> samples, int sampleRate);

@@ -62,7 +62,7 @@ QVariant TCommandQueue::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)
-        return toDisplay(At(index.row()).text);
+        return ToDisplay(At(index.row()).text);
     return {};
 }
 

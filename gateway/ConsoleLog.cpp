@@ -151,7 +151,7 @@ TConsoleColour TConsoleLogModel::Colour(int row) const
 
 QString TConsoleLogModel::Text(int row) const
 {
-    return ConsoleTimeStamp(Seconds(row)) + toDisplay(Line(row));
+    return ConsoleTimeStamp(Seconds(row)) + ToDisplay(Line(row));
 }
 
 std::uint64_t TConsoleLogModel::MemoryBytes() const
@@ -180,7 +180,7 @@ QVariant TConsoleLogModel::data(const QModelIndex& index, int role) const
         const QByteArrayView line = Line(row);
         if (line.size() <= kDisplayBytes)
             return Text(row);
-        return ConsoleTimeStamp(Seconds(row)) + toDisplay(line.first(kDisplayBytes)) +
+        return ConsoleTimeStamp(Seconds(row)) + ToDisplay(line.first(kDisplayBytes)) +
                QChar(0x2026);
     }
     case TextRole:

@@ -255,7 +255,7 @@ int TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int 
     d->load();
     const qsizetype i = d->findKey(section, key);
     int value = 0;
-    return i >= 0 && parseIniInteger(ValueOf(d->lines[std::size_t(i)]), value) ? value : def;
+    return i >= 0 && ParseIniInteger(ValueOf(d->lines[std::size_t(i)]), value) ? value : def;
 }
 
 bool TIniFile::ReadBool(const QByteArray& section, const QByteArray& key, bool def) const
@@ -402,7 +402,7 @@ QHash<QByteArray, QByteArray> TIniFile::ReadSectionValues(const QByteArray& sect
     return values;
 }
 
-bool parseIniInteger(const QByteArray& text, int& value)
+bool ParseIniInteger(const QByteArray& text, int& value)
 {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         if (text.size() > 10)

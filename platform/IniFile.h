@@ -89,6 +89,6 @@ private:
 };
 
 // Parses an integer exactly as ReadInteger does; false when the text is not a number.
-bool parseIniInteger(const QByteArray& text, int& value);
+bool ParseIniInteger(const QByteArray& text, int& value);
 
 } // namespace vorn

@@ -58,7 +58,7 @@ void TAddUserForm::OKButtonClick()
                     MsgIcon::Error);
         return;
     }
-    addEntry_(fromDisplay(userEdit_->text()));
+    addEntry_(FromDisplay(userEdit_->text()));
     accept();
 }
 

@@ -846,7 +846,7 @@ void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)
     if (row >= 0) {
         if (CurrentSettings().Snapshot().Sounds)
             PlaySound(kOnlineSoundPath);
-        PostTrayNotice(QStringLiteral("VORN: User ") + toDisplay(roster_.At(row).name) +
+        PostTrayNotice(QStringLiteral("VORN: User ") + ToDisplay(roster_.At(row).name) +
                            QStringLiteral(" is online"),
                        kImgUsers, true);
     }
@@ -893,7 +893,7 @@ void TMainForm::ShowWhisper(const QByteArray& line)
         if (!chat->isVisible())
             roster_.SetPresenceIcon(row, kPresenceNewMessage);
         if (received && !isVisible())
-            PostTrayNotice(QStringLiteral("VORN: New message from ") + toDisplay(whisper->user),
+            PostTrayNotice(QStringLiteral("VORN: New message from ") + ToDisplay(whisper->user),
                            kImgMessage, false);
     }
     const TSettings settings = CurrentSettings().Snapshot();

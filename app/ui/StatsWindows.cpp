@@ -28,9 +28,9 @@ void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context)
     TStatsForm* form = Find(name);
     if (form == nullptr) {
         form = new TStatsForm;
-        form->setObjectName(toDisplay(name));
+        form->setObjectName(ToDisplay(name));
         form->setWindowTitle(
-            PlainWindowTitle(QStringLiteral("Statistics: ") + toDisplay(out.user)));
+            PlainWindowTitle(QStringLiteral("Statistics: ") + ToDisplay(out.user)));
         // Gone from the table at the close itself: the deletion comes later, and a reply
         // arriving in between opens a new window.
         QObject::connect(form, &TStatsForm::closed, form, [this, name] { windows_.remove(name); });
@@ -38,10 +38,10 @@ void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context)
         form->show();
     }
     if (out.heading)
-        form->AppendHeading(toDisplay(*out.heading));
+        form->AppendHeading(ToDisplay(*out.heading));
     context.argument = out.argument;
     if (out.text)
-        form->AppendReply(toDisplay(*out.text));
+        form->AppendReply(ToDisplay(*out.text));
 }
 
 } // namespace vorn

@@ -52,7 +52,7 @@ bool TUserListView::viewportEvent(QEvent* event)
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     const QString tip =
-        index.isValid() ? toDisplay(UserListInfoTip(roster_->At(index.row()))) : QString();
+        index.isValid() ? ToDisplay(UserListInfoTip(roster_->At(index.row()))) : QString();
     if (tip.isEmpty())
         QToolTip::hideText();
     else

@@ -151,7 +151,7 @@ void TSettingsForm::BuildControls()
     // The list is the four gateways; a typed host is used, never added to it.
     gatewayEdit_->setInsertPolicy(QComboBox::NoInsert);
     for (const QByteArray& host : kGatewayHosts)
-        gatewayEdit_->addItem(toDisplay(host));
+        gatewayEdit_->addItem(ToDisplay(host));
     gatewayEdit_->setGeometry(104, 152, 201, 24);
     forceCheck_ = check("ForceCheck", QStringLiteral("Force reconnect (may raise CPU usage)"),
                         {32, 184, 249, 20});
@@ -194,7 +194,7 @@ void TSettingsForm::BindToRecord()
     };
     const auto textBytes = [](QByteArray TSettings::*field) {
         return [field](const QString& text) {
-            const QByteArray bytes = fromDisplay(text);
+            const QByteArray bytes = FromDisplay(text);
             CurrentSettings().Change([&](TSettings& s) { s.*field = bytes; });
         };
     };
@@ -220,11 +220,11 @@ TSettings TSettingsForm::ControlSettings() const
     s.Minimize = minimizeCheck_->isChecked();
     s.OfficeXP = officeXPCheck_->isChecked();
     s.Sounds = soundsCheck_->isChecked();
-    s.Gateway = fromDisplay(gatewayEdit_->currentText());
+    s.Gateway = FromDisplay(gatewayEdit_->currentText());
     s.Force = forceCheck_->isChecked();
     s.Anonymous = anonymousCheck_->isChecked();
-    s.User = fromDisplay(userEdit_->text());
-    s.Password = fromDisplay(passwordEdit_->text());
+    s.User = FromDisplay(userEdit_->text());
+    s.Password = FromDisplay(passwordEdit_->text());
     return s;
 }
 
@@ -278,14 +278,14 @@ void TSettingsForm::ShowSettings(const TSettings& s)
     minimizeCheck_->setChecked(s.Minimize);
     officeXPCheck_->setChecked(s.OfficeXP);
     soundsCheck_->setChecked(s.Sounds);
-    const QString gateway = toDisplay(s.Gateway);
+    const QString gateway = ToDisplay(s.Gateway);
     if (const int i = gatewayEdit_->findText(gateway, Qt::MatchExactly); i >= 0)
         gatewayEdit_->setCurrentIndex(i);
     gatewayEdit_->setEditText(gateway);
     forceCheck_->setChecked(s.Force);
     anonymousCheck_->setChecked(s.Anonymous);
-    userEdit_->setText(toDisplay(s.User));
-    passwordEdit_->setText(toDisplay(s.Password));
+    userEdit_->setText(ToDisplay(s.User));
+    passwordEdit_->setText(ToDisplay(s.Password));
 }
 
 bool LoadSettingsWithoutDialog(const QString& iniPath, const TSettingsHooks& hooks)

@@ -36,7 +36,7 @@ constexpr double kEntryIndent = 8 * 96.0 / 72.0; // 8 points, in the document's 
 // a break inside the paragraph.
 QString entryText(const QByteArray& bytes)
 {
-    QString text = toDisplay(bytes);
+    QString text = ToDisplay(bytes);
     for (QChar& c : text) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = QChar::LineSeparator;
@@ -61,7 +61,7 @@ TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks h
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(PlainWindowTitle(QStringLiteral("Chat: ") + toDisplay(chatUser_)));
+    setWindowTitle(PlainWindowTitle(QStringLiteral("Chat: ") + ToDisplay(chatUser_)));
     setWindowIcon(ImageIcon(kImgMessage));
     setMinimumSize(200, 200);
     setFont(WindowFont());
@@ -242,7 +242,7 @@ void TChatForm::AppendParagraph(const QString& text, const QColor& colour, bool 
 
 void TChatForm::AppendWhisper(const QByteArray& speaker, const QByteArray& text, Side side)
 {
-    AppendParagraph(toDisplay(speaker) + QStringLiteral(" (") + Stamp() + QLatin1Char(')'),
+    AppendParagraph(ToDisplay(speaker) + QStringLiteral(" (") + Stamp() + QLatin1Char(')'),
                     kChatSpeakerColour, true, 0);
     AppendParagraph(entryText(text), side == Side::Received ? kChatReceivedColour : kChatSentColour,
                     false, kEntryIndent);
@@ -268,7 +268,7 @@ void TChatForm::SendButtonClick()
         return;
     if (!hooks_.offline()) {
         // A line break would end the command early and start another one on the wire.
-        QByteArray bytes = fromDisplay(text);
+        QByteArray bytes = FromDisplay(text);
         bytes.replace('\r', ' ').replace('\n', ' ');
         hooks_.insertCommand("/w " + chatUser_ + ' ' + bytes);
         msgEdit_->clear();

@@ -19,7 +19,7 @@ namespace vorn {
 // The conversation's colours: those of the history log it is written to.
 inline QColor HistoryQColor(HistoryColour index)
 {
-    const RtfColour c = HistoryColours().at(index);
+    const TRtfColour c = HistoryColours().at(index);
     return {c.red, c.green, c.blue};
 }
 inline const QColor kChatDefaultColour = HistoryQColor(HistoryDefault);

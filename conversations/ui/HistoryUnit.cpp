@@ -247,7 +247,7 @@ bool THistoryForm::ShowUserHistory(const QByteArray& user)
     if (!QFileInfo(path).isFile())
         return false;
     if (LoadFile(path)) {
-        setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + toDisplay(user)));
+        setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + ToDisplay(user)));
         Present();
     }
     return true;
@@ -333,10 +333,10 @@ void THistoryForm::FindButtonClick()
 
 void THistoryForm::SaveButtonClick()
 {
-    const SaveDialogAnswer answer =
-        ExecSaveDialog(this, SaveDialogRequest{SelectedName(),
-                                               {QStringLiteral("Plain text (*.txt)"),
-                                                QStringLiteral("Rich Text Format (*.rtf)")}});
+    const TSaveDialogAnswer answer =
+        ExecSaveDialog(this, TSaveDialogRequest{SelectedName(),
+                                                {QStringLiteral("Plain text (*.txt)"),
+                                                 QStringLiteral("Rich Text Format (*.rtf)")}});
     if (!answer.accepted || answer.path.isEmpty())
         return;
     const bool plain = answer.filterIndex == 1;

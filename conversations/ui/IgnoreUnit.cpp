@@ -77,7 +77,7 @@ TIgnoreForm::TIgnoreForm(TIgnoreListModel* list, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     connect(addEdit_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { addText_ = fromDisplay(text); });
+            [this](const QString& text) { addText_ = FromDisplay(text); });
     connect(add, &QAction::triggered, this, [this] { AddButtonClick(); });
     connect(del, &QAction::triggered, this, [this] { DeleteButtonClick(); });
 }

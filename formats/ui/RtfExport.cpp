@@ -14,11 +14,11 @@
 namespace vorn {
 namespace {
 
-int ColourIndex(QList<RtfColour>& table, const QColor& colour)
+int ColourIndex(QList<TRtfColour>& table, const QColor& colour)
 {
-    const RtfColour wanted{static_cast<std::uint8_t>(colour.red()),
-                           static_cast<std::uint8_t>(colour.green()),
-                           static_cast<std::uint8_t>(colour.blue()), false};
+    const TRtfColour wanted{static_cast<std::uint8_t>(colour.red()),
+                            static_cast<std::uint8_t>(colour.green()),
+                            static_cast<std::uint8_t>(colour.blue()), false};
     const qsizetype found = table.indexOf(wanted);
     if (found >= 0)
         return static_cast<int>(found);
@@ -33,9 +33,9 @@ int HalfPoints(double points)
 
 } // namespace
 
-RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColour>& colours)
+TRtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<TRtfColour>& colours)
 {
-    RtfDocument result;
+    TRtfDocument result;
     result.colours = colours;
     const QFont font = source.defaultFont();
     result.fontName = font.family();
@@ -45,7 +45,7 @@ RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColo
         result.fontHalfPoints = HalfPoints(font.pixelSize() * 72.0 / 96.0);
 
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
-        RtfParagraph paragraph;
+        TRtfParagraph paragraph;
         paragraph.leftIndentTwips =
             static_cast<int>(std::lround(block.blockFormat().leftMargin() * kTwipsPerPixel));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -53,7 +53,7 @@ RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColo
             if (!fragment.isValid())
                 continue;
             const QTextCharFormat format = fragment.charFormat();
-            RtfRun run;
+            TRtfRun run;
             run.text = fragment.text();
             if (format.hasProperty(QTextFormat::ForegroundBrush) &&
                 format.foreground().style() != Qt::NoBrush)
@@ -68,7 +68,7 @@ RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColo
     return result;
 }
 
-QByteArray WriteRtf(const QTextDocument& source, const QList<RtfColour>& colours)
+QByteArray WriteRtf(const QTextDocument& source, const QList<TRtfColour>& colours)
 {
     return WriteRtf(RtfFromTextDocument(source, colours));
 }

@@ -13,9 +13,9 @@ namespace vorn {
 // that table. Text with no colour of its own takes index 0
 // (automatic). The font and its size are the document's default font; a point size of a fragment
 // becomes that run's size.
-RtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<RtfColour>& colours);
+TRtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<TRtfColour>& colours);
 
 // WriteRtf(RtfFromTextDocument(source, colours)).
-QByteArray WriteRtf(const QTextDocument& source, const QList<RtfColour>& colours);
+QByteArray WriteRtf(const QTextDocument& source, const QList<TRtfColour>& colours);
 
 } // namespace vorn

@@ -39,7 +39,7 @@ public:
     TDocumentFiller(const TDocumentFiller&) = delete;
     TDocumentFiller& operator=(const TDocumentFiller&) = delete;
 
-    void Add(const RtfParagraph& paragraph, const RtfDocument& source)
+    void Add(const TRtfParagraph& paragraph, const TRtfDocument& source)
     {
         QTextBlockFormat blockFormat;
         if (paragraph.leftIndentTwips != 0)
@@ -50,16 +50,16 @@ public:
             cursor_.insertBlock(blockFormat, QTextCharFormat());
         first_ = false;
 
-        for (const RtfRun& run : paragraph.runs)
+        for (const TRtfRun& run : paragraph.runs)
             cursor_.insertText(run.text, CharFormat(run, source));
     }
 
 private:
     // A log uses a handful of formats over and over: made once each, a format is also hashed
     // once by the document.
-    const QTextCharFormat& CharFormat(const RtfRun& run, const RtfDocument& source)
+    const QTextCharFormat& CharFormat(const TRtfRun& run, const TRtfDocument& source)
     {
-        const std::optional<RtfColour> colour = source.ColourOf(run.colour);
+        const std::optional<TRtfColour> colour = source.ColourOf(run.colour);
         const int halfPoints = applyFontSize_ ? std::max(run.fontHalfPoints, 0) : 0;
         quint64 key = quint64(run.bold) << 25 | quint64(halfPoints) << 26;
         if (colour)
@@ -94,15 +94,15 @@ void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize)
     // Straight from the parser into the document: the parsed form of a long log is never held
     // whole beside the document made of it.
     TDocumentFiller filler(target, applyFontSize);
-    ParseRtf(rtf, [&filler](RtfParagraph& paragraph, const RtfDocument& sofar) {
+    ParseRtf(rtf, [&filler](TRtfParagraph& paragraph, const TRtfDocument& sofar) {
         filler.Add(paragraph, sofar);
     });
 }
 
-void SetRtfDocument(QTextDocument& target, const RtfDocument& source, bool applyFontSize)
+void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize)
 {
     TDocumentFiller filler(target, applyFontSize);
-    for (const RtfParagraph& paragraph : source.paragraphs)
+    for (const TRtfParagraph& paragraph : source.paragraphs)
         filler.Add(paragraph, source);
 }
 

@@ -16,6 +16,6 @@ inline constexpr double kTwipsPerPixel = 15.0;
 // point size. Text whose colour index has no colour (automatic, or beyond the colour table) keeps
 // the document's default text colour. The document's undo history is not kept.
 void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize = true);
-void SetRtfDocument(QTextDocument& target, const RtfDocument& source, bool applyFontSize = true);
+void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize = true);
 
 } // namespace vorn

@@ -89,7 +89,7 @@ bool TConsoleForm::CmdEditKeyDown(int key)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const QString text = cmdEdit_->text();
         if (!text.isEmpty()) {
-            queue_->InsertCommand(fromDisplay(text), CommandKind::Typed);
+            queue_->InsertCommand(FromDisplay(text), CommandKind::Typed);
             cmdEdit_->clear();
         }
         return true;

@@ -42,10 +42,10 @@ QPixmap ApplyMode(const QPixmap& normal, QIcon::Mode mode)
 
 } // namespace
 
-ImageIconEngine::ImageIconEngine(int index) : index_(index) {}
+TImageIconEngine::TImageIconEngine(int index) : index_(index) {}
 
-void ImageIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-                            QIcon::State state)
+void TImageIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+                             QIcon::State state)
 {
     const qreal dpr = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
     const int side = std::min(rect.width(), rect.height());
@@ -59,13 +59,13 @@ void ImageIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mo
     painter->drawPixmap(target, image);
 }
 
-QSize ImageIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
+QSize TImageIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
 {
     const int side = std::max(0, std::min(size.width(), size.height()));
     return {side, side};
 }
 
-QPixmap ImageIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State)
+QPixmap TImageIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State)
 {
     const int side = std::min(size.width(), size.height());
     if (side <= 0)
@@ -80,24 +80,24 @@ QPixmap ImageIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::Stat
     return result;
 }
 
-QPixmap ImageIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                                      qreal)
+QPixmap TImageIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                                       qreal)
 {
     // QIcon passes the size in device pixels already.
     return pixmap(size, mode, state);
 }
 
-QIconEngine* ImageIconEngine::clone() const
+QIconEngine* TImageIconEngine::clone() const
 {
-    return new ImageIconEngine(index_);
+    return new TImageIconEngine(index_);
 }
 
-QString ImageIconEngine::key() const
+QString TImageIconEngine::key() const
 {
     return QStringLiteral("vorn_image");
 }
 
-QList<QSize> ImageIconEngine::availableSizes(QIcon::Mode, QIcon::State)
+QList<QSize> TImageIconEngine::availableSizes(QIcon::Mode, QIcon::State)
 {
     return {{16, 16}, {20, 20}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
 }

@@ -6,10 +6,10 @@ namespace vorn {
 
 // Draws one image of the shared list at the exact size asked for, so icons stay sharp at
 // every size and device-pixel ratio instead of being scaled from a few stored bitmaps.
-class ImageIconEngine : public QIconEngine
+class TImageIconEngine : public QIconEngine
 {
 public:
-    explicit ImageIconEngine(int index);
+    explicit TImageIconEngine(int index);
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override;

@@ -13,7 +13,7 @@ const QIcon& ImageIcon(int index)
     static const std::array<QIcon, kImageCount> icons = [] {
         std::array<QIcon, kImageCount> made;
         for (int i = 0; i < kImageCount; ++i)
-            made[static_cast<std::size_t>(i)] = QIcon(new ImageIconEngine(i));
+            made[static_cast<std::size_t>(i)] = QIcon(new TImageIconEngine(i));
         return made;
     }();
     if (index < 0 || index >= kImageCount)

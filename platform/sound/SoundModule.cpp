@@ -13,9 +13,9 @@ namespace {
 
 // Touched on the window thread only. One player per file, so that a file is decoded once; the
 // players are children of the application and go with it, before the audio layer is torn down.
-QHash<QString, QPointer<vorn::SoundPlayer>>& Players()
+QHash<QString, QPointer<vorn::TSoundPlayer>>& Players()
 {
-    static QHash<QString, QPointer<vorn::SoundPlayer>> players;
+    static QHash<QString, QPointer<vorn::TSoundPlayer>> players;
     return players;
 }
 
@@ -32,9 +32,9 @@ extern "C" Q_DECL_EXPORT void VornPlaySoundFile(const QString& absolutePath,
             warn(QStringLiteral("no audio output"));
             return;
         }
-        QPointer<vorn::SoundPlayer>& slot = Players()[absolutePath];
+        QPointer<vorn::TSoundPlayer>& slot = Players()[absolutePath];
         if (!slot)
-            slot = new vorn::SoundPlayer(absolutePath, warn, QCoreApplication::instance());
+            slot = new vorn::TSoundPlayer(absolutePath, warn, QCoreApplication::instance());
         slot->Play(output);
     } catch (const std::exception& error) {
         warn(QString::fromLocal8Bit(error.what()));

@@ -26,7 +26,7 @@ constexpr int kTailMilliseconds = 500;
 
 struct Decoded
 {
-    std::optional<PcmSound> sound;
+    std::optional<TPcmSound> sound;
     QString error;
 };
 
@@ -57,7 +57,7 @@ QAudioFormat::SampleFormat ToSampleFormat(PcmSampleType type)
     return QAudioFormat::Unknown;
 }
 
-QAudioFormat ToAudioFormat(const PcmSound& sound)
+QAudioFormat ToAudioFormat(const TPcmSound& sound)
 {
     QAudioFormat format;
     format.setSampleRate(sound.sampleRate);
@@ -66,7 +66,7 @@ QAudioFormat ToAudioFormat(const PcmSound& sound)
     return format;
 }
 
-QByteArray WithSilenceAfter(const PcmSound& sound)
+QByteArray WithSilenceAfter(const TPcmSound& sound)
 {
     const qsizetype frameBytes = qsizetype(sound.channels) * BytesPerSample(sound.sampleType);
     const qsizetype tail = qsizetype(sound.sampleRate) * kTailMilliseconds / 1000 * frameBytes;
@@ -77,23 +77,23 @@ QByteArray WithSilenceAfter(const PcmSound& sound)
 
 } // namespace
 
-SoundPlayer::SoundPlayer(QString absolutePath, Warn warn, QObject* parent)
+TSoundPlayer::TSoundPlayer(QString absolutePath, Warn warn, QObject* parent)
     : QObject(parent), path_(std::move(absolutePath)), warn_(std::move(warn))
 {}
 
-SoundPlayer::~SoundPlayer()
+TSoundPlayer::~TSoundPlayer()
 {
     // The sink reads from source_, a member that goes before the sink, a child, would.
     delete sink_;
 }
 
-SoundPlayer::Stamp SoundPlayer::CurrentStamp() const
+TSoundPlayer::Stamp TSoundPlayer::CurrentStamp() const
 {
     const QFileInfo info(path_);
     return {info.size(), info.lastModified()};
 }
 
-void SoundPlayer::Play(const QAudioDevice& output)
+void TSoundPlayer::Play(const QAudioDevice& output)
 {
     if (output != output_) {
         output_ = output;
@@ -111,7 +111,7 @@ void SoundPlayer::Play(const QAudioDevice& output)
     }
 }
 
-void SoundPlayer::Load(const Stamp& stamp)
+void TSoundPlayer::Load(const Stamp& stamp)
 {
     state_ = State::Loading;
     stamp_ = stamp;
@@ -144,7 +144,7 @@ void SoundPlayer::Load(const Stamp& stamp)
     });
 }
 
-void SoundPlayer::Start()
+void TSoundPlayer::Start()
 {
     if (sink_ == nullptr) {
         if (!output_.isFormatSupported(format_)) {
@@ -152,7 +152,7 @@ void SoundPlayer::Start()
             return;
         }
         sink_ = new QAudioSink(output_, format_, this);
-        connect(sink_, &QAudioSink::stateChanged, this, &SoundPlayer::SinkStateChanged);
+        connect(sink_, &QAudioSink::stateChanged, this, &TSoundPlayer::SinkStateChanged);
     }
     sink_->stop();
     source_.close();
@@ -162,7 +162,7 @@ void SoundPlayer::Start()
         warn_(QStringLiteral("%1: the audio output cannot be opened").arg(path_));
 }
 
-void SoundPlayer::SinkStateChanged()
+void TSoundPlayer::SinkStateChanged()
 {
     // Done: give the stream back so that the sound server can let the device rest. Not from
     // within the sink's own signal, which is emitted while the sink is still at work.

@@ -15,13 +15,13 @@ namespace vorn {
 // Plays one WAV file on the window thread. The file is read and decoded on a pool thread the
 // first time and again whenever it changes on disk; a Play while the sound plays starts it
 // again from the beginning.
-class SoundPlayer : public QObject
+class TSoundPlayer : public QObject
 {
 public:
     using Warn = std::function<void(const QString& reason)>;
 
-    SoundPlayer(QString absolutePath, Warn warn, QObject* parent);
-    ~SoundPlayer() override;
+    TSoundPlayer(QString absolutePath, Warn warn, QObject* parent);
+    ~TSoundPlayer() override;
 
     void Play(const QAudioDevice& output);
 

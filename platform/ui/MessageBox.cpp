@@ -74,7 +74,7 @@ MsgResult ToResult(int clicked, MsgButtons buttons)
     }
 }
 
-MsgResult ShowOnWindowThread(QWidget* parent, const MessageRequest& request)
+MsgResult ShowOnWindowThread(QWidget* parent, const TMessageRequest& request)
 {
     if (const MessageHandler& handler = Handler())
         return handler(request);
@@ -94,7 +94,7 @@ MsgResult ShowOnWindowThread(QWidget* parent, const MessageRequest& request)
 MsgResult ShowMessage(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
                       MsgButtons buttons)
 {
-    const MessageRequest request{caption, text, icon, buttons};
+    const TMessageRequest request{caption, text, icon, buttons};
     const QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr && QThread::currentThread() == app->thread())
         return ShowOnWindowThread(parent, request);

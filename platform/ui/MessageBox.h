@@ -28,7 +28,7 @@ enum class MsgResult
     No
 };
 
-struct MessageRequest
+struct TMessageRequest
 {
     QString caption;
     QString text;
@@ -45,7 +45,7 @@ MsgResult ShowMessage(QWidget* parent, const QString& caption, const QString& te
 
 // The seam tests use: while a handler is installed, ShowMessage calls it instead of opening a
 // box and returns its answer. Returns the previous handler.
-using MessageHandler = std::function<MsgResult(const MessageRequest&)>;
+using MessageHandler = std::function<MsgResult(const TMessageRequest&)>;
 MessageHandler SetMessageHandler(MessageHandler handler);
 
 // The captions the program uses.

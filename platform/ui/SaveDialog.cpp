@@ -14,7 +14,7 @@ SaveDialogHandler& Handler()
 
 } // namespace
 
-SaveDialogAnswer ExecSaveDialog(QWidget* parent, const SaveDialogRequest& request)
+TSaveDialogAnswer ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request)
 {
     if (const SaveDialogHandler& handler = Handler())
         return handler(request);
@@ -25,7 +25,7 @@ SaveDialogAnswer ExecSaveDialog(QWidget* parent, const SaveDialogRequest& reques
     dialog.setNameFilters(request.filters);
     dialog.selectFile(request.fileName);
     dialog.setSizeGripEnabled(true);
-    SaveDialogAnswer answer;
+    TSaveDialogAnswer answer;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return answer;
     answer.accepted = true;

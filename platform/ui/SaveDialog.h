@@ -8,13 +8,13 @@ class QWidget;
 
 namespace vorn {
 
-struct SaveDialogRequest
+struct TSaveDialogRequest
 {
     QString fileName;    // offered at first
     QStringList filters; // "Plain text (*.txt)", ...
 };
 
-struct SaveDialogAnswer
+struct TSaveDialogAnswer
 {
     bool accepted = false;
     QString path;
@@ -23,11 +23,11 @@ struct SaveDialogAnswer
 
 // A modal file-save dialog that asks before overwriting the file chosen in it. It adds no
 // extension of its own: the caller's rule decides.
-SaveDialogAnswer ExecSaveDialog(QWidget* parent, const SaveDialogRequest& request);
+TSaveDialogAnswer ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request);
 
 // The seam tests use: while a handler is installed, ExecSaveDialog returns its answer instead of
 // opening a dialog. Returns the previous handler.
-using SaveDialogHandler = std::function<SaveDialogAnswer(const SaveDialogRequest&)>;
+using SaveDialogHandler = std::function<TSaveDialogAnswer(const TSaveDialogRequest&)>;
 SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler handler);
 
 } // namespace vorn

@@ -21,7 +21,7 @@ inline QString HistoryLine(int conversation, int line)
 // that name their conversation, so one cut short, doubled or out of order shows.
 inline QByteArray HistoryConversation(int n)
 {
-    RtfDocument doc = HistoryDocument();
+    TRtfDocument doc = HistoryDocument();
     doc.paragraphs.append(
         {{{QStringLiteral("--------------- #%1").arg(n), HistoryReceived, false, 0}}, 0});
     doc.paragraphs.append({{}, 0});
@@ -38,7 +38,7 @@ inline int HistoryConversationsIn(const QByteArray& file)
         return 0;
     if (!file.startsWith("{\\rtf1") || !file.endsWith("\r\n}\r\n") || file.count("\\colortbl") != 1)
         return -1;
-    const RtfDocument doc = ParseRtf(file);
+    const TRtfDocument doc = ParseRtf(file);
     const qsizetype each = 2 + kHistoryLinesPerConversation;
     // Conversations are separated by one empty paragraph.
     if ((doc.paragraphs.size() + 1) % (each + 1) != 0)

@@ -50,7 +50,7 @@ public:
         case Route::Whisper:
             if (const std::optional<TWhisper> w = ParseWhisper(line)) {
                 (void)roster_.FindEntry(w->user);
-                (void)toDisplay(w->text);
+                (void)ToDisplay(w->text);
             }
             break;
         default:
@@ -62,9 +62,9 @@ public:
     void Shown(int row)
     {
         for (int i = 0; i < roster_.Count(); ++i)
-            (void)toDisplay(UserListInfoTip(roster_.At(i)));
+            (void)ToDisplay(UserListInfoTip(roster_.At(i)));
         if (row >= 0)
-            (void)toDisplay(roster_.At(row).name);
+            (void)ToDisplay(roster_.At(row).name);
     }
 
 private:

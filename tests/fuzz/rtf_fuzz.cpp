@@ -21,10 +21,10 @@ namespace {
 // Past this the text layout alone takes seconds; the parser still sees every input whole.
 constexpr std::size_t kMaxDocumentInput = 64 * 1024;
 
-QList<int> Indents(const RtfDocument& doc)
+QList<int> Indents(const TRtfDocument& doc)
 {
     QList<int> out;
-    for (const RtfParagraph& p : doc.paragraphs)
+    for (const TRtfParagraph& p : doc.paragraphs)
         out.append(p.leftIndentTwips);
     return out;
 }
@@ -47,17 +47,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView rtf(reinterpret_cast<const char*>(data), qsizetype(size));
-    const RtfDocument doc = ParseRtf(rtf);
+    const TRtfDocument doc = ParseRtf(rtf);
     if (ReadRtfText(rtf) != doc.PlainText())
         Fail("ReadRtfText differs from the parsed document's text");
-    QList<RtfParagraph> streamed;
-    ParseRtf(rtf, [&streamed](RtfParagraph& p, const RtfDocument&) { streamed.append(p); });
+    QList<TRtfParagraph> streamed;
+    ParseRtf(rtf, [&streamed](TRtfParagraph& p, const TRtfDocument&) { streamed.append(p); });
     if (streamed != doc.paragraphs)
         Fail("a paragraph at a time differs from the parsed document");
 
     // What we write from what we read reads back the same: the history log keeps a foreign
     // file's text once a conversation has been appended to it.
-    const RtfDocument back = ParseRtf(WriteRtf(doc));
+    const TRtfDocument back = ParseRtf(WriteRtf(doc));
     if (back.PlainText() != doc.PlainText())
         Fail("the written document reads back with other text");
     if (Indents(back) != Indents(doc))

@@ -4,7 +4,7 @@ namespace vorn::test {
 
 MessageRecorder::MessageRecorder(MsgResult answer)
 {
-    previous_ = SetMessageHandler([this, answer](const MessageRequest& r) {
+    previous_ = SetMessageHandler([this, answer](const TMessageRequest& r) {
         messages.append(r);
         return answer;
     });

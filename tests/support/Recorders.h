@@ -16,7 +16,7 @@ public:
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
-    QList<MessageRequest> messages;
+    QList<TMessageRequest> messages;
 
 private:
     MessageHandler previous_;

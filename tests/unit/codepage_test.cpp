@@ -20,9 +20,9 @@ QByteArray allBytes()
 TEST(CodePage, EveryByteSurvivesTheRoundTrip)
 {
     const QByteArray bytes = allBytes();
-    const QString text = toDisplay(bytes);
+    const QString text = ToDisplay(bytes);
     ASSERT_EQ(text.size(), 256);
-    EXPECT_EQ(fromDisplay(text), bytes);
+    EXPECT_EQ(FromDisplay(text), bytes);
 
     std::set<char16_t> distinct;
     for (QChar c : text)
@@ -30,7 +30,7 @@ TEST(CodePage, EveryByteSurvivesTheRoundTrip)
     EXPECT_EQ(distinct.size(), 256u);
     // And the other way round: each of the 256 characters comes back as itself.
     for (QChar c : text)
-        EXPECT_EQ(toDisplay(fromDisplay(QStringView(&c, 1))), QString(c)) << int(c.unicode());
+        EXPECT_EQ(ToDisplay(FromDisplay(QStringView(&c, 1))), QString(c)) << int(c.unicode());
 }
 
 TEST(CodePage, MapsTheWindows1252Characters)
@@ -47,7 +47,7 @@ TEST(CodePage, MapsTheWindows1252Characters)
     };
     for (const auto& c : cases) {
         const char b = static_cast<char>(c.byte);
-        EXPECT_EQ(toDisplay(QByteArrayView(&b, 1)), QString(QChar(c.ch))) << int(c.byte);
+        EXPECT_EQ(ToDisplay(QByteArrayView(&b, 1)), QString(QChar(c.ch))) << int(c.byte);
     }
 }
 
@@ -56,22 +56,22 @@ TEST(CodePage, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach)
     // U+0080 is a C1 control that 1252 does not keep (0x80 is the euro sign).
     const QString text = QStringLiteral("a\u0080b\u0100c\u4E2D") +
                          QString::fromUcs4(U"\U0001F600") + QStringLiteral("d");
-    EXPECT_EQ(fromDisplay(text), QByteArrayLiteral("a?b?c??d"));
-    EXPECT_EQ(fromDisplay(QString(QChar(0xD800))), QByteArrayLiteral("?"));
+    EXPECT_EQ(FromDisplay(text), QByteArrayLiteral("a?b?c??d"));
+    EXPECT_EQ(FromDisplay(QString(QChar(0xD800))), QByteArrayLiteral("?"));
 }
 
 TEST(CodePage, LowerBytesFollowsTheCharactersCase)
 {
     const QByteArray bytes = allBytes();
-    const QByteArray lower = lowerBytes(bytes);
+    const QByteArray lower = LowerBytes(bytes);
     ASSERT_EQ(lower.size(), 256);
     for (int i = 0; i < 256; ++i) {
-        const QString ch = toDisplay(bytes.sliced(i, 1));
-        EXPECT_EQ(lower.sliced(i, 1), fromDisplay(ch.toLower())) << "byte " << i;
+        const QString ch = ToDisplay(bytes.sliced(i, 1));
+        EXPECT_EQ(lower.sliced(i, 1), FromDisplay(ch.toLower())) << "byte " << i;
     }
-    EXPECT_EQ(lowerBytes(QByteArrayLiteral("\x8A\x8C\x8E\x9F\xC0\xD7\xDE\xDF")),
+    EXPECT_EQ(LowerBytes(QByteArrayLiteral("\x8A\x8C\x8E\x9F\xC0\xD7\xDE\xDF")),
               QByteArrayLiteral("\x9A\x9C\x9E\xFF\xE0\xD7\xFE\xDF"));
-    EXPECT_EQ(lowerBytes(QByteArrayLiteral("Ab\0Cd")), QByteArrayLiteral("ab\0cd"));
+    EXPECT_EQ(LowerBytes(QByteArrayLiteral("Ab\0Cd")), QByteArrayLiteral("ab\0cd"));
 }
 
 TEST(CodePage, EqualLoweredAgreesWithComparingLowerBytes)
@@ -81,9 +81,9 @@ TEST(CodePage, EqualLoweredAgreesWithComparingLowerBytes)
         for (int b = 0; b < 256; ++b) {
             const QByteArray x = "n" + bytes.sliced(a, 1);
             const QByteArray y = "N" + bytes.sliced(b, 1);
-            ASSERT_EQ(equalLowered(x, y), lowerBytes(x) == lowerBytes(y)) << a << " " << b;
+            ASSERT_EQ(EqualLowered(x, y), LowerBytes(x) == LowerBytes(y)) << a << " " << b;
         }
     }
-    EXPECT_FALSE(equalLowered("john", "john@northrend")) << "a prefix is not the name";
-    EXPECT_TRUE(equalLowered("", ""));
+    EXPECT_FALSE(EqualLowered("john", "john@northrend")) << "a prefix is not the name";
+    EXPECT_TRUE(EqualLowered("", ""));
 }

@@ -122,11 +122,11 @@ TEST_F(ConsoleLog, EveryByteSurvivesAndMarkupStaysText)
     EXPECT_EQ(log.Line(0), line);
     EXPECT_EQ(log.data(log.index(0), TConsoleLogModel::LineRole).toByteArray(), line);
     const QString shown = Display(0);
-    EXPECT_EQ(shown, QStringLiteral("[09:05:07] ") + toDisplay(line));
+    EXPECT_EQ(shown, QStringLiteral("[09:05:07] ") + ToDisplay(line));
     EXPECT_TRUE(shown.contains(QChar(0)));
     EXPECT_TRUE(shown.contains(QChar(0xFF)));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("<b>x</b>&amp;")));
-    EXPECT_EQ(fromDisplay(shown.mid(11)), line);
+    EXPECT_EQ(FromDisplay(shown.mid(11)), line);
 }
 
 TEST_F(ConsoleLog, LongLineIsCutForDisplayButWholeForCopying)
@@ -137,7 +137,7 @@ TEST_F(ConsoleLog, LongLineIsCutForDisplayButWholeForCopying)
     EXPECT_EQ(shown.size(), 11 + TConsoleLogModel::kDisplayBytes + 1);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_EQ(log.data(log.index(0), TConsoleLogModel::TextRole).toString(),
-              QStringLiteral("[09:05:07] ") + toDisplay(line));
+              QStringLiteral("[09:05:07] ") + ToDisplay(line));
     EXPECT_EQ(Rgb(0), kGreen);
 }
 

@@ -77,7 +77,7 @@ TEST(HistoryFileEntries, ShowTheUserAndSortByTheShownNameWithoutRegardToCaseFirs
          {{"%41", "%2541"}, {"%41", "%41"}, {"caf\u00e9", "caf\u00e9"}}},
         {"a long name's parts show as the one name",
          {longFile, "amy"},
-         {{"amy", "amy"}, {toDisplay(kLongName), longFile}}},
+         {{"amy", "amy"}, {ToDisplay(kLongName), longFile}}},
         {"nothing", {}, {}},
     };
     for (const auto& c : cases)
@@ -113,7 +113,7 @@ TEST_F(HistoryFileListModel, ListsTheLogsOfTheFolderInOrderWhenRescanned)
     EXPECT_EQ(model.rowCount(), 0) << "nothing before the first scan";
     model.Rescan();
     EXPECT_EQ(Shown(model),
-              (QStringList{"alice", "alice.tmp", "Bob", toDisplay(kLongName), "zed"}));
+              (QStringList{"alice", "alice.tmp", "Bob", ToDisplay(kLongName), "zed"}));
     const int bob = 2;
     EXPECT_EQ(model.index(bob, 0).data(THistoryFileListModel::FileNameRole).toString(), "Bob");
     EXPECT_EQ(model.PathAt(bob), PathOf(QStringLiteral("Bob")));
@@ -124,7 +124,7 @@ TEST_F(HistoryFileListModel, ListsTheLogsOfTheFolderInOrderWhenRescanned)
     EXPECT_EQ(model.rowCount(), 5) << "a snapshot: the folder is not watched";
     model.Rescan();
     EXPECT_EQ(Shown(model),
-              (QStringList{"alice", "alice.tmp", "Bob", "carl", toDisplay(kLongName)}));
+              (QStringList{"alice", "alice.tmp", "Bob", "carl", ToDisplay(kLongName)}));
 }
 
 // QDir takes an empty path for the working directory, whose files are no logs.
@@ -147,7 +147,7 @@ TEST_F(HistoryFileListModel, FindsAUsersRowAsTheLogIsLookedUp)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(longPath).path()));
     WriteFile(longPath);
     model.Rescan();
-    ASSERT_EQ(Shown(model), (QStringList{"Amy", "amy", "bob", toDisplay(kLongName)}));
+    ASSERT_EQ(Shown(model), (QStringList{"Amy", "amy", "bob", ToDisplay(kLongName)}));
 
     const struct
     {

@@ -15,15 +15,15 @@ using namespace vorn::test;
 
 namespace {
 
-RtfRun run(const QString& text, int colour, bool bold = false)
+TRtfRun run(const QString& text, int colour, bool bold = false)
 {
-    return RtfRun{text, colour, bold, 0};
+    return TRtfRun{text, colour, bold, 0};
 }
 
 // A conversation as the chat window writes it: header, empty paragraph, one whisper entry.
 QByteArray conversation(const QString& stamp, const QString& said)
 {
-    RtfDocument doc = HistoryDocument();
+    TRtfDocument doc = HistoryDocument();
     doc.paragraphs = {
         {{run(QStringLiteral("---------------"), HistoryReceived),
           run(QStringLiteral(" "), HistoryDefault), run(stamp, HistorySent),
@@ -103,9 +103,9 @@ TEST_F(HistoryLog, ASecondConversationMakesOneDocument)
     EXPECT_EQ(file.count("\r\n}\r\n"), 1);
 
     // Read back: both conversations, an empty paragraph between them.
-    const RtfDocument doc = ParseRtf(file);
-    const RtfDocument one = ParseRtf(first);
-    const RtfDocument two = ParseRtf(second);
+    const TRtfDocument doc = ParseRtf(file);
+    const TRtfDocument one = ParseRtf(first);
+    const TRtfDocument two = ParseRtf(second);
     ASSERT_EQ(doc.paragraphs.size(), one.paragraphs.size() + 1 + two.paragraphs.size());
     EXPECT_EQ(doc.paragraphs.mid(0, one.paragraphs.size()), one.paragraphs);
     EXPECT_TRUE(doc.paragraphs[one.paragraphs.size()].Text().isEmpty());
@@ -172,7 +172,7 @@ TEST_F(HistoryLog, AConversationAppendedToALogInAnotherCodePageReadsBackUnchange
          "{\\f0\\fnil\\fcharset204 Tahoma;}}",
          "\\'e6", QStringLiteral("ж"), false},
     };
-    const RtfDocument conversationRead = ParseRtf(added);
+    const TRtfDocument conversationRead = ParseRtf(added);
     for (const auto& c : cases) {
         const QString path = Path(QStringLiteral("old"));
         const QByteArray log = c.opening + "\r\n" + colourLine +
@@ -189,7 +189,7 @@ TEST_F(HistoryLog, AConversationAppendedToALogInAnotherCodePageReadsBackUnchange
             EXPECT_FALSE(QByteArray(appended).replace("\\\\", "").contains("\\'"))
                 << appended.constData(); // no \'hh, escaped backslashes aside
 
-        const RtfDocument doc = ParseRtf(file);
+        const TRtfDocument doc = ParseRtf(file);
         ASSERT_EQ(doc.paragraphs.size(), 2 + conversationRead.paragraphs.size())
             << c.opening.constData();
         EXPECT_EQ(doc.paragraphs[0].Text().toStdString(), c.oldText.toStdString())

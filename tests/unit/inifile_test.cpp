@@ -211,7 +211,7 @@ TEST(ParseIniInteger, AcceptsDecimalAndShortHexOnly)
     };
     for (const auto& c : cases) {
         int value = 12345;
-        EXPECT_EQ(parseIniInteger(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(ParseIniInteger(c.text, value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
         }

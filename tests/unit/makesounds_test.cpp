@@ -69,7 +69,7 @@ TEST(NotificationSounds, CommittedFilesAreWhatTheGeneratorMakes)
         ASSERT_EQ(committed.size(), made.size());
         EXPECT_EQ(committed.left(44).toHex(), made.left(44).toHex());
 
-        const std::optional<PcmSound> read = ReadWav(committed);
+        const std::optional<TPcmSound> read = ReadWav(committed);
         ASSERT_TRUE(read.has_value());
         ASSERT_EQ(read->frames.size(), qsizetype(2 * samples.size()));
         int worst = 0;

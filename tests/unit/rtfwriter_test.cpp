@@ -14,20 +14,20 @@ const QByteArray kLine1 =
 const QByteArray kLine2 = "{\\colortbl ;\\red11\\green119\\blue14;\\red106\\green106\\blue106;"
                           "\\red7\\green62\\blue122;\\red128\\green128\\blue128;}";
 
-RtfRun run(const QString& text, int colour, bool bold = false)
+TRtfRun run(const QString& text, int colour, bool bold = false)
 {
-    return RtfRun{text, colour, bold, 20};
+    return TRtfRun{text, colour, bold, 20};
 }
 
-RtfParagraph paragraph(QList<RtfRun> runs, int indent = 0)
+TRtfParagraph paragraph(QList<TRtfRun> runs, int indent = 0)
 {
-    return RtfParagraph{std::move(runs), indent};
+    return TRtfParagraph{std::move(runs), indent};
 }
 
 // A conversation as the chat window shows it: header, empty paragraph, two whisper entries.
-RtfDocument conversation(const QString& sent, const QString& received)
+TRtfDocument conversation(const QString& sent, const QString& received)
 {
-    RtfDocument doc = HistoryDocument();
+    TRtfDocument doc = HistoryDocument();
     doc.paragraphs = {
         paragraph({run(QStringLiteral("---------------"), HistoryReceived),
                    run(QStringLiteral(" "), HistoryDefault),
@@ -99,8 +99,8 @@ class RtfWriterEscape : public ::testing::TestWithParam<EscapeCase>
 
 TEST_P(RtfWriterEscape, WritesText)
 {
-    RtfDocument doc;
-    doc.paragraphs = {paragraph({RtfRun{QString::fromUtf16(GetParam().text), 0, false, 0}})};
+    TRtfDocument doc;
+    doc.paragraphs = {paragraph({TRtfRun{QString::fromUtf16(GetParam().text), 0, false, 0}})};
     EXPECT_EQ(WriteRtfBody(doc), QByteArray("\\viewkind4\\uc1\\pard\\plain\\f0\\fs20 ") +
                                      GetParam().rtf + "\\par\r\n");
 }
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RtfWriter, EscapesTheFontName)
 {
-    RtfDocument doc;
+    TRtfDocument doc;
     doc.fontName = QStringLiteral("A;{B}");
     EXPECT_TRUE(WriteRtf(doc).startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil"
                                          "\\fcharset0 A\\'3b\\{B\\};}}\r\n"));
@@ -147,8 +147,8 @@ TEST(RtfWriter, ReadsBackWhatItWrote)
         QStringLiteral("a\ttab"),
     };
     for (const QString& text : texts) {
-        const RtfDocument doc = conversation(text, text);
-        const RtfDocument back = ParseRtf(WriteRtf(doc));
+        const TRtfDocument doc = conversation(text, text);
+        const TRtfDocument back = ParseRtf(WriteRtf(doc));
         EXPECT_EQ(back.paragraphs, doc.paragraphs) << text.toStdString();
         EXPECT_EQ(back.colours, doc.colours);
         EXPECT_EQ(back.fontName, QStringLiteral("Tahoma"));
@@ -157,10 +157,10 @@ TEST(RtfWriter, ReadsBackWhatItWrote)
 
 TEST(RtfWriter, ReadsBackEmptyDocumentsAndParagraphs)
 {
-    RtfDocument none;
+    TRtfDocument none;
     EXPECT_TRUE(ParseRtf(WriteRtf(none)).paragraphs.isEmpty());
 
-    RtfDocument blanks;
+    TRtfDocument blanks;
     blanks.paragraphs = {paragraph({}), paragraph({}, 160), paragraph({})};
     EXPECT_EQ(ParseRtf(WriteRtf(blanks)).paragraphs, blanks.paragraphs);
 }
@@ -180,24 +180,24 @@ TEST(RtfParser, ParagraphByParagraphGivesTheDocumentsParagraphs)
         "",
     };
     for (const QByteArray& input : inputs) {
-        QList<RtfParagraph> streamed;
-        QList<QList<RtfColour>> tables;
-        ParseRtf(input, [&](RtfParagraph& p, const RtfDocument& sofar) {
+        QList<TRtfParagraph> streamed;
+        QList<QList<TRtfColour>> tables;
+        ParseRtf(input, [&](TRtfParagraph& p, const TRtfDocument& sofar) {
             EXPECT_TRUE(sofar.paragraphs.isEmpty());
             tables.append(sofar.colours);
             streamed.append(std::move(p));
         });
-        const RtfDocument whole = ParseRtf(input);
+        const TRtfDocument whole = ParseRtf(input);
         EXPECT_EQ(streamed, whole.paragraphs) << input.constData();
-        for (const QList<RtfColour>& table : tables)
+        for (const QList<TRtfColour>& table : tables)
             EXPECT_EQ(table, whole.colours) << input.constData();
     }
 }
 
 TEST(RtfAppend, AppendsTheBodyAfterAnEmptyParagraph)
 {
-    const RtfDocument first = conversation(QStringLiteral("one"), QStringLiteral("uno"));
-    const RtfDocument second = conversation(QStringLiteral("two"), QStringLiteral("dos"));
+    const TRtfDocument first = conversation(QStringLiteral("one"), QStringLiteral("uno"));
+    const TRtfDocument second = conversation(QStringLiteral("two"), QStringLiteral("dos"));
     const QByteArray log = WriteRtf(first);
 
     const QByteArray appended = AppendRtfConversation(log, WriteRtf(second));
@@ -206,7 +206,7 @@ TEST(RtfAppend, AppendsTheBodyAfterAnEmptyParagraph)
     expected += "\\par \r\n" + WriteRtfBody(second) + "}\r\n";
     EXPECT_EQ(appended, expected);
 
-    const RtfDocument back = ParseRtf(appended);
+    const TRtfDocument back = ParseRtf(appended);
     ASSERT_EQ(back.paragraphs.size(), first.paragraphs.size() + 1 + second.paragraphs.size());
     EXPECT_EQ(back.paragraphs.mid(0, first.paragraphs.size()), first.paragraphs);
     EXPECT_TRUE(back.paragraphs[first.paragraphs.size()].runs.isEmpty());

@@ -96,7 +96,7 @@ TEST(EncodeMonoWav16, WritesTheCanonicalHeaderAndReadsBack)
         EXPECT_EQ(file.mid(36, 4), "data");
         EXPECT_EQ(Le<quint32>(file, 40), dataBytes);
 
-        const std::optional<PcmSound> sound = ReadWav(file);
+        const std::optional<TPcmSound> sound = ReadWav(file);
         ASSERT_TRUE(sound.has_value());
         EXPECT_EQ(sound->sampleRate, c.sampleRate);
         EXPECT_EQ(sound->channels, 1);
@@ -149,7 +149,7 @@ TEST(ReadWav, ReadsTheFormatsAndLayoutsFoundInTheWild)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
-        const std::optional<PcmSound> sound = ReadWav(c.file, &error);
+        const std::optional<TPcmSound> sound = ReadWav(c.file, &error);
         ASSERT_TRUE(sound.has_value()) << qPrintable(error);
         EXPECT_EQ(sound->sampleRate, c.sampleRate);
         EXPECT_EQ(sound->channels, c.channels);

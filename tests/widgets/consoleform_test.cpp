@@ -149,7 +149,7 @@ TEST_F(ConsoleForm, CopyPutsTheSelectedLinesWholeOnTheClipboard)
     const QString stamp = QStringLiteral("[09:05:07] ");
     EXPECT_EQ(QApplication::clipboard()->text(), stamp + "1018 INFO \"line 1\"\n" + stamp +
                                                      "1018 INFO \"line 2\"\n" + stamp +
-                                                     toDisplay(longLine));
+                                                     ToDisplay(longLine));
 
     // A row added by control-click; the menu's Copy gives the same as Ctrl+C.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
@@ -176,7 +176,7 @@ TEST_F(ConsoleForm, MarkupInALineShowsAsCharacters)
     form.LogReceivedLine(line);
     ShowForm();
     TConsoleLogView* view = form.LogMemo();
-    EXPECT_EQ(Row(0).data().toString(), QStringLiteral("[09:05:07] ") + toDisplay(line));
+    EXPECT_EQ(Row(0).data().toString(), QStringLiteral("[09:05:07] ") + ToDisplay(line));
 
     // The line is wider than the log, so its whole text shows in a tip, escaped.
     const QPoint at = view->visualRect(Row(0)).center();

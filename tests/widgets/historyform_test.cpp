@@ -38,9 +38,9 @@ using namespace vorn::test;
 
 namespace {
 
-RtfRun Run(const QString& text, int colour, bool bold = false)
+TRtfRun Run(const QString& text, int colour, bool bold = false)
 {
-    RtfRun r;
+    TRtfRun r;
     r.text = text;
     r.colour = colour;
     r.bold = bold;
@@ -50,12 +50,12 @@ RtfRun Run(const QString& text, int colour, bool bold = false)
 // A log as the chat window writes it: a bold header, then speakers and their lines.
 QByteArray Log(const QString& user, const QStringList& lines)
 {
-    RtfDocument doc = HistoryDocument();
-    RtfParagraph header;
+    TRtfDocument doc = HistoryDocument();
+    TRtfParagraph header;
     header.runs = {Run(QStringLiteral("Conversation with ") + user, HistoryDefault, true)};
     doc.paragraphs.append(header);
     for (const QString& line : lines) {
-        RtfParagraph p;
+        TRtfParagraph p;
         p.runs = {Run(user + QStringLiteral(": "), HistorySpeaker), Run(line, HistoryReceived)};
         p.leftIndentTwips = 120;
         doc.paragraphs.append(p);
@@ -296,12 +296,12 @@ TEST_F(HistoryForm, SaveAppliesTheExtensionRuleAndTheChosenFormat)
         {"g.b", 1, "g.b.txt", false}, {"h.tx", 2, "h.tx.rtf", true},
         {"i.", 1, "i..txt", false},   {"j.html", 2, "j.html.rtf", true},
     };
-    QList<SaveDialogRequest> requests;
+    QList<TSaveDialogRequest> requests;
     for (const auto& c : cases) {
         const QString answered = out + QLatin1Char('/') + QLatin1String(c.answered);
-        const SaveDialogHandler previous = SetSaveDialogHandler([&](const SaveDialogRequest& r) {
+        const SaveDialogHandler previous = SetSaveDialogHandler([&](const TSaveDialogRequest& r) {
             requests.append(r);
-            return SaveDialogAnswer{true, answered, c.filter};
+            return TSaveDialogAnswer{true, answered, c.filter};
         });
         form.findChild<QAction*>(QStringLiteral("SaveButton"))->trigger();
         SetSaveDialogHandler(previous);
@@ -333,10 +333,10 @@ TEST_F(HistoryForm, SaveOffersAnEmptyNameWithoutSelectionAndStopsOnCancel)
 {
     WriteFile(QStringLiteral("amy"), Log(QStringLiteral("amy"), {}));
     ASSERT_TRUE(form.ShowUserHistory("amy"));
-    std::optional<SaveDialogRequest> asked;
-    const SaveDialogHandler previous = SetSaveDialogHandler([&](const SaveDialogRequest& r) {
+    std::optional<TSaveDialogRequest> asked;
+    const SaveDialogHandler previous = SetSaveDialogHandler([&](const TSaveDialogRequest& r) {
         asked = r;
-        return SaveDialogAnswer{false, dir.filePath(QStringLiteral("x")), 1};
+        return TSaveDialogAnswer{false, dir.filePath(QStringLiteral("x")), 1};
     });
     form.SaveButtonClick();
     SetSaveDialogHandler(previous);
@@ -357,8 +357,8 @@ TEST_F(HistoryForm, SaveAsksBeforeReplacingTheFileItsExtensionNames)
             f.write("keep me");
         }
         MessageRecorder messages(answer);
-        const SaveDialogHandler previous = SetSaveDialogHandler([&](const SaveDialogRequest&) {
-            return SaveDialogAnswer{true, dir.filePath(QStringLiteral("log")), 1};
+        const SaveDialogHandler previous = SetSaveDialogHandler([&](const TSaveDialogRequest&) {
+            return TSaveDialogAnswer{true, dir.filePath(QStringLiteral("log")), 1};
         });
         form.SaveButtonClick();
         SetSaveDialogHandler(previous);
@@ -385,7 +385,7 @@ TEST_F(HistoryForm, DeleteAsksAndOnYesRemovesTheLogAndEmptiesTheView)
         MessageRecorder messages(MsgResult::No);
         del->trigger();
         ASSERT_EQ(messages.messages.size(), 1);
-        const MessageRequest& q = messages.messages[0];
+        const TMessageRequest& q = messages.messages[0];
         EXPECT_EQ(q.text, "Do you really want to delete selected user's history?");
         EXPECT_EQ(q.caption, "Confirmation");
         EXPECT_EQ(q.icon, MsgIcon::Question);
@@ -487,7 +487,7 @@ TEST_F(HistoryForm, ALogUnderANameTooLongForAFileNameIsListedOpenedAndDeleted)
     WriteFile(QStringLiteral("amy"), Log(QStringLiteral("amy"), {}));
     AddConversation(HistoryFilePath(Folder(), longName), Log(QStringLiteral("long one"), {}));
     Reshow();
-    const QString shown = toDisplay(longName);
+    const QString shown = ToDisplay(longName);
     EXPECT_EQ(ListedNames(form.FileList()), (QStringList{"amy", shown}));
     Choose(shown);
     EXPECT_TRUE(Text().contains(QStringLiteral("long one")));

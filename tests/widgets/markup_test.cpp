@@ -146,14 +146,14 @@ TEST_F(Markup, TheRosterTipAndTheTrayNoticeShowItAsCharacters)
 
     ASSERT_EQ(form.Roster().At(0).icon, kPresenceOnline);
     const QString notice =
-        QStringLiteral("VORN: User ") + toDisplay(text) + QStringLiteral(" is online");
+        QStringLiteral("VORN: User ") + ToDisplay(text) + QStringLiteral(" is online");
     EXPECT_TRUE(tray.tips.contains(notice));
 
     TUserListView* list = form.UserList();
     Hover(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
     ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(ShownTip(), toDisplay(UserListInfoTip(form.Roster().At(0))));
-    EXPECT_TRUE(ShownTip().contains(toDisplay(text)));
+    EXPECT_EQ(ShownTip(), ToDisplay(UserListInfoTip(form.Roster().At(0))));
+    EXPECT_TRUE(ShownTip().contains(ToDisplay(text)));
     EXPECT_FALSE(AnythingFetched());
     form.hide();
 }
@@ -165,7 +165,7 @@ TEST_F(Markup, TheTrayIconsOwnTipCannotBeTakenForMarkup)
     TTrayIcon tray;
     tray.Add();
     const QString tip =
-        QStringLiteral("VORN: User ") + toDisplay(text) + QStringLiteral(" is online");
+        QStringLiteral("VORN: User ") + ToDisplay(text) + QStringLiteral(" is online");
     QPixmap picture(16, 16);
     picture.fill(Qt::blue);
     tray.Update(QIcon(picture), tip);
@@ -201,10 +201,10 @@ TEST_F(Markup, TheChatWindowShowsItAsCharacters)
     chat->show();
     chat->grab();
     const QString shown = chat->ChatMemo()->document()->toRawText(); // no-break spaces kept
-    EXPECT_TRUE(shown.contains(toDisplay(text))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(toDisplay(sender))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ToDisplay(text))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ToDisplay(sender))) << shown.toStdString();
     ASSERT_NE(chat->windowHandle(), nullptr);
-    EXPECT_EQ(chat->windowHandle()->title(), QStringLiteral("Chat: ") + toDisplay(sender));
+    EXPECT_EQ(chat->windowHandle()->title(), QStringLiteral("Chat: ") + ToDisplay(sender));
     EXPECT_FALSE(AnythingFetched());
     form->Exit();
 }
@@ -224,10 +224,10 @@ TEST_F(Markup, TheStatisticsWindowShowsItAsCharacters)
     ASSERT_NE(stats, nullptr);
     stats->grab();
     const QString shown = stats->StatsMemo()->toPlainText();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Ladder games: ") + toDisplay(text)))
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ladder games: ") + ToDisplay(text)))
         << shown.toStdString();
     ASSERT_NE(stats->windowHandle(), nullptr);
-    EXPECT_EQ(stats->windowHandle()->title(), QStringLiteral("Statistics: ") + toDisplay(user));
+    EXPECT_EQ(stats->windowHandle()->title(), QStringLiteral("Statistics: ") + ToDisplay(user));
     EXPECT_FALSE(AnythingFetched());
 }
 
@@ -238,19 +238,19 @@ TEST_F(Markup, TheHistoryBrowserShowsItAsCharacters)
     const QString folder = dir.filePath(QStringLiteral("history"));
     MakeHistoryFolder(folder);
     const QByteArray user = "<b>[*]x</b>";
-    RtfDocument conversation = HistoryDocument();
-    conversation.paragraphs = {RtfParagraph{{RtfRun{toDisplay(text), 1, false, 0}}, 160}};
+    TRtfDocument conversation = HistoryDocument();
+    conversation.paragraphs = {TRtfParagraph{{TRtfRun{ToDisplay(text), 1, false, 0}}, 160}};
     AddConversation(HistoryFilePath(folder, user), WriteRtf(conversation));
     THistoryForm history;
     history.FormCreate(folder);
     ASSERT_TRUE(history.ShowUserHistory(user));
     history.grab();
     ASSERT_EQ(history.FileList()->model()->rowCount(), 1);
-    EXPECT_EQ(history.FileList()->model()->index(0, 0).data().toString(), toDisplay(user));
-    EXPECT_TRUE(history.HistoryMemo()->toPlainText().contains(toDisplay(text)))
+    EXPECT_EQ(history.FileList()->model()->index(0, 0).data().toString(), ToDisplay(user));
+    EXPECT_TRUE(history.HistoryMemo()->toPlainText().contains(ToDisplay(text)))
         << history.HistoryMemo()->toPlainText().toStdString();
     ASSERT_NE(history.windowHandle(), nullptr);
-    EXPECT_EQ(history.windowHandle()->title(), QStringLiteral("History: ") + toDisplay(user));
+    EXPECT_EQ(history.windowHandle()->title(), QStringLiteral("History: ") + ToDisplay(user));
     EXPECT_FALSE(AnythingFetched());
 }
 
@@ -264,7 +264,7 @@ TEST_F(Markup, TheConsoleShowsItAsCharacters)
     console.grab();
     TConsoleLogView* view = console.LogMemo();
     const QModelIndex row = view->model()->index(0, 0);
-    EXPECT_TRUE(row.data().toString().endsWith(toDisplay(line)));
+    EXPECT_TRUE(row.data().toString().endsWith(ToDisplay(line)));
 
     Hover(view->viewport(), view->visualRect(row).center());
     ASSERT_TRUE(QToolTip::isVisible()) << "a line wider than the log shows whole in a tip";
@@ -295,9 +295,9 @@ TEST_F(Markup, MessageBoxesShowItAsCharacters)
             poll.stop();
     });
     poll.start(10);
-    EXPECT_EQ(ShowMessage(nullptr, kCaptionError, toDisplay(text), MsgIcon::Error), MsgResult::Ok);
+    EXPECT_EQ(ShowMessage(nullptr, kCaptionError, ToDisplay(text), MsgIcon::Error), MsgResult::Ok);
     EXPECT_EQ(format, Qt::PlainText);
-    EXPECT_EQ(shown, toDisplay(text));
+    EXPECT_EQ(shown, ToDisplay(text));
     EXPECT_FALSE(AnythingFetched());
 }
 

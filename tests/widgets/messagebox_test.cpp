@@ -33,9 +33,9 @@ private:
 
 TEST(MessageHandler, RecordsEachRequestAndItsAnswerIsReturned)
 {
-    std::vector<MessageRequest> requests;
+    std::vector<TMessageRequest> requests;
     bool onWindowThread = true;
-    ScopedHandler scoped([&](const MessageRequest& request) {
+    ScopedHandler scoped([&](const TMessageRequest& request) {
         requests.push_back(request);
         onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
         return request.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
@@ -68,7 +68,7 @@ TEST(MessageHandler, RecordsEachRequestAndItsAnswerIsReturned)
 
 TEST(MessageHandler, SettingOneReturnsThePreviousOne)
 {
-    MessageHandler first = [](const MessageRequest&) { return MsgResult::Yes; };
+    MessageHandler first = [](const TMessageRequest&) { return MsgResult::Yes; };
     const MessageHandler before = SetMessageHandler(first);
     const MessageHandler returned = SetMessageHandler(before);
     ASSERT_TRUE(returned);

@@ -138,11 +138,11 @@ protected:
         s.Minimize = Check(f, "MinimizeCheck")->isChecked();
         s.OfficeXP = Check(f, "OfficeXPCheck")->isChecked();
         s.Sounds = Check(f, "SoundsCheck")->isChecked();
-        s.Gateway = fromDisplay(Gateway(f)->currentText());
+        s.Gateway = FromDisplay(Gateway(f)->currentText());
         s.Force = Check(f, "ForceCheck")->isChecked();
         s.Anonymous = Check(f, "AnonymousCheck")->isChecked();
-        s.User = fromDisplay(Edit(f, "UserEdit")->text());
-        s.Password = fromDisplay(Edit(f, "PasswordEdit")->text());
+        s.User = FromDisplay(Edit(f, "UserEdit")->text());
+        s.Password = FromDisplay(Edit(f, "PasswordEdit")->text());
         return s;
     }
     static void ExpectAccountBoxes(const QWidget& f, bool enabled)
@@ -265,7 +265,7 @@ TEST_F(SettingsForm, DesignOfTheDialog)
     EXPECT_TRUE(gateway->isEditable());
     ASSERT_EQ(gateway->count(), kGatewayHosts.size());
     for (int i = 0; i < gateway->count(); ++i)
-        EXPECT_EQ(fromDisplay(gateway->itemText(i)), kGatewayHosts[i]);
+        EXPECT_EQ(FromDisplay(gateway->itemText(i)), kGatewayHosts[i]);
     EXPECT_EQ(Edit(f, "PasswordEdit")->echoMode(), QLineEdit::Password);
     for (const char* name : {"OKButton", "CancelButton"}) {
         EXPECT_FALSE(Button(f, name)->isDefault()) << name;
@@ -540,7 +540,7 @@ TEST_F(SettingsForm, FirstRunGreetsThenShowsTheDialogModallyUntilOK)
     auto form = Create();
     EXPECT_TRUE(wasModal);
     ASSERT_EQ(messages.messages.size(), 1) << "the load at the close finds the file";
-    const MessageRequest& welcome = messages.messages[0];
+    const TMessageRequest& welcome = messages.messages[0];
     EXPECT_EQ(welcome.text, "Welcome!\n"
                             "\n"
                             "You are running VORN for the first time so you may\n"
@@ -691,8 +691,8 @@ TEST_F(SettingsForm, TheLoadWithoutTheDialogIsTheDialogsLoad)
             log.calls.clear();
             const TSettingsForm late(Ini(), log.Hooks(), CurrentSettings().Snapshot());
             EXPECT_EQ(CurrentSettings().Snapshot(), byDialog);
-            EXPECT_EQ(Gateway(late)->currentText(), toDisplay(byDialog.Gateway));
-            EXPECT_EQ(Edit(late, "UserEdit")->text(), toDisplay(byDialog.User));
+            EXPECT_EQ(Gateway(late)->currentText(), ToDisplay(byDialog.Gateway));
+            EXPECT_EQ(Edit(late, "UserEdit")->text(), ToDisplay(byDialog.User));
             EXPECT_EQ(Check(late, "AnonymousCheck")->isChecked(), byDialog.Anonymous);
             EXPECT_FALSE(log.calls.contains(QStringLiteral("startConnectionWorker")));
             EXPECT_FALSE(log.calls.contains(QStringLiteral("applyToolbarLayout")));
