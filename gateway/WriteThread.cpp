@@ -1,6 +1,7 @@
 #include "gateway/WriteThread.h"
 
-#include "gateway/Gateway.h"
+#include "gateway/Connection.h"
+#include "gateway/LoginState.h"
 #include "gateway/Pacing.h"
 #include "platform/Synchronize.h"
 #include "platform/Timing.h"
@@ -11,7 +12,7 @@
 
 namespace vorn {
 
-TWriteThread::TWriteThread(TGateway& gateway) : gateway_(gateway) {}
+TWriteThread::TWriteThread(IWriterSide& gateway) : gateway_(gateway) {}
 
 TWriteThread::~TWriteThread()
 {
