@@ -1,5 +1,7 @@
 #include "gateway/ConnectCompletion.h"
 
+#include <utility>
+
 namespace vorn {
 
 void TConnectCompletion::Finish()
@@ -14,7 +16,7 @@ void TConnectCompletion::Finish()
 bool TConnectCompletion::Wait(std::stop_token stop)
 {
     std::unique_lock lock(mutex_);
-    return done_.wait(lock, stop, [this] { return finished_; });
+    return done_.wait(lock, std::move(stop), [this] { return finished_; });
 }
 
 } // namespace vorn
