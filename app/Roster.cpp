@@ -3,6 +3,7 @@
 #include "config/NameOrder.h"
 #include "formats/CodePage.h"
 #include "platform/Rows.h"
+#include "platform/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -37,6 +38,7 @@ int TRosterModel::SortedRow(const QByteArray& name) const
 
 int TRosterModel::Append(const QByteArray& name)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     const int row = SortedRow(name);
     beginInsertRows({}, row, row);
     TRosterEntry e;
@@ -48,6 +50,7 @@ int TRosterModel::Append(const QByteArray& name)
 
 void TRosterModel::AppendAll(const QList<QByteArray>& names)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (!entries_.empty()) {
         for (const QByteArray& name : names)
             Append(name);
@@ -67,6 +70,7 @@ void TRosterModel::AppendAll(const QList<QByteArray>& names)
 
 void TRosterModel::Remove(const QList<int>& rows)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     for (int row : RemovalOrder(rows)) {
         if (row < 0 || row >= Count())
             continue;
@@ -78,6 +82,7 @@ void TRosterModel::Remove(const QList<int>& rows)
 
 void TRosterModel::Rename(int row, const QByteArray& name)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (row < 0 || row >= Count())
         return;
     entries_[size_t(row)].name = name;
@@ -100,6 +105,7 @@ void TRosterModel::Rename(int row, const QByteArray& name)
 
 int TRosterModel::FindEntry(const QByteArray& name) const
 {
+    VORN_ASSERT_WINDOW_THREAD();
     // Called for every whois reply and whisper: no copy of any name is made.
     for (int i = 0; i < Count(); ++i) {
         if (EqualLowered(entries_[size_t(i)].name, name))
@@ -110,6 +116,7 @@ int TRosterModel::FindEntry(const QByteArray& name) const
 
 void TRosterModel::ResetEntry(int row)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (row < 0 || row >= Count())
         return;
     TRosterEntry& e = entries_[size_t(row)];
@@ -123,12 +130,14 @@ void TRosterModel::ResetEntry(int row)
 
 void TRosterModel::ResetAll()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     for (int i = 0; i < Count(); ++i)
         ResetEntry(i);
 }
 
 void TRosterModel::SetPresenceIcon(int row, int icon)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (row < 0 || row >= Count())
         return;
     entries_[size_t(row)].icon = icon;
@@ -137,6 +146,7 @@ void TRosterModel::SetPresenceIcon(int row, int icon)
 
 void TRosterModel::SetSubItem(int row, int i, const QByteArray& value)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (row < 0 || row >= Count() || i < 0 || i > 3)
         return;
     entries_[size_t(row)].SubItem(i) = value;
@@ -145,6 +155,7 @@ void TRosterModel::SetSubItem(int row, int i, const QByteArray& value)
 
 QList<QByteArray> TRosterModel::Names() const
 {
+    VORN_ASSERT_WINDOW_THREAD();
     QList<QByteArray> names;
     names.reserve(Count());
     for (const TRosterEntry& e : entries_)
@@ -160,11 +171,13 @@ void TRosterModel::Changed(int row)
 
 int TRosterModel::rowCount(const QModelIndex& parent) const
 {
+    VORN_ASSERT_WINDOW_THREAD();
     return parent.isValid() ? 0 : Count();
 }
 
 QVariant TRosterModel::data(const QModelIndex& index, int role) const
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (!index.isValid() || index.row() >= Count())
         return {};
     const TRosterEntry& e = At(index.row());
@@ -183,6 +196,7 @@ QVariant TRosterModel::data(const QModelIndex& index, int role) const
 
 bool TRosterModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (!index.isValid() || role != Qt::EditRole || index.row() >= Count())
         return false;
     Rename(index.row(), FromDisplay(value.toString()));
@@ -191,6 +205,7 @@ bool TRosterModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 Qt::ItemFlags TRosterModel::flags(const QModelIndex& index) const
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ThreadCheck.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
@@ -63,8 +65,16 @@ public:
     void SetPresenceIcon(int row, int icon);
     void SetSubItem(int row, int i, const QByteArray& value);
 
-    int Count() const { return int(entries_.size()); }
-    const TRosterEntry& At(int row) const { return entries_[size_t(row)]; }
+    int Count() const
+    {
+        VORN_ASSERT_WINDOW_THREAD();
+        return int(entries_.size());
+    }
+    const TRosterEntry& At(int row) const
+    {
+        VORN_ASSERT_WINDOW_THREAD();
+        return entries_[size_t(row)];
+    }
     QList<QByteArray> Names() const; // display order
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,6 +1,7 @@
 #include "gateway/CommandQueue.h"
 
 #include "formats/CodePage.h"
+#include "platform/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -8,6 +9,7 @@ namespace vorn {
 
 void TCommandQueue::InsertCommand(const QByteArray& text, CommandKind kind)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     beginInsertRows({}, 0, 0);
     entries_.insert(entries_.begin(), TCommandEntry{text, kind, nextId_++});
     endInsertRows();
@@ -16,6 +18,7 @@ void TCommandQueue::InsertCommand(const QByteArray& text, CommandKind kind)
 
 void TCommandQueue::AppendCommand(const QByteArray& text, CommandKind kind)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     const int row = Count();
     beginInsertRows({}, row, row);
     entries_.push_back(TCommandEntry{text, kind, nextId_++});
@@ -25,6 +28,7 @@ void TCommandQueue::AppendCommand(const QByteArray& text, CommandKind kind)
 
 void TCommandQueue::Clear()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (entries_.empty())
         return;
     beginResetModel();
@@ -34,6 +38,7 @@ void TCommandQueue::Clear()
 
 std::optional<TCommandEntry> TCommandQueue::Head() const
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (entries_.empty())
         return std::nullopt;
     return entries_.front();
@@ -41,6 +46,7 @@ std::optional<TCommandEntry> TCommandQueue::Head() const
 
 bool TCommandQueue::RemoveSentCommand(std::uint64_t id)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     const auto it = std::find_if(entries_.begin(), entries_.end(),
                                  [id](const TCommandEntry& e) { return e.id == id; });
     if (it == entries_.end())
@@ -54,11 +60,13 @@ bool TCommandQueue::RemoveSentCommand(std::uint64_t id)
 
 int TCommandQueue::rowCount(const QModelIndex& parent) const
 {
+    VORN_ASSERT_WINDOW_THREAD();
     return parent.isValid() ? 0 : Count();
 }
 
 QVariant TCommandQueue::data(const QModelIndex& index, int role) const
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)

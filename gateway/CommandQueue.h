@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ThreadCheck.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <cstdint>
@@ -41,8 +43,16 @@ public:
     // Removes the entry with this id, wherever it stands; false when it is gone already.
     bool RemoveSentCommand(std::uint64_t id);
 
-    int Count() const { return int(entries_.size()); }
-    const TCommandEntry& At(int row) const { return entries_[size_t(row)]; }
+    int Count() const
+    {
+        VORN_ASSERT_WINDOW_THREAD();
+        return int(entries_.size());
+    }
+    const TCommandEntry& At(int row) const
+    {
+        VORN_ASSERT_WINDOW_THREAD();
+        return entries_[size_t(row)];
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -1,30 +1,8 @@
 #include "gateway/ConnectionThread.h"
 
-#include <chrono>
-
 namespace vorn {
 
-void TGateway::Completion::Finish()
-{
-    {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-    }
-    done_.notify_all();
-}
-
-bool TGateway::Completion::Wait(const std::function<bool()>& stop)
-{
-    std::unique_lock lock(mutex_);
-    while (!finished_) {
-        if (stop())
-            return false;
-        done_.wait_for(lock, std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-TConnectionThread::TConnectionThread(TGateway& gateway) : gateway_(gateway) {}
+TConnectionThread::TConnectionThread(IConnectorSide& gateway) : gateway_(gateway) {}
 
 TConnectionThread::~TConnectionThread()
 {
@@ -35,9 +13,9 @@ TConnectionThread::~TConnectionThread()
         job.completion->Finish();
 }
 
-std::shared_ptr<TGateway::Completion> TConnectionThread::Enqueue(std::uint64_t epoch)
+std::shared_ptr<TConnectCompletion> TConnectionThread::Enqueue(std::uint64_t epoch)
 {
-    auto completion = std::make_shared<TGateway::Completion>();
+    auto completion = std::make_shared<TConnectCompletion>();
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(Job{epoch, completion});

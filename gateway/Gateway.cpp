@@ -7,12 +7,14 @@
 #include "gateway/ReadThread.h"
 #include "gateway/WriteThread.h"
 #include "platform/Synchronize.h"
+#include "platform/ThreadCheck.h"
 
 namespace vorn {
 
 TGateway::TGateway(IGatewayClient& client, quint16 port, QObject* parent)
     : QObject(parent), client_(client), connection_(port)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     const TTimings t = Timings();
     pollTimer_.setInterval(t.pollIntervalMs);
     responseTimer_.setInterval(t.responseTimeoutMs);
@@ -23,14 +25,18 @@ TGateway::TGateway(IGatewayClient& client, quint16 port, QObject* parent)
     connect(&pollTimer_, &QTimer::timeout, this, [this] { PollPass(); });
     connect(&responseTimer_, &QTimer::timeout, this, [this] { Reconnect(); });
     // Created suspended, in this order; none runs before it is started.
-    reader_ = std::make_unique<TReadThread>(*this);
-    writer_ = std::make_unique<TWriteThread>(*this);
-    connector_ = std::make_unique<TConnectionThread>(*this);
+    IReaderSide& readerSide = *this;
+    IWriterSide& writerSide = *this;
+    IConnectorSide& connectorSide = *this;
+    reader_ = std::make_unique<TReadThread>(readerSide);
+    writer_ = std::make_unique<TWriteThread>(writerSide);
+    connector_ = std::make_unique<TConnectionThread>(connectorSide);
     connect(&queue_, &TCommandQueue::commandAdded, this, [this] { WakeSender(); });
 }
 
 TGateway::~TGateway()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     stopping_ = true;
     epoch_++;
     connection_.CloseConnection();
@@ -50,7 +56,7 @@ bool TGateway::WaitingForFirstStart() const
     return connector_->WaitingForFirstStart();
 }
 
-std::shared_ptr<TGateway::Completion> TGateway::RequestConnect()
+std::shared_ptr<TConnectCompletion> TGateway::RequestConnect()
 {
     if (connector_->WaitingForFirstStart())
         connector_->Resume(); // the start-up attempt comes first
@@ -65,7 +71,7 @@ void TGateway::Disconnect()
     DisconnectProcedure();
 }
 
-std::shared_ptr<TGateway::Completion> TGateway::Reconnect()
+std::shared_ptr<TConnectCompletion> TGateway::Reconnect()
 {
     Disconnect();
     return connector_->Enqueue(epoch_.load());
@@ -155,12 +161,14 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
 
 void TGateway::RosterReset()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     queue_.Clear();
     client_.ResetRosterEntries();
 }
 
 void TGateway::PollPass()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     pollTimer_.stop();
     for (const QByteArray& name : client_.NamesToPoll())
         queue_.AppendCommand("/whois " + name, CommandKind::Program);
@@ -169,30 +177,53 @@ void TGateway::PollPass()
 
 void TGateway::InsertCommand(const QByteArray& text, CommandKind kind)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     queue_.InsertCommand(text, kind);
 }
 
 void TGateway::StartPollTimer()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (!pollTimer_.isActive())
         pollTimer_.start();
 }
 
 void TGateway::StartResponseTimer()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     if (!responseTimer_.isActive())
         responseTimer_.start();
 }
 
 void TGateway::StopResponseTimerForLine()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     responseTimer_.stop();
+}
+
+bool TGateway::PollTimerActive() const
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    return pollTimer_.isActive();
+}
+
+bool TGateway::ResponseTimerActive() const
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    return responseTimer_.isActive();
 }
 
 void TGateway::StopTimers()
 {
+    VORN_ASSERT_WINDOW_THREAD();
     responseTimer_.stop();
     pollTimer_.stop();
+}
+
+IGatewayClient& TGateway::Client()
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    return client_;
 }
 
 void TGateway::WakeSender()

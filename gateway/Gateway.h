@@ -1,7 +1,9 @@
 #pragma once
 
 #include "gateway/CommandQueue.h"
+#include "gateway/ConnectCompletion.h"
 #include "gateway/Connection.h"
+#include "gateway/GatewayWorkerSide.h"
 #include "gateway/LoginState.h"
 
 #include <QObject>
@@ -35,17 +37,20 @@ inline const QString kLoginIncorrectText = QStringLiteral(
 // one, never on the window thread. A disconnect runs at once wherever it is asked for and
 // cancels the connection work under way (a Force retry loop included), so the person can always
 // go offline and quit.
-class TGateway : public QObject
+//
+// The workers reach it through their own sides (GatewayWorkerSide.h), not through this public
+// interface, which is the windows'.
+class TGateway : public QObject, private IConnectorSide, private IReaderSide, private IWriterSide
 {
     Q_OBJECT
 public:
     explicit TGateway(IGatewayClient& client, quint16 port = kGatewayPort,
-                      QObject* parent = nullptr);
-    ~TGateway() override;
+                      QObject* parent = nullptr); // window thread
+    ~TGateway() override;                         // window thread
 
-    TCommandQueue& Queue() { return queue_; }
-    TLoginState& Login() { return login_; }
-    TConnection& Connection() { return connection_; }
+    TCommandQueue& Queue() override { return queue_; }
+    TLoginState& Login() override { return login_; }
+    TConnection& Connection() override { return connection_; }
 
     // The start-up connection attempt; later calls do nothing.
     void Start();
@@ -53,31 +58,31 @@ public:
 
     // A connect procedure on the connection worker; returns at once. The returned completion
     // tells when it has run.
-    struct Completion;
-    std::shared_ptr<Completion> RequestConnect();
+    std::shared_ptr<TConnectCompletion> RequestConnect();
     // The disconnect procedure, run on the calling thread, cancelling connection work under way.
-    void Disconnect();
-    // Disconnect, then a connect procedure.
-    std::shared_ptr<Completion> Reconnect();
+    void Disconnect() override;
+    // Disconnect, then a connect procedure. Any thread.
+    std::shared_ptr<TConnectCompletion> Reconnect() override;
     // Empties the queue and sets every roster entry to "unknown". Window thread.
-    void RosterReset();
+    void RosterReset() override;
     // Queues "/whois" for every entry to poll, then the control marker. Window thread.
     void PollPass();
 
-    void InsertCommand(const QByteArray& text, CommandKind kind); // window thread
-    void StartPollTimer();
-    void StartResponseTimer();
-    void StopResponseTimerForLine(); // a new line came in
-    bool PollTimerActive() const { return pollTimer_.isActive(); }
-    bool ResponseTimerActive() const { return responseTimer_.isActive(); }
-
-    // For the workers.
-    IGatewayClient& Client() { return client_; }
-    std::uint64_t Epoch() const { return epoch_.load(); }
-    void ConnectProcedure(std::uint64_t epoch);
-    void WakeSender();
+    // The queue and the timers: window thread.
+    void InsertCommand(const QByteArray& text, CommandKind kind) override;
+    void StartPollTimer() override;
+    void StartResponseTimer() override;
+    void StopResponseTimerForLine() override; // a new line came in
+    bool PollTimerActive() const;
+    bool ResponseTimerActive() const;
 
 private:
+    // The workers' own.
+    IGatewayClient& Client() override;
+    std::uint64_t Epoch() const override { return epoch_.load(); }
+    void ConnectProcedure(std::uint64_t epoch) override;
+    void WakeSender() override;
+
     void DisconnectProcedure();
     bool Cancelled(std::uint64_t epoch) const;
     void StopTimers();

@@ -1,9 +1,12 @@
 #include "gateway/ReadThread.h"
 
-#include "gateway/ConnectionThread.h"
+#include "gateway/ConnectCompletion.h"
+#include "gateway/Connection.h"
 #include "gateway/Gateway.h"
 #include "gateway/GatewayClient.h"
+#include "gateway/LoginState.h"
 #include "platform/Synchronize.h"
+#include "platform/ThreadCheck.h"
 
 #include <chrono>
 
@@ -21,7 +24,7 @@ bool IsWorkersRoute(Route route)
 }
 } // namespace
 
-TReadThread::TReadThread(TGateway& gateway) : gateway_(gateway) {}
+TReadThread::TReadThread(IReaderSide& gateway) : gateway_(gateway) {}
 
 TReadThread::~TReadThread()
 {
@@ -81,6 +84,7 @@ void TReadThread::HandleBatch()
 
 void TReadThread::HandleSlice(std::size_t& next, std::optional<Route>& left)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const std::size_t from = next;
@@ -117,6 +121,7 @@ void TReadThread::HandleSlice(std::size_t& next, std::optional<Route>& left)
 
 void TReadThread::HandleOnWindowThread(Route route)
 {
+    VORN_ASSERT_WINDOW_THREAD();
     IGatewayClient& client = gateway_.Client();
     const QByteArray& line = state_.Current();
     switch (route) {
@@ -158,7 +163,7 @@ void TReadThread::HandleOnWorker(Route route)
     case Route::Flood: {
         // No line is read until the reconnection has finished.
         const auto done = gateway_.Reconnect();
-        done->Wait([this] { return Terminated(); });
+        done->Wait(StopToken());
         const QByteArray again = state_.Previous();
         Synchronize([&] { gateway_.InsertCommand(again, CommandKind::Program); });
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gateway/GatewayWorkerSide.h"
 #include "gateway/ReceiveState.h"
 #include "gateway/TcpLineReader.h"
 #include "platform/WorkerThread.h"
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace vorn {
-
-class TGateway;
 
 // TReadThread: reads the gateway's lines while connected and routes each new one; suspends
 // while there is no connection.
@@ -22,7 +21,7 @@ class TGateway;
 class TReadThread : public TWorkerThread
 {
 public:
-    explicit TReadThread(TGateway& gateway);
+    explicit TReadThread(IReaderSide& gateway);
     ~TReadThread() override;
 
 protected:
@@ -38,7 +37,7 @@ private:
     void HandleOnWorker(Route route);
     void GoOffline(const QString& message);
 
-    TGateway& gateway_;
+    IReaderSide& gateway_;
     // Lives as long as the worker: the reply context survives reconnections.
     TReceiveState state_;
     std::vector<TTcpLine> batch_;

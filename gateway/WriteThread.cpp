@@ -1,7 +1,9 @@
 #include "gateway/WriteThread.h"
 
 #include "config/Timing.h"
+#include "gateway/Connection.h"
 #include "gateway/Gateway.h"
+#include "gateway/LoginState.h"
 #include "gateway/Pacing.h"
 #include "platform/Synchronize.h"
 
@@ -11,7 +13,7 @@
 
 namespace vorn {
 
-TWriteThread::TWriteThread(TGateway& gateway) : gateway_(gateway) {}
+TWriteThread::TWriteThread(IWriterSide& gateway) : gateway_(gateway) {}
 
 TWriteThread::~TWriteThread()
 {

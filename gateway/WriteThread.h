@@ -1,19 +1,18 @@
 #pragma once
 
+#include "gateway/GatewayWorkerSide.h"
 #include "platform/WorkerThread.h"
 
 #include <random>
 
 namespace vorn {
 
-class TGateway;
-
 // TWriteThread: sends the queue's head while logged in, with the paced pause after every
 // command line; waits while there is nothing to send or no login.
 class TWriteThread : public TWorkerThread
 {
 public:
-    explicit TWriteThread(TGateway& gateway);
+    explicit TWriteThread(IWriterSide& gateway);
     ~TWriteThread() override;
 
 protected:
@@ -22,7 +21,7 @@ protected:
 private:
     int Draw(); // 0 to 32767
 
-    TGateway& gateway_;
+    IWriterSide& gateway_;
     std::minstd_rand random_;
     std::uniform_int_distribution<int> range_{0, 32767};
 };

@@ -90,6 +90,7 @@ void TWorkerThread::Terminate()
         terminated_ = true;
         wake_.notify_all();
     }
+    stop_.request_stop();
     // Releases the body if it is waiting for the window thread, which may be the thread about
     // to join it.
     std::thread::id id;

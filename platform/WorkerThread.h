@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace vorn {
@@ -50,6 +51,9 @@ protected:
     // as soon as Terminate() is called). A Resume() meanwhile does not cut the pause short: it
     // stays pending for the next Suspend(), so a paced pause keeps its length.
     bool SleepFor(int ms);
+    // Stop is requested by Terminate(): a wait of the body's own that takes this token ends
+    // then, as Suspend() and SleepFor() do.
+    std::stop_token StopToken() const { return stop_.get_token(); }
 
 private:
     void run();
@@ -64,6 +68,7 @@ private:
     bool parked_ = false;
     bool pending_ = false;
     bool terminated_ = false;
+    std::stop_source stop_;
 };
 
 } // namespace vorn

@@ -569,7 +569,7 @@ TEST_F(GatewayTest, ReconnectionsRacingEachOtherEndWithOneLogin)
     // A flood reconnection on another thread while the window thread's timer reconnects.
     std::atomic<bool> done{false};
     std::thread other([&] {
-        gateway->Reconnect()->Wait([] { return false; });
+        gateway->Reconnect()->Wait();
         done = true;
     });
     gateway->Reconnect();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "gateway/CommandQueue.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vorn {
+
+class IGatewayClient;
+class TConnectCompletion;
+class TConnection;
+class TLoginState;
+
+// What each of the gateway's workers reaches of it, and nothing more. TGateway implements them
+// and hands each worker its own at construction. A call the comment marks "window thread" is
+// made inside a step handed over by Synchronize.
+
+// The connection worker's.
+class IConnectorSide
+{
+public:
+    // Raised by every disconnect: work asked for under an older epoch is dropped.
+    virtual std::uint64_t Epoch() const = 0;
+    // The connect procedure, on the connection worker, as asked for under epoch.
+    virtual void ConnectProcedure(std::uint64_t epoch) = 0;
+
+protected:
+    ~IConnectorSide() = default;
+};
+
+// The reader's.
+class IReaderSide
+{
+public:
+    virtual TConnection& Connection() = 0;
+    virtual TLoginState& Login() = 0;
+    virtual IGatewayClient& Client() = 0;                                     // window thread
+    virtual void StopResponseTimerForLine() = 0;                              // window thread
+    virtual void InsertCommand(const QByteArray& text, CommandKind kind) = 0; // window thread
+    virtual void RosterReset() = 0;                                           // window thread
+    virtual void WakeSender() = 0;
+    virtual void Disconnect() = 0;
+    virtual std::shared_ptr<TConnectCompletion> Reconnect() = 0;
+
+protected:
+    ~IReaderSide() = default;
+};
+
+// The sender's.
+class IWriterSide
+{
+public:
+    virtual TConnection& Connection() = 0;
+    virtual TLoginState& Login() = 0;
+    virtual TCommandQueue& Queue() = 0;    // window thread
+    virtual void StartPollTimer() = 0;     // window thread
+    virtual void StartResponseTimer() = 0; // window thread
+
+protected:
+    ~IWriterSide() = default;
+};
+
+} // namespace vorn
