@@ -7,7 +7,7 @@ TConnectionThread::TConnectionThread(IConnectorSide& gateway) : gateway_(gateway
 TConnectionThread::~TConnectionThread()
 {
     Terminate();
-    wait();
+    Wait();
     std::lock_guard lock(mutex_);
     for (Job& job : jobs_)
         job.completion->Finish();

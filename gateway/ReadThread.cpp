@@ -30,7 +30,7 @@ TReadThread::~TReadThread()
 {
     Terminate();
     gateway_.Connection().CloseConnection();
-    wait();
+    Wait();
 }
 
 void TReadThread::Execute()

@@ -18,7 +18,7 @@ TWriteThread::TWriteThread(IWriterSide& gateway) : gateway_(gateway) {}
 TWriteThread::~TWriteThread()
 {
     Terminate();
-    wait();
+    Wait();
 }
 
 int TWriteThread::Draw()

@@ -15,7 +15,7 @@ TPingThread::~TPingThread()
 {
     cancel_.Fire();
     Terminate();
-    wait();
+    Wait();
 }
 
 bool TPingThread::ToolbarShownChanged(bool shown)

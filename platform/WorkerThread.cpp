@@ -13,7 +13,7 @@ TWorkerThread::TWorkerThread() = default;
 TWorkerThread::~TWorkerThread()
 {
     Terminate();
-    wait();
+    Wait();
     std::thread::id id;
     {
         std::lock_guard lock(mutex_);
@@ -23,7 +23,7 @@ TWorkerThread::~TWorkerThread()
         AllowStepsOf(id);
 }
 
-void TWorkerThread::wait()
+void TWorkerThread::Wait()
 {
     if (IsCurrentThread())
         return;
@@ -44,17 +44,17 @@ bool TWorkerThread::WaitFinished(std::chrono::milliseconds timeout)
         if (!finishedChanged_.wait_for(lock, timeout, [this] { return !started_ || finished_; }))
             return false;
     }
-    wait();
+    Wait();
     return true;
 }
 
-bool TWorkerThread::isRunning() const
+bool TWorkerThread::IsRunning() const
 {
     std::lock_guard lock(mutex_);
     return started_ && !finished_;
 }
 
-bool TWorkerThread::isFinished() const
+bool TWorkerThread::IsFinished() const
 {
     std::lock_guard lock(mutex_);
     return started_ && finished_;
@@ -75,7 +75,7 @@ void TWorkerThread::Resume()
         // Under the lock, so that a Terminate() racing this either comes first (no start) or
         // finds the thread started, and the destructor never misses a thread to join.
         started_ = true;
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] { Run(); });
         id_ = thread_.get_id();
         return;
     }
@@ -141,7 +141,7 @@ bool TWorkerThread::SleepFor(int ms)
     return !terminated_;
 }
 
-void TWorkerThread::run()
+void TWorkerThread::Run()
 {
     bool go = false;
     {
@@ -152,7 +152,7 @@ void TWorkerThread::run()
         try {
             Execute();
         } catch (const std::exception& e) {
-            // Nothing above run() could handle it: the thread would end the whole process.
+            // Nothing above Run() could handle it: the thread would end the whole process.
             qCritical("Worker thread ended by an error: %s", e.what());
         } catch (...) {
             qCritical("Worker thread ended by an unknown error");

@@ -18,7 +18,7 @@ namespace vorn {
 // sanitizer can see.
 //
 // The destructor can only join once the subclass is already gone: a subclass whose Execute()
-// uses its own members calls Terminate() and wait() in its own destructor.
+// uses its own members calls Terminate() and Wait() in its own destructor.
 class TWorkerThread
 {
 public:
@@ -34,11 +34,11 @@ public:
     bool WaitingForFirstStart() const;
 
     // Joins the body (returns at once when it never started, or on the worker itself).
-    void wait();
+    void Wait();
     // Waits at most timeout for the body to end; true when it has.
     bool WaitFinished(std::chrono::milliseconds timeout);
-    bool isRunning() const;  // started and not finished
-    bool isFinished() const; // started and finished
+    bool IsRunning() const;  // started and not finished
+    bool IsFinished() const; // started and finished
     bool IsCurrentThread() const;
 
 protected:
@@ -56,7 +56,7 @@ protected:
     std::stop_token StopToken() const { return stop_.get_token(); }
 
 private:
-    void run();
+    void Run();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

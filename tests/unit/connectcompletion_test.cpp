@@ -68,7 +68,7 @@ public:
     ~WaitingWorker() override
     {
         Terminate();
-        wait();
+        Wait();
     }
     std::atomic<bool> entered{false};
     std::atomic<bool> finished{true};

@@ -26,7 +26,7 @@ public:
     ~TestWorker() override
     {
         Terminate();
-        wait();
+        Wait();
     }
 
     using TWorkerThread::SleepFor;
@@ -49,7 +49,7 @@ TEST(WorkerThread, NeverRunsBeforeTheFirstResume)
         TestWorker worker([&](TestWorker&) { ran = true; });
         EXPECT_TRUE(worker.WaitingForFirstStart());
         EXPECT_TRUE(worker.Suspended());
-        EXPECT_FALSE(worker.isRunning());
+        EXPECT_FALSE(worker.IsRunning());
     }
     EXPECT_FALSE(ran.load());
 }
@@ -208,7 +208,7 @@ TEST_P(ParkedWorker, TerminateReleasesItForGood)
     EXPECT_EQ(result_.load(), 0);
     EXPECT_EQ(again_.load(), 0);
     worker->Resume(); // no effect once terminated
-    EXPECT_TRUE(worker->isFinished());
+    EXPECT_TRUE(worker->IsFinished());
 }
 
 TEST_P(ParkedWorker, DestructorEndsAndJoinsIt)
@@ -231,8 +231,8 @@ TEST(WorkerThread, TerminatedBeforeTheFirstResumeNeverRuns)
     TestWorker worker([&](TestWorker&) { ran = true; });
     worker.Terminate();
     worker.Resume();
-    EXPECT_FALSE(worker.isRunning());
-    worker.wait();
+    EXPECT_FALSE(worker.IsRunning());
+    worker.Wait();
     EXPECT_FALSE(ran.load());
 }
 
