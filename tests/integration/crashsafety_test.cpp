@@ -17,26 +17,6 @@ using namespace vorn::test;
 
 namespace {
 
-// The same seed gives the same kill points; VORN_KILL_SEED and VORN_KILLS choose others.
-std::uint32_t Seed()
-{
-    return qEnvironmentVariableIsSet("VORN_KILL_SEED")
-               ? qEnvironmentVariable("VORN_KILL_SEED").toUInt()
-               : 20240601u;
-}
-
-int KillCount()
-{
-    return qEnvironmentVariableIsSet("VORN_KILLS") ? qEnvironmentVariableIntValue("VORN_KILLS")
-                                                   : 200;
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The version a file's roster belongs to, from its first name; -1 when there is none.
 int VersionOf(const QList<QByteArray>& users)
 {
@@ -77,9 +57,9 @@ TEST(CrashSafety, KillsDuringTheExitSaveLeaveTheOldOrTheNewVersionWhole)
     int unchanged = 0; // killed before its write replaced the file
     int replaced = 0;
     KillHarness harness(QStringLiteral(VORN_CRASH_CHILD), {QStringLiteral("exit-save"), dir.path()},
-                        Seed());
+                        KillSeed(20240601u));
     const bool ran = harness.Run(KillCount(), [&](const KillHarness::Point& p) {
-        const QByteArray bytes = Contents(ini);
+        const QByteArray bytes = FileContents(ini);
         const TIniFile file(ini);
         const QList<QByteArray> users = ReadListSection(file, "Users");
         const int k = VersionOf(users);
@@ -87,9 +67,8 @@ TEST(CrashSafety, KillsDuringTheExitSaveLeaveTheOldOrTheNewVersionWhole)
         const QRect bounds(
             file.ReadInteger("MainForm", "Left", -1), file.ReadInteger("MainForm", "Top", -1),
             file.ReadInteger("MainForm", "Width", -1), file.ReadInteger("MainForm", "Height", -1));
-        const int before = p.lastSaved >= 0 ? p.lastSaved : onDisk;
-        const std::string where =
-            "kill " + std::to_string(p.index) + " after " + std::to_string(p.delay.count()) + " us";
+        const int before = p.SavedBefore(onDisk);
+        const std::string where = p.Where();
         EXPECT_TRUE(k == before || k == before + 1)
             << where << ": version " << k << " on disk, " << before << " saved before";
         EXPECT_EQ(users, expected.users) << where;
@@ -111,6 +90,5 @@ TEST(CrashSafety, KillsDuringTheExitSaveLeaveTheOldOrTheNewVersionWhole)
     std::printf("exit save: %s; the kill left the last saved version %d times, the one being "
                 "written %d times; %d temporaries left behind\n",
                 harness.Summary().c_str(), unchanged, replaced, int(left.size()));
-    RecordProperty("kills", harness.Kills());
-    RecordProperty("seed", std::to_string(harness.Seed()));
+    harness.RecordProperties();
 }

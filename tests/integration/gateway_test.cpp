@@ -9,6 +9,7 @@
 #include "support/LoopbackGateway.h"
 #include "support/ReservedPort.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -113,13 +114,6 @@ protected:
         s.Gateway = "127.0.0.1";
         CurrentSettings().Assign(s);
     }
-    void TearDown() override
-    {
-        gateway.reset();
-        SetTimings(TTimings{});
-        CurrentSettings().Assign(TSettings{});
-    }
-
     void Create(quint16 port)
     {
         gateway = std::make_unique<TGateway>(client, port);
@@ -165,6 +159,16 @@ protected:
     {
         return SpinUntil([&] { return Commands(connection).size() >= count; });
     }
+    // A command queued after what is under test: the queue leaves in order, so once it has
+    // arrived, whatever the client sent before it has too. The bytes before it.
+    QByteArray ReceivedBeforeAQueuedMarker()
+    {
+        const QByteArray marker = "/whois marker\r\n";
+        gateway->Queue().AppendCommand(marker.chopped(2), CommandKind::Program);
+        EXPECT_TRUE(SpinUntil([&] { return server.Received().contains(marker); }));
+        const QByteArray received = server.Received();
+        return received.left(received.indexOf(marker));
+    }
     void LogIn()
     {
         ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
@@ -172,6 +176,8 @@ protected:
         ASSERT_TRUE(SpinUntil([&] { return client.caption == "Online"; }));
     }
 
+    const TTimingsGuard timingsGuard;
+    const TSettingsGuard settingsGuard;
     LoopbackGateway server;
     mutable std::mutex sentMutex;
     QList<LoopbackGateway::Line> sent;
@@ -179,6 +185,18 @@ protected:
     FakeClient client{raw};
     std::unique_ptr<TGateway> gateway;
 };
+
+const QByteArray kMarkerLine = "marker";
+
+// The receive worker handles the lines of one connection after those of the one before, in
+// order: once a line the gateway sends on the latest connection is logged, nothing of an earlier
+// one can be any more.
+void LogAMarkerOnTheLatestConnection(LoopbackGateway& gw, FakeClient& fake, int connections = 0)
+{
+    ASSERT_TRUE(SpinUntil([&] { return gw.Connections() >= connections; }));
+    gw.SendLine(kMarkerLine);
+    ASSERT_TRUE(SpinUntil([&] { return fake.logged.contains(kMarkerLine); }));
+}
 
 } // namespace
 
@@ -207,8 +225,7 @@ TEST_F(GatewayTest, TheControlMarkerSendsNothingAndStartsThePollTimer)
     // The login's reply went out when the client connected, so the fixture may still be reading
     // the login lines.
     ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 14; }));
-    SpinUntil([] { return false; }, 100ms);
-    EXPECT_EQ(server.Received(), QByteArray("c\r\nanonymous\r\n"));
+    EXPECT_EQ(ReceivedBeforeAQueuedMarker(), QByteArray("c\r\nanonymous\r\n"));
 }
 
 // A command typed while offline waits for the login, and the join goes out before it.
@@ -376,8 +393,9 @@ TEST_F(GatewayTest, ABurstIsLoggedAndRoutedLineByLineInOrder)
         EXPECT_EQ(client.whois[2 * i + 1],
                   "u" + n + " <- 1019 ERROR \"That user is not logged on.\"");
     }
-    // Longer than the response interval from the first command: no reconnection came.
-    SpinUntil([] { return false; }, 700ms);
+    // The burst's lines stopped the response timer and nothing starts it again, so no
+    // reconnection can come from it.
+    ASSERT_FALSE(gateway->ResponseTimerActive());
     EXPECT_EQ(server.Connections(), 1);
 }
 
@@ -414,7 +432,12 @@ TEST_F(GatewayTest, ALineThatEndsTheConnectionDropsTheRestOfItsBurst)
             EXPECT_EQ(fake.errors, QList<QString>{c.error});
             EXPECT_EQ(g->Login().Get(), LoginState::Offline);
         }
-        SpinUntil([] { return false; }, 200ms);
+        if (c.error.isEmpty())
+            LogAMarkerOnTheLatestConnection(gw, fake);
+        else {
+            g->RequestConnect();
+            LogAMarkerOnTheLatestConnection(gw, fake, 2);
+        }
         ASSERT_GE(fake.logged.size(), 3) << c.line.constData();
         EXPECT_EQ(fake.logged[fake.logged.indexOf(c.line) - 1], "/whois a");
         for (const QByteArray& line : fake.logged)
@@ -442,17 +465,19 @@ TEST_F(GatewayTest, GoingOfflineInTheMiddleOfABurstDropsTheRest)
         bytes += "after " + QByteArray::number(i) + "\r\n";
     server.SendBytes(bytes);
     ASSERT_TRUE(SpinUntil([&] { return client.logged.contains("offline here"); }));
-    SpinUntil([] { return false; }, 200ms);
-    EXPECT_EQ(client.logged.back(), "offline here");
-    EXPECT_EQ(client.logged.size(), 1 + 500 + 1);
     EXPECT_EQ(gateway->Login().Get(), LoginState::Offline);
+    gateway->RequestConnect();
+    LogAMarkerOnTheLatestConnection(server, client, 2);
+    const QList<QByteArray> logged = client.logged.mid(0, client.logged.indexOf(kMarkerLine));
+    EXPECT_EQ(logged.back(), "offline here");
+    EXPECT_EQ(logged.size(), 1 + 500 + 1);
 }
 
 TEST_F(GatewayTest, AHandlerThatThrowsLeavesTheRestOfTheBurstRouted)
 {
     QList<QString> reported;
-    const StepErrorHandler previous =
-        SetStepErrorHandler([&](const QString& m) { reported.append(m); });
+    const THandlerGuard<StepErrorHandler> stepErrors(SetStepErrorHandler,
+                                                     [&](const QString& m) { reported.append(m); });
     client.throwOn = "1018 INFO \"u1 is away (1)\"";
     Create(server.Port());
     gateway->Start();
@@ -460,8 +485,11 @@ TEST_F(GatewayTest, AHandlerThatThrowsLeavesTheRestOfTheBurstRouted)
     QList<QByteArray> lines;
     server.SendBytes(Burst(3, lines));
     ASSERT_TRUE(SpinUntil([&] { return client.whois.size() >= 5; }));
-    SpinUntil([] { return false; }, 200ms);
-    SetStepErrorHandler(previous);
+    // The burst is handled in order: once its last line is logged, those before it are routed.
+    qsizetype logged = 0; // a line that repeats the one before it is not
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        logged += i == 0 || lines[i] != lines[i - 1] ? 1 : 0;
+    ASSERT_TRUE(SpinUntil([&] { return client.logged.size() >= 1 + logged; }));
     EXPECT_EQ(reported, QList<QString>{"whois handler failed"});
     EXPECT_EQ(client.whois.size(), 5) << "all but the reply that threw";
     EXPECT_TRUE(client.logged.contains(client.throwOn)) << "it was logged before it was routed";
@@ -617,7 +645,7 @@ TEST_F(GatewayTest, OfflineWhileTheConnectionOpensLeavesTheQueueEmpty)
             gateway.get(),
             [&] {
                 ASSERT_TRUE(server.WaitForConnections(1, 10s));
-                std::this_thread::sleep_for(100ms);
+                ASSERT_TRUE(WaitUntil([] { return PendingStepsForTests() == 1; }));
                 gateway->Disconnect();
                 gateway->RosterReset();
             },
@@ -625,7 +653,7 @@ TEST_F(GatewayTest, OfflineWhileTheConnectionOpensLeavesTheQueueEmpty)
     };
     gateway->Start();
     ASSERT_TRUE(SpinUntil([&] { return offline && client.caption == "Offline"; }));
-    SpinUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(SpinUntil([] { return PendingStepsForTests() == 0; })) << "the connect's last step";
     EXPECT_EQ(gateway->Queue().Count(), 0);
     EXPECT_EQ(client.caption, "Offline");
     EXPECT_TRUE(gateway->Login().IsOffline());

@@ -7,6 +7,7 @@
 #include "support/LineClient.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 #include "support/TestMainForm.h"
 #include "tools/gateway-sim/GatewaySim.h"
 #include "tools/gateway-sim/SimArguments.h"
@@ -595,14 +596,8 @@ protected:
         QObject::connect(form.get(), &vorn::TMainForm::lineReceived, form.get(),
                          [this](const QByteArray& line) { received.append(line); });
     }
-    void TearDown() override
-    {
-        form.reset();
-        sim.reset();
-        vorn::SetTimings(vorn::TTimings{});
-        vorn::CurrentSettings().Assign(vorn::TSettings{});
-    }
-
+    const vorn::test::TTimingsGuard timingsGuard;
+    const vorn::test::TSettingsGuard settingsGuard;
     QTemporaryDir dir;
     vorn::test::RecordingTray tray;
     vorn::test::MessageRecorder messages;

@@ -5,37 +5,12 @@
 #include "support/KillHarness.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace vorn;
 using namespace vorn::test;
-
-namespace {
-
-// The same seed gives the same kill points; VORN_KILL_SEED and VORN_KILLS choose others.
-std::uint32_t Seed()
-{
-    return qEnvironmentVariableIsSet("VORN_KILL_SEED")
-               ? qEnvironmentVariable("VORN_KILL_SEED").toUInt()
-               : 20240602u;
-}
-
-int KillCount()
-{
-    return qEnvironmentVariableIsSet("VORN_KILLS") ? qEnvironmentVariableIntValue("VORN_KILLS")
-                                                   : 200;
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(HistoryKill, ALogKilledAtAnyPointKeepsEveryConversation)
 {
@@ -49,12 +24,11 @@ TEST(HistoryKill, ALogKilledAtAnyPointKeepsEveryConversation)
     int unchanged = 0;
     int appended = 0;
     KillHarness harness(QStringLiteral(VORN_CRASH_CHILD),
-                        {QStringLiteral("history-append"), dir.path()}, Seed());
+                        {QStringLiteral("history-append"), dir.path()}, KillSeed(20240602u));
     const bool ran = harness.Run(KillCount(), [&](const KillHarness::Point& p) {
-        const int held = HistoryConversationsIn(Contents(log));
-        const int before = p.lastSaved >= 0 ? p.lastSaved : onDisk;
-        const std::string where =
-            "kill " + std::to_string(p.index) + " after " + std::to_string(p.delay.count()) + " us";
+        const int held = HistoryConversationsIn(FileContents(log));
+        const int before = p.SavedBefore(onDisk);
+        const std::string where = p.Where();
         EXPECT_TRUE(held == before || held == before + 1)
             << where << ": " << held << " conversations in the log (-1: broken), " << before
             << " when the last append returned";
@@ -73,11 +47,10 @@ TEST(HistoryKill, ALogKilledAtAnyPointKeepsEveryConversation)
                 "being written %d times; %d temporaries left behind; %d conversations in the "
                 "log\n",
                 harness.Summary().c_str(), unchanged, appended, temporaries, onDisk);
-    RecordProperty("kills", harness.Kills());
-    RecordProperty("seed", std::to_string(harness.Seed()));
+    harness.RecordProperties();
 
     AddConversation(log, HistoryConversation(onDisk));
-    EXPECT_EQ(HistoryConversationsIn(Contents(log)), onDisk + 1);
+    EXPECT_EQ(HistoryConversationsIn(FileContents(log)), onDisk + 1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("john")})
         << "the next write takes the temporaries a kill left";

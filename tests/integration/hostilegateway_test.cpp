@@ -13,6 +13,7 @@
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 #include "support/TestMainForm.h"
 
 #include <QDir>
@@ -85,8 +86,6 @@ protected:
     {
         form.reset();
         console.reset();
-        SetTimings(TTimings{});
-        CurrentSettings().Assign(TSettings{});
     }
 
     void Start(const QList<QByteArray>& roster)
@@ -174,6 +173,8 @@ protected:
         EXPECT_TRUE(messages.messages.isEmpty()) << "recovering needs no message box";
     }
 
+    const TTimingsGuard timingsGuard;
+    const TSettingsGuard settingsGuard;
     QTemporaryDir dir;
     LoopbackGateway server;
     RecordingTray tray;

@@ -8,6 +8,7 @@
 #include "support/Recorders.h"
 #include "support/ScriptedEchoer.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -60,11 +61,7 @@ protected:
         t.pingTimeoutMs = 600000;
         SetTimings(t);
     }
-    void TearDown() override
-    {
-        thread.reset();
-        SetTimings(TTimings{});
-    }
+    void TearDown() override { thread.reset(); }
 
     TPingThreadHooks Hooks()
     {
@@ -117,6 +114,7 @@ protected:
         return thread->ToolbarShownChanged(true);
     }
 
+    const TTimingsGuard timingsGuard;
     std::mutex hostMutex;
     QByteArray host = QByteArrayLiteral("gateway.example");
     QList<TPingResult> updates; // window thread

@@ -16,6 +16,7 @@
 #include "support/ReservedPort.h"
 #include "support/SettingsPrinter.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 #include "support/TestMainForm.h"
 #include "support/WhenModal.h"
 
@@ -60,19 +61,11 @@ protected:
         TSettings s;
         s.Gateway = "127.0.0.1";
         CurrentSettings().Assign(s);
-        previousSound_ =
-            SetSoundHandler([this](const QString& path, bool) { sounds.append(path); });
         form = std::make_unique<TMainForm>(
             TestMainFormOptions(dir.path(), &tray, gatewayPort != 0 ? gatewayPort : server.Port()));
         ASSERT_TRUE(form->FormCreate());
     }
-    void TearDown() override
-    {
-        form.reset();
-        SetSoundHandler(previousSound_);
-        SetTimings(TTimings{});
-        CurrentSettings().Assign(TSettings{});
-    }
+    void TearDown() override { form.reset(); }
 
     // Answers every "/whois name" with its echo and the reply set for that name, and "/away"
     // and "/dnd" with their echo and the notice that turns the mode on or off.
@@ -158,6 +151,11 @@ protected:
         login = "pw";
     }
 
+    const TTimingsGuard timingsGuard;
+    const TSettingsGuard settingsGuard;
+    QList<QString> sounds;
+    const THandlerGuard<SoundHandler> soundHandler{
+        SetSoundHandler, [this](const QString& path, bool) { sounds.append(path); }};
     int pollIntervalMs = 200; // read by SetUp
     quint16 gatewayPort = 0;  // read by SetUp; 0 for the loopback gateway's
     QTemporaryDir dir;
@@ -172,10 +170,6 @@ protected:
     RecordingTray tray;
     MessageRecorder messages;
     std::unique_ptr<TMainForm> form;
-    QList<QString> sounds;
-
-private:
-    SoundHandler previousSound_;
 };
 
 // One poll pass after each login and none for a long time after, so that once it is answered
@@ -191,12 +185,9 @@ class NoGateway : public Presence
 {
 protected:
     NoGateway() { gatewayPort = refusing.port(); }
-    void TearDown() override
-    {
-        Presence::TearDown();
-        ResetShutdownForTests();
-    }
     const ReservedPort refusing;
+    // The main window has gone in TearDown by the time this lets steps run again.
+    const TShutdownGuard shutdown;
 };
 
 // Runs step on this thread. A step that never returns cannot be given up by the thread that runs

@@ -67,8 +67,26 @@ protected:
         for (int i = 0; i < 1000 && !HoldsLock(p); ++i)
             QThread::msleep(10);
         ASSERT_TRUE(HoldsLock(p)) << "the program did not come up";
-        // The lock is taken before the windows exist; give start-up time to finish.
-        QThread::msleep(300);
+        // The lock is taken before the windows exist; the handler of SIGTERM is set once they
+        // do, and before the program waits in the first run's welcome or its main loop.
+        for (int i = 0; i < 1000 && !CatchesTermination(p); ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(CatchesTermination(p)) << "start-up did not finish";
+    }
+    // The process has a handler of its own for SIGTERM (the caught-signals mask of its status).
+    static bool CatchesTermination(const QProcess& p)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("SigCgt:")) {
+                bool ok = false;
+                const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+                return ok && (caught >> (SIGTERM - 1) & 1) != 0;
+            }
+        }
+        return false;
     }
 
     static void Signal(const QProcess& p, int sig) { ::kill(pid_t(p.processId()), sig); }

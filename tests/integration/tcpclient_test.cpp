@@ -3,13 +3,17 @@
 #include "support/LineClient.h"
 #include "support/LoopbackGateway.h"
 #include "support/ReservedPort.h"
+#include "support/SpinUntil.h"
 
+#include <QFile>
 #include <arpa/inet.h>
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +28,18 @@ using vorn::test::LoopbackGateway;
 using vorn::test::ReservedPort;
 
 namespace {
+
+// The thread of this process is waiting in poll(), as a read with nothing to read does; the
+// system tells the call a thread is blocked in by its number.
+bool BlockedInPoll(pid_t thread)
+{
+    QFile file(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const long call = file.readAll().split(' ').front().toLong(&ok);
+    return ok && (call == SYS_poll || call == SYS_ppoll);
+}
 
 // Only a guard against a hang; a working client never comes near it.
 constexpr auto Patience = 20s;
@@ -235,8 +251,15 @@ TEST_F(TcpClientTest, CloseFromAnotherThreadWakesABlockedRead)
     connect();
     gateway.SendBytes("unfinished");
     ASSERT_TRUE(gateway.WaitUntilSent(Patience));
-    auto reader = std::async(std::launch::async, [this] { return client.ReadLine(); });
-    std::this_thread::sleep_for(50ms); // let it block, though the outcome is the same if not
+    std::atomic<pid_t> readerThread{0};
+    auto reader = std::async(std::launch::async, [&] {
+        readerThread = ::gettid();
+        return client.ReadLine();
+    });
+    // The outcome must be the same if the read has not blocked yet; this is the case that a
+    // close without a wake-up would leave hanging.
+    ASSERT_TRUE(vorn::test::WaitUntil(
+        [&] { return readerThread.load() != 0 && BlockedInPoll(readerThread.load()); }));
     client.Close();
 
     ASSERT_EQ(reader.wait_for(Patience), std::future_status::ready);

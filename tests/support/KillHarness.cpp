@@ -1,9 +1,11 @@
 #include "support/KillHarness.h"
 
 #include <QFile>
+#include <QtGlobal>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -23,6 +25,36 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kPatience{20};
 
 } // namespace
+
+std::uint32_t KillSeed(std::uint32_t fallback)
+{
+    return qEnvironmentVariableIsSet("VORN_KILL_SEED")
+               ? qEnvironmentVariable("VORN_KILL_SEED").toUInt()
+               : fallback;
+}
+
+int KillCount()
+{
+    return qEnvironmentVariableIsSet("VORN_KILLS") ? qEnvironmentVariableIntValue("VORN_KILLS")
+                                                   : 200;
+}
+
+QByteArray FileContents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string KillHarness::Point::Where() const
+{
+    return "kill " + std::to_string(index) + " after " + std::to_string(delay.count()) + " us";
+}
+
+void KillHarness::RecordProperties() const
+{
+    ::testing::Test::RecordProperty("kills", kills_);
+    ::testing::Test::RecordProperty("seed", std::to_string(seed_));
+}
 
 // A running child with its standard output on a pipe.
 struct KillHarness::Child

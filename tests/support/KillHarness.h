@@ -18,6 +18,13 @@ namespace vorn::test {
 // The delays are drawn from a seeded generator, evenly from nothing up to about two of the
 // child's write cycles (measured first), so the kills fall all over a write: before it, inside
 // it, between two. The same seed gives the same delays.
+// The same seed gives the same kill points; VORN_KILL_SEED chooses another.
+std::uint32_t KillSeed(std::uint32_t fallback);
+// How many kills a harness test makes: VORN_KILLS, or 200.
+int KillCount();
+// What is in the file, or nothing when it cannot be read.
+QByteArray FileContents(const QString& path);
+
 class KillHarness
 {
 public:
@@ -26,6 +33,11 @@ public:
         int index;                       // 0 for the first kill, -1 for the calibration run
         std::chrono::microseconds delay; // from "ready" to the kill
         int lastSaved;                   // the last "saved <n>" it printed, -1 if none
+
+        // The version that had been saved when the child was killed: the last it told of,
+        // or, when it told of none, what the kill before left on disk.
+        int SavedBefore(int onDisk) const { return lastSaved >= 0 ? lastSaved : onDisk; }
+        std::string Where() const; // "kill <index> after <delay> us"
     };
     // Looks at what the killed child left; false stops the run.
     using Check = std::function<bool(const Point&)>;
@@ -43,6 +55,9 @@ public:
     std::uint32_t Seed() const { return seed_; }
     const std::string& Error() const { return error_; }
     std::string Summary() const;
+
+    // The run's kills and seed, as properties of the current test.
+    void RecordProperties() const;
 
 private:
     struct Child;

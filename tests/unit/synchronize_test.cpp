@@ -1,5 +1,6 @@
 #include "platform/Synchronize.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -201,10 +202,11 @@ TEST_F(SynchronizeTest, AThrowingStepIsReportedOnTheWindowThreadAndTheWorkerGoes
 {
     QString message;
     bool reportedOnWindowThread = false;
-    const StepErrorHandler previous = SetStepErrorHandler([&](const QString& m) {
-        message = m;
-        reportedOnWindowThread = OnWindowThread();
-    });
+    const vorn::test::THandlerGuard<StepErrorHandler> stepErrors(
+        SetStepErrorHandler, [&](const QString& m) {
+            message = m;
+            reportedOnWindowThread = OnWindowThread();
+        });
 
     std::atomic<int> results{0};
     std::atomic<int> finished{0};
@@ -217,7 +219,6 @@ TEST_F(SynchronizeTest, AThrowingStepIsReportedOnTheWindowThreadAndTheWorkerGoes
         ++finished;
     });
     SpinUntilJoined(workers, finished);
-    SetStepErrorHandler(previous);
 
     EXPECT_EQ(results.load(), 2);
     EXPECT_EQ(message, QStringLiteral("step failed"));

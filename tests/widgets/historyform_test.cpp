@@ -11,6 +11,7 @@
 #include "platform/ui/SaveDialog.h"
 #include "support/PdfText.h"
 #include "support/Recorders.h"
+#include "support/StateGuards.h"
 
 #include <QAction>
 #include <QApplication>
@@ -299,12 +300,14 @@ TEST_F(HistoryForm, SaveAppliesTheExtensionRuleAndTheChosenFormat)
     QList<TSaveDialogRequest> requests;
     for (const auto& c : cases) {
         const QString answered = out + QLatin1Char('/') + QLatin1String(c.answered);
-        const SaveDialogHandler previous = SetSaveDialogHandler([&](const TSaveDialogRequest& r) {
-            requests.append(r);
-            return TSaveDialogAnswer{true, answered, c.filter};
-        });
-        form.findChild<QAction*>(QStringLiteral("SaveButton"))->trigger();
-        SetSaveDialogHandler(previous);
+        {
+            const THandlerGuard<SaveDialogHandler> dialog(
+                SetSaveDialogHandler, [&](const TSaveDialogRequest& r) {
+                    requests.append(r);
+                    return TSaveDialogAnswer{true, answered, c.filter};
+                });
+            form.findChild<QAction*>(QStringLiteral("SaveButton"))->trigger();
+        }
 
         const QString written = out + QLatin1Char('/') + QLatin1String(c.written);
         EXPECT_TRUE(QFile::exists(written)) << c.answered << " -> " << c.written;
@@ -334,12 +337,12 @@ TEST_F(HistoryForm, SaveOffersAnEmptyNameWithoutSelectionAndStopsOnCancel)
     WriteFile(QStringLiteral("amy"), Log(QStringLiteral("amy"), {}));
     ASSERT_TRUE(form.ShowUserHistory("amy"));
     std::optional<TSaveDialogRequest> asked;
-    const SaveDialogHandler previous = SetSaveDialogHandler([&](const TSaveDialogRequest& r) {
-        asked = r;
-        return TSaveDialogAnswer{false, dir.filePath(QStringLiteral("x")), 1};
-    });
+    const THandlerGuard<SaveDialogHandler> dialog(
+        SetSaveDialogHandler, [&](const TSaveDialogRequest& r) {
+            asked = r;
+            return TSaveDialogAnswer{false, dir.filePath(QStringLiteral("x")), 1};
+        });
     form.SaveButtonClick();
-    SetSaveDialogHandler(previous);
     ASSERT_TRUE(asked.has_value());
     EXPECT_EQ(asked->fileName, "");
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.txt"))));
@@ -357,11 +360,13 @@ TEST_F(HistoryForm, SaveAsksBeforeReplacingTheFileItsExtensionNames)
             f.write("keep me");
         }
         MessageRecorder messages(answer);
-        const SaveDialogHandler previous = SetSaveDialogHandler([&](const TSaveDialogRequest&) {
-            return TSaveDialogAnswer{true, dir.filePath(QStringLiteral("log")), 1};
-        });
-        form.SaveButtonClick();
-        SetSaveDialogHandler(previous);
+        {
+            const THandlerGuard<SaveDialogHandler> dialog(
+                SetSaveDialogHandler, [&](const TSaveDialogRequest&) {
+                    return TSaveDialogAnswer{true, dir.filePath(QStringLiteral("log")), 1};
+                });
+            form.SaveButtonClick();
+        }
         ASSERT_EQ(messages.messages.size(), 1);
         EXPECT_EQ(messages.messages[0].caption, "Confirmation");
         EXPECT_EQ(messages.messages[0].buttons, MsgButtons::YesNo);
@@ -420,7 +425,7 @@ TEST_F(HistoryForm, PrintGoesThroughThePrinterSetupUnderTheJobTitle)
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     QStringList titles;
     bool confirm = false;
-    const PrinterSetupHandler previous = SetPrinterSetupHandler([&](QPrinter& printer) {
+    const THandlerGuard<PrinterSetupHandler> setup(SetPrinterSetupHandler, [&](QPrinter& printer) {
         titles.append(printer.docName());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
@@ -450,7 +455,6 @@ TEST_F(HistoryForm, PrintGoesThroughThePrinterSetupUnderTheJobTitle)
     // With nothing selected the name part is empty.
     Reshow();
     print->trigger();
-    SetPrinterSetupHandler(previous);
     EXPECT_EQ(titles, (QStringList{"VORN: amy history", "VORN: amy history", "VORN:  history"}));
 }
 
@@ -458,14 +462,13 @@ TEST_F(HistoryForm, PrintToAnUnwritableFileIsReported)
 {
     WriteFile(QStringLiteral("amy"), Log(QStringLiteral("amy"), {}));
     ASSERT_TRUE(form.ShowUserHistory("amy"));
-    const PrinterSetupHandler previous = SetPrinterSetupHandler([&](QPrinter& printer) {
+    const THandlerGuard<PrinterSetupHandler> setup(SetPrinterSetupHandler, [&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
         return true;
     });
     MessageRecorder messages;
     form.PrintButtonClick();
-    SetPrinterSetupHandler(previous);
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages[0].caption, "Error");
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/TBXSwitcher.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 
 #include <QAction>
 #include <QApplication>
@@ -637,9 +638,11 @@ TEST_F(MainForm, StatisticsAndProfilesUseTheSelectedEntry)
     EXPECT_EQ(f.CommandQueue().At(0).text, "/stats john@northrend w3xp");
 
     QList<QUrl> opened;
-    const BrowserHandler previous = SetBrowserHandler([&](const QUrl& u) { opened.append(u); });
-    run->Action("War3ProfileButton")->trigger();
-    SetBrowserHandler(previous);
+    {
+        const THandlerGuard<BrowserHandler> browser(SetBrowserHandler,
+                                                    [&](const QUrl& u) { opened.append(u); });
+        run->Action("War3ProfileButton")->trigger();
+    }
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].host(), "www.battle.net");
     EXPECT_EQ(opened[0].path(), "/war3/ladder/war3-player-profile.aspx");
@@ -670,9 +673,10 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
 {
     TTimings t;
     t.trayNoticeMs = 300;
-    SetTimings(t);
-    auto run = Start();
-    SetTimings(TTimings{});
+    auto run = [&] {
+        const TTimingsGuard shortTray(t);
+        return Start();
+    }();
     TMainForm& f = *run->form;
     f.Login().Set(LoginState::Offline);
     f.AddEntry("john");
@@ -682,8 +686,8 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     f.ShowStatusTip();
 
     QList<QString> sounds;
-    const SoundHandler previous =
-        SetSoundHandler([&](const QString& path, bool) { sounds.append(path); });
+    const THandlerGuard<SoundHandler> sound(
+        SetSoundHandler, [&](const QString& path, bool) { sounds.append(path); });
     TReplyContext ctx{"/whois", "JOHN"};
     f.InterpretWhois("1018 INFO \"john is using X in the channel C.\"", ctx);
     EXPECT_EQ(run->tray.tips.last(), "VORN: User john is online");
@@ -708,7 +712,6 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     f.InterpretWhois("1019 ERROR \"That user is not logged on.\"", ctx);
     EXPECT_TRUE(ctx.command.isEmpty());
     EXPECT_EQ(f.Roster().At(1).icon, kPresenceOffline);
-    SetSoundHandler(previous);
 }
 
 TEST_F(MainForm, ALongTrayHintIsCutTo127Characters)

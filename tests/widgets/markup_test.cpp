@@ -16,6 +16,7 @@
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
 #include "gateway/ui/ConsoleUnit.h"
+#include "platform/TcpClient.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/TrayIcon.h"
@@ -74,14 +75,26 @@ protected:
         ::close(watch);
     }
 
-    // Lets whatever the text might have asked for get under way, then tells whether anything
-    // was: a connection to the listener or an open of the local file.
+    // Tells whether the text made anything be fetched: a connection to the listener or an open
+    // of the local file. A document loads what its text points at as it is laid out, so every
+    // window shown is drawn first; the open is then in the watch's queue. The listener takes
+    // connections in the order they came: once it has one of ours made after the drawing, it has
+    // any made before.
     bool AnythingFetched()
     {
-        SpinUntil([] { return false; }, 100ms);
+        QCoreApplication::sendPostedEvents();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                w->grab();
+        }
         inotify_event event{};
         const bool opened = ::read(watch, &event, sizeof event) > 0;
-        return listener.Connections() > 0 || opened;
+        TTcpClient marker;
+        EXPECT_EQ(marker.Open("127.0.0.1", listener.Port(), kGenerousGuard),
+                  TTcpOpenResult::Connected);
+        ++markers;
+        EXPECT_TRUE(listener.WaitForConnections(markers, kGenerousGuard));
+        return listener.Connections() > markers || opened;
     }
 
     // What a tip shows: its text as the tip's label lays it out (guessing markup as it does),
@@ -122,6 +135,7 @@ protected:
     LoopbackGateway listener; // stands for any server a text could point at
     QString probe;
     int watch = -1;
+    int markers = 0; // connections AnythingFetched made itself
     QByteArray text;
 };
 

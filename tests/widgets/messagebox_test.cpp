@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBox.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,30 +17,16 @@ using namespace vorn;
 
 namespace {
 
-// Installs a handler for one test and puts the previous one back.
-class ScopedHandler
-{
-public:
-    explicit ScopedHandler(MessageHandler handler)
-        : previous_(SetMessageHandler(std::move(handler)))
-    {}
-    ~ScopedHandler() { SetMessageHandler(std::move(previous_)); }
-    ScopedHandler(const ScopedHandler&) = delete;
-    ScopedHandler& operator=(const ScopedHandler&) = delete;
-
-private:
-    MessageHandler previous_;
-};
-
 TEST(MessageHandler, RecordsEachRequestAndItsAnswerIsReturned)
 {
     std::vector<TMessageRequest> requests;
     bool onWindowThread = true;
-    ScopedHandler scoped([&](const TMessageRequest& request) {
-        requests.push_back(request);
-        onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
-        return request.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
-    });
+    const vorn::test::THandlerGuard<MessageHandler> scoped(
+        SetMessageHandler, [&](const TMessageRequest& request) {
+            requests.push_back(request);
+            onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+            return request.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+        });
 
     EXPECT_EQ(ShowMessage(nullptr, kCaptionConfirmation, QStringLiteral("Remove?"),
                           MsgIcon::Question, MsgButtons::YesNo),

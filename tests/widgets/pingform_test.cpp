@@ -10,6 +10,7 @@
 #include "support/Recorders.h"
 #include "support/ScriptedEchoer.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,11 +228,7 @@ protected:
         SetTimings(t);
         Start();
     }
-    void TearDown() override
-    {
-        Stop();
-        SetTimings(TTimings{});
-    }
+    void TearDown() override { Stop(); }
 
     void Start()
     {
@@ -279,6 +276,7 @@ protected:
         ASSERT_TRUE(SpinUntil([&] { return echo->Calls() == calls; }));
     }
 
+    const TTimingsGuard timingsGuard;
     QTemporaryDir dir;
     MessageRecorder messages;
     RecordingTray tray;

@@ -2,6 +2,7 @@
 #include "formats/WavFile.h"
 #include "platform/ui/Sound.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -39,11 +41,7 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(home.path()));
     }
 
-    void TearDown() override
-    {
-        SetSoundHandler(std::move(previousHandler));
-        QDir::setCurrent(previousFolder);
-    }
+    void TearDown() override { QDir::setCurrent(previousFolder); }
 
     void put(const QString& name, const QByteArray& bytes) const
     {
@@ -54,15 +52,15 @@ protected:
 
     void record()
     {
-        previousHandler = SetSoundHandler([this](const QString& path, bool fileFound) {
+        recording.emplace(SetSoundHandler, [this](const QString& path, bool fileFound) {
             played.push_back({path, fileFound, QThread::currentThread() == qApp->thread()});
         });
     }
 
     QTemporaryDir home;
     QString previousFolder;
-    SoundHandler previousHandler;
     std::vector<Played> played;
+    std::optional<vorn::test::THandlerGuard<SoundHandler>> recording;
 };
 
 TEST_F(SoundTest, HandlerHearsThePathAndWhetherTheFileIsInTheWorkingFolder)
@@ -117,8 +115,8 @@ TEST_F(SoundTest, WorkerDoesNotWaitAndTheSoundIsStartedOnTheWindowThread)
 TEST_F(SoundTest, SettingAHandlerReturnsThePreviousOne)
 {
     int calls = 0;
-    previousHandler = SetSoundHandler([&](const QString&, bool) { ++calls; });
-    const SoundHandler returned = SetSoundHandler(previousHandler);
+    const SoundHandler previous = SetSoundHandler([&](const QString&, bool) { ++calls; });
+    const SoundHandler returned = SetSoundHandler(previous);
     ASSERT_TRUE(returned);
     returned(kOnlineSoundPath, true);
     EXPECT_EQ(calls, 1);

@@ -11,6 +11,7 @@
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
+#include "support/StateGuards.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,14 +50,8 @@ protected:
         s.Sounds = true;
         s.Gateway = "127.0.0.1";
         CurrentSettings().Assign(s);
-        previousSound = SetSoundHandler([this](const QString& path, bool) { sounds.append(path); });
     }
-    void TearDown() override
-    {
-        form.reset();
-        SetSoundHandler(previousSound);
-        CurrentSettings().Assign(TSettings{});
-    }
+    void TearDown() override { form.reset(); }
     void Start(quint16 port = kGatewayPort)
     {
         TMainFormOptions o;
@@ -100,13 +95,15 @@ protected:
         return out;
     }
 
+    const TSettingsGuard settingsGuard;
+    QList<QString> sounds;
+    const THandlerGuard<SoundHandler> sound{
+        SetSoundHandler, [this](const QString& path, bool) { sounds.append(path); }};
     QTemporaryDir dir;
     RecordingTray tray;
     TIgnoreForm ignore;
     MessageRecorder messages;
     std::unique_ptr<TMainForm> form;
-    QList<QString> sounds;
-    SoundHandler previousSound;
     int seenTips = 0;
 };
 
