@@ -6,6 +6,7 @@
 #include "app/WhoisReply.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
+#include "app/ui/MainActions.h"
 #include "app/ui/StatsWindows.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
@@ -50,12 +51,6 @@ namespace {
 
 const QByteArray kUsers = QByteArrayLiteral("Users");
 const QByteArray kMainFormSection = QByteArrayLiteral("MainForm");
-
-QFont DefaultItemFont(QFont f)
-{
-    f.setBold(true);
-    return f;
-}
 
 // Tells when a widget is shown or hidden itself, not when its window is: the ping toolbar
 // stays shown, and pinging goes on, while the main window is hidden in the tray.
@@ -112,7 +107,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
     userList_ = new TUserListView(&roster_, this);
     setCentralWidget(userList_);
-    BuildActions();
+    actions_ = MakeMainActions(this);
+    BuildMenus();
+    ConnectActions();
     BuildToolbars();
 
     TChatHooks chat;
@@ -159,21 +156,6 @@ TMainForm::~TMainForm()
     delete userList_;
 }
 
-QAction* TMainForm::MakeAction(const char* name, const QString& text, int image,
-                               const QKeySequence& shortcut)
-{
-    auto* a = new QAction(text, this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (image >= 0)
-        a->setIcon(ImageIcon(image));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    addAction(a); // shortcuts work while the main window is active
-    return a;
-}
-
 void TMainForm::ShowAtStart()
 {
     if (!minimize_)
@@ -182,160 +164,103 @@ void TMainForm::ShowAtStart()
         showMinimized();
 }
 
-void TMainForm::BuildActions()
+void TMainForm::BuildMenus()
 {
+    const TMainActions& a = actions_;
     userMenu_ = new QMenu(QStringLiteral("User"), this);
     userMenu_->setObjectName(QStringLiteral("UserMenu"));
-    QAction* chat = MakeAction("ChatButton", QStringLiteral("Chat"), kImgMessage);
-    chat->setFont(DefaultItemFont(chat->font()));
-    userMenu_->addAction(chat);
-
+    userMenu_->addAction(a.chat);
     statsMenu_ = new QMenu(QStringLiteral("Statistics"), this);
     statsMenu_->menuAction()->setObjectName(QStringLiteral("StatsButton"));
     statsMenu_->menuAction()->setIcon(ImageIcon(kImgFind));
-    statsMenu_->addAction(MakeAction("War3StatsButton", QStringLiteral("Warcraft III ROC")));
-    statsMenu_->addAction(MakeAction("War3xStatsButton", QStringLiteral("Warcraft III TFT")));
-    statsMenu_->addAction(MakeAction("SexpStatsButton", QStringLiteral("Starcraft - Brood War")));
-    statsMenu_->addAction(MakeAction("StarStatsButton", QStringLiteral("Starcraft")));
-    statsMenu_->addAction(MakeAction("W2bnStatsButton", QStringLiteral("Warcraft II BNE")));
+    for (QAction* stats : a.stats)
+        statsMenu_->addAction(stats);
     statsMenu_->addSeparator();
-    statsMenu_->addAction(MakeAction("AllStatsButton", QStringLiteral("All")));
-    statsMenu_->addAction(MakeAction("War3ProfileButton", QStringLiteral("ROC Player profile")));
-    statsMenu_->addAction(MakeAction("War3xProfileButton", QStringLiteral("TFT Player profile")));
+    statsMenu_->addActions({a.allStats, a.war3Profile, a.war3xProfile});
     userMenu_->addMenu(statsMenu_);
-
     userMenu_->addSeparator();
-    userMenu_->addAction(MakeAction("HistoryButton", QStringLiteral("History"), kImgHistory,
-                                    QKeySequence(Qt::CTRL | Qt::Key_H)));
-    QAction* ignoreList = MakeAction("IgnoreListButton", QStringLiteral("Ignore list"), -1,
-                                     QKeySequence(Qt::CTRL | Qt::Key_I));
-    userMenu_->addAction(ignoreList);
+    userMenu_->addActions({a.history, a.ignoreList});
     userMenu_->addSeparator();
-    QAction* add = MakeAction("AddUserButton", QStringLiteral("Add"), kImgAdd,
-                              QKeySequence(Qt::CTRL | Qt::Key_N));
-    userMenu_->addAction(add);
-    QAction* rename = MakeAction("RenameUserButton", QStringLiteral("Rename"));
-    userMenu_->addAction(rename);
-    QAction* del = MakeAction("DeleteUserButton", QStringLiteral("Delete"), kImgDelete);
-    // Delete is a key of the list only: in the name editor it deletes characters.
-    del->setShortcut(QKeySequence::Delete);
-    del->setShortcutContext(Qt::WidgetShortcut);
-    userList_->addAction(del);
-    userMenu_->addAction(del);
+    userMenu_->addActions({a.addUser, a.renameUser, a.deleteUser});
+    userList_->addAction(a.deleteUser);
     userMenu_->addSeparator();
-    QAction* ignore = MakeAction("IgnoreUserButton", QStringLiteral("Ignore"), kImgIgnore);
-    userMenu_->addAction(ignore);
-
-    connect(chat, &QAction::triggered, this, [this] { ChatButtonClick(); });
-    connect(add, &QAction::triggered, this, [this] { AddUserButtonClick(); });
-    connect(rename, &QAction::triggered, this, [this] { RenameUserButtonClick(); });
-    connect(del, &QAction::triggered, this, [this] { DeleteUserButtonClick(); });
-    connect(ignore, &QAction::triggered, this, [this] { IgnoreUserButtonClick(); });
-    connect(ignoreList, &QAction::triggered, this, [this] {
-        if (TIgnoreForm* f = ignoreForm_.Get()) {
-            f->show();
-            f->raise();
-            f->activateWindow();
-        }
-    });
+    userMenu_->addAction(a.ignoreUser);
 
     programMenu_ = new QMenu(QStringLiteral("Program"), this);
     programMenu_->setObjectName(QStringLiteral("ProgramMenu"));
-    QAction* settings = MakeAction("SettingsButton", QStringLiteral("Settings"), kImgSettings,
-                                   QKeySequence(Qt::CTRL | Qt::Key_S));
-    programMenu_->addAction(settings);
-    programMenu_->addAction(MakeAction("ConsoleButton", QStringLiteral("Console"), kImgConsole,
-                                       QKeySequence(Qt::CTRL | Qt::Key_D)));
+    programMenu_->addActions({a.settings, a.console});
     programMenu_->addSeparator();
-    QAction* pingVisibility = MakeAction("PingVisibility", QStringLiteral("Show Ping"));
-    pingVisibility->setCheckable(true);
-    programMenu_->addAction(pingVisibility);
-    programMenu_->addAction(MakeAction("PingDetailsButton", QStringLiteral("Ping details"), -1,
-                                       QKeySequence(Qt::CTRL | Qt::Key_P)));
+    programMenu_->addActions({a.pingVisibility, a.pingDetails});
     programMenu_->addSeparator();
-    QAction* about =
-        MakeAction("AboutButton", QStringLiteral("About"), kImgAbout, QKeySequence(Qt::Key_F1));
-    programMenu_->addAction(about);
+    programMenu_->addAction(a.about);
     programMenu_->addSeparator();
-    QAction* exitItem = MakeAction("MenuExitButton", QStringLiteral("Exit"), -1,
-                                   QKeySequence(Qt::CTRL | Qt::Key_Q));
-    programMenu_->addAction(exitItem);
-    connect(settings, &QAction::triggered, this, [this] {
-        if (TSettingsForm* f = settingsForm_.Get())
-            f->exec();
-    });
-    connect(about, &QAction::triggered, this, [this] {
-        if (TAboutForm* f = aboutForm_.Get())
-            f->exec();
-    });
-    connect(exitItem, &QAction::triggered, this, [this] { Exit(); });
-    connect(findChild<QAction*>(QStringLiteral("ConsoleButton")), &QAction::triggered, this,
-            [this] {
-                if (TConsoleForm* f = consoleForm_.Get()) {
-                    f->show();
-                    f->raise();
-                    f->activateWindow();
-                }
-            });
+    programMenu_->addAction(a.menuExit);
 
     statusMenu_ = new QMenu(this);
     statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
-    statusMenu_->addAction(
-        MakeAction("OnlineButton", QStringLiteral("Online"), kImgOnline, QKeySequence(Qt::Key_F6)));
-    statusMenu_->addAction(
-        MakeAction("AwayButton", QStringLiteral("Away"), kImgAway, QKeySequence(Qt::Key_F7)));
-    statusMenu_->addAction(
-        MakeAction("DNDButton", QStringLiteral("DND"), kImgDnd, QKeySequence(Qt::Key_F8)));
+    statusMenu_->addActions({a.online, a.away, a.dnd});
     statusMenu_->addSeparator()->setVisible(false);
-    statusMenu_->addAction(MakeAction("OfflineButton", QStringLiteral("Offline"), kImgOffline,
-                                      QKeySequence(Qt::Key_F10)));
+    statusMenu_->addAction(a.offline);
 
     trayMenu_ = new QMenu(this);
     trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
-    auto* showHide = new QAction(QStringLiteral("Show/Hide"), this);
-    showHide->setObjectName(QStringLiteral("ShowHideButton"));
-    showHide->setFont(DefaultItemFont(showHide->font()));
-    trayMenu_->addAction(showHide);
-    trayMenu_->setDefaultAction(showHide);
+    trayMenu_->addAction(a.showHide);
+    trayMenu_->setDefaultAction(a.showHide);
     QMenu* trayStatus = trayMenu_->addMenu(QStringLiteral("Status"));
     trayStatus->menuAction()->setObjectName(QStringLiteral("TrayStatusButton"));
     trayStatus->addActions(statusMenu_->actions());
     trayMenu_->addSeparator();
-    auto* trayExit = new QAction(QStringLiteral("Exit"), this);
-    trayExit->setObjectName(QStringLiteral("ExitButton"));
-    trayMenu_->addAction(trayExit);
-    connect(showHide, &QAction::triggered, this, [this] { ShowHide(); });
+    trayMenu_->addAction(a.trayExit);
     // The tray's Status menu holds the same items, and opening it is the same choice.
     connect(statusMenu_, &QMenu::aboutToShow, this, [this] { StatusButtonClick(); });
     connect(trayStatus, &QMenu::aboutToShow, this, [this] { StatusButtonClick(); });
-    const auto onStatus = [this](const char* name, void (TMainForm::*handler)()) {
-        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler] { (this->*handler)(); });
+}
+
+void TMainForm::ConnectActions()
+{
+    const TMainActions& a = actions_;
+    const auto on = [this](QAction* action, auto handler) {
+        connect(action, &QAction::triggered, this, handler);
     };
-    onStatus("OnlineButton", &TMainForm::OnlineButtonClick);
-    onStatus("AwayButton", &TMainForm::AwayButtonClick);
-    onStatus("DNDButton", &TMainForm::DNDButtonClick);
-    onStatus("OfflineButton", &TMainForm::OfflineButtonClick);
-    for (const auto& [name, product] :
-         {std::pair{"War3StatsButton", "war3"}, std::pair{"War3xStatsButton", "w3xp"},
-          std::pair{"SexpStatsButton", "sexp"}, std::pair{"StarStatsButton", "star"},
-          std::pair{"W2bnStatsButton", "w2bn"}}) {
-        const QByteArray code = product;
-        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, code] { StatsButtonClick({code}); });
+    const auto showForm = [](auto& lazy) {
+        return [&lazy] {
+            if (auto* f = lazy.Get()) {
+                f->show();
+                f->raise();
+                f->activateWindow();
+            }
+        };
+    };
+    on(a.chat, [this] { ChatButtonClick(); });
+    for (size_t i = 0; i < kStatsProducts.size(); ++i) {
+        const QByteArray code = kStatsProducts[i].code;
+        on(a.stats[i], [this, code] { StatsButtonClick({code}); });
     }
-    // Queued in this order, they leave as sexp, star, w2bn.
-    connect(findChild<QAction*>(QStringLiteral("AllStatsButton")), &QAction::triggered, this,
-            [this] {
-                StatsButtonClick({"w2bn", "star", "sexp"});
-            });
-    connect(findChild<QAction*>(QStringLiteral("HistoryButton")), &QAction::triggered, this,
-            [this] { HistoryButtonClick(); });
-    connect(findChild<QAction*>(QStringLiteral("War3ProfileButton")), &QAction::triggered, this,
-            [this] { ProfileButtonClick(Ladder::Roc); });
-    connect(findChild<QAction*>(QStringLiteral("War3xProfileButton")), &QAction::triggered, this,
-            [this] { ProfileButtonClick(Ladder::Tft); });
-    connect(trayExit, &QAction::triggered, this, [this] { Exit(); });
+    on(a.allStats, [this] { StatsButtonClick(AllStatsProducts()); });
+    on(a.war3Profile, [this] { ProfileButtonClick(Ladder::Roc); });
+    on(a.war3xProfile, [this] { ProfileButtonClick(Ladder::Tft); });
+    on(a.history, [this] { HistoryButtonClick(); });
+    on(a.ignoreList, showForm(ignoreForm_));
+    on(a.addUser, [this] { AddUserButtonClick(); });
+    on(a.renameUser, [this] { RenameUserButtonClick(); });
+    on(a.deleteUser, [this] { DeleteUserButtonClick(); });
+    on(a.ignoreUser, [this] { IgnoreUserButtonClick(); });
+    on(a.settings, [this] {
+        if (TSettingsForm* f = settingsForm_.Get())
+            f->exec();
+    });
+    on(a.console, showForm(consoleForm_));
+    on(a.about, [this] {
+        if (TAboutForm* f = aboutForm_.Get())
+            f->exec();
+    });
+    on(a.menuExit, [this] { Exit(); });
+    on(a.online, [this] { OnlineButtonClick(); });
+    on(a.away, [this] { AwayButtonClick(); });
+    on(a.dnd, [this] { DNDButtonClick(); });
+    on(a.offline, [this] { OfflineButtonClick(); });
+    on(a.showHide, [this] { ShowHide(); });
+    on(a.trayExit, [this] { Exit(); });
 }
 
 void TMainForm::BuildToolbars()
@@ -373,13 +298,11 @@ void TMainForm::BuildToolbars()
     pingLabel_->setObjectName(QStringLiteral("PingLabel"));
     pingLabel_->setToolTip(QStringLiteral("Click to open Ping history"));
     pingToolbar_->hide();
-    auto* pingVisibility = findChild<QAction*>(QStringLiteral("PingVisibility"));
-    connect(pingVisibility, &QAction::toggled, pingToolbar_, &QWidget::setVisible);
+    connect(actions_.pingVisibility, &QAction::toggled, pingToolbar_, &QWidget::setVisible);
     pingToolbarWatcher_ =
         new TShownStateWatcher(pingToolbar_, [this] { PingToolbarVisibleChanged(); });
     connect(pingLabel_, &QAction::triggered, this, [this] { PingLabelClick(); });
-    connect(findChild<QAction*>(QStringLiteral("PingDetailsButton")), &QAction::triggered, this,
-            [this] { PingDetailsButtonClick(); });
+    connect(actions_.pingDetails, &QAction::triggered, this, [this] { PingDetailsButtonClick(); });
 
     statusToolbar_ = makeToolbar("StatusToolbar", Qt::BottomToolBarArea);
     statusButton_ = dropDown(statusToolbar_, "StatusButton", QStringLiteral("Offline"), kImgOffline,
@@ -628,27 +551,18 @@ void TMainForm::UserListSelectItem()
 
 void TMainForm::ApplyMenuState()
 {
-    const auto set = [this](const char* name, auto apply) {
-        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
-            apply(a);
-    };
-    const auto enable = [&](const char* name, bool on) {
-        set(name, [on](QAction* a) { a->setEnabled(on); });
-    };
-    const auto show = [&](const char* name, bool on) {
-        set(name, [on](QAction* a) { a->setVisible(on); });
-    };
-    enable("DeleteUserButton", menuState_.deleteEnabled);
-    enable("RenameUserButton", menuState_.renameEnabled);
-    enable("IgnoreUserButton", menuState_.ignoreEnabled);
-    show("ChatButton", menuState_.chatVisible);
+    const TMainActions& a = actions_;
+    a.deleteUser->setEnabled(menuState_.deleteEnabled);
+    a.renameUser->setEnabled(menuState_.renameEnabled);
+    a.ignoreUser->setEnabled(menuState_.ignoreEnabled);
+    a.chat->setVisible(menuState_.chatVisible);
     statsMenu_->menuAction()->setVisible(menuState_.statsVisible);
-    for (const char* n :
-         {"War3ProfileButton", "War3xProfileButton", "War3StatsButton", "War3xStatsButton"})
-        show(n, menuState_.war3ItemsVisible);
-    for (const char* n :
-         {"SexpStatsButton", "StarStatsButton", "W2bnStatsButton", "AllStatsButton"})
-        show(n, menuState_.otherStatsVisible);
+    for (size_t i = 0; i < kStatsProducts.size(); ++i)
+        a.stats[i]->setVisible(kStatsProducts[i].war3 ? menuState_.war3ItemsVisible
+                                                      : menuState_.otherStatsVisible);
+    a.war3Profile->setVisible(menuState_.war3ItemsVisible);
+    a.war3xProfile->setVisible(menuState_.war3ItemsVisible);
+    a.allStats->setVisible(menuState_.otherStatsVisible);
 }
 
 void TMainForm::DeleteUserButtonClick()
@@ -722,8 +636,8 @@ TLoginState& TMainForm::Login()
 void TMainForm::StatusButtonClick()
 {
     const bool account = !CurrentSettings().Snapshot().Anonymous;
-    findChild<QAction*>(QStringLiteral("AwayButton"))->setVisible(account);
-    findChild<QAction*>(QStringLiteral("DNDButton"))->setVisible(account);
+    actions_.away->setVisible(account);
+    actions_.dnd->setVisible(account);
 }
 
 void TMainForm::OnlineButtonClick()
@@ -910,7 +824,7 @@ void TMainForm::ShowError(const QString& text)
 void TMainForm::PingToolbarVisibleChanged()
 {
     const bool shown = !pingToolbar_->isHidden();
-    findChild<QAction*>(QStringLiteral("PingVisibility"))->setChecked(shown);
+    actions_.pingVisibility->setChecked(shown);
     if (pingThread_ && pingThread_->ToolbarShownChanged(shown)) {
         if (TPingForm* f = pingForm_.Get())
             f->ResetButtonClick();

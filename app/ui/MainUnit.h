@@ -4,6 +4,7 @@
 #include "app/Roster.h"
 #include "app/UserMenuState.h"
 #include "app/ui/LazyForm.h"
+#include "app/ui/MainActions.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/Connection.h"
 #include "gateway/GatewayClient.h"
@@ -107,6 +108,7 @@ public:
     TUserListView* UserList() const { return userList_; }
     TChatWindows& ChatWindows() { return *chatWindows_; }
     QMenu* UserMenu() const { return userMenu_; }
+    const TMainActions& Actions() const { return actions_; }
     QMenu* TrayMenu() const { return trayMenu_; }
     QToolBar* PingToolbar() const { return pingToolbar_; }
     TPingThread* PingThread() const { return pingThread_.get(); }
@@ -181,15 +183,14 @@ protected:
 private:
     void SetPresence(const QByteArray& command, LoginState state, const QByteArray& other,
                      LoginState otherState);
-    void BuildActions();
+    void BuildMenus();
+    void ConnectActions();
     void BuildToolbars();
     void ApplyMenuState();
     void TrayUpdate();
     bool SaveOnExit();     // false when a write failed; the message has been shown
     void WriteExitState(); // throws EIniWriteError
     void ConnectHistoryForm();
-    QAction* MakeAction(const char* name, const QString& text, int image = -1,
-                        const QKeySequence& shortcut = {});
 
     TMainFormOptions options_;
     std::unique_ptr<TSingleInstance> lock_;
@@ -209,6 +210,7 @@ private:
     int trayImage_ = 2;
 
     TUserListView* userList_ = nullptr;
+    TMainActions actions_;
     QToolBar* mainToolbar_ = nullptr;
     QToolBar* pingToolbar_ = nullptr;
     QToolBar* statusToolbar_ = nullptr;

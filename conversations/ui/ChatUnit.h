@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -95,6 +96,8 @@ private:
     QTextEdit* chatMemo_;
     QToolBar* toolbar_ = nullptr;
     QMenu* statsMenu_ = nullptr;
+    QList<QAction*> war3Items_;  // shown for Warcraft III users only
+    QList<QAction*> otherItems_; // shown for the others only
     QLineEdit* msgEdit_;
 };
 
