@@ -12,12 +12,12 @@ int ApplyWhoisReply(TRosterModel& roster, const QByteArray& line, TReplyContext&
         return -1;
     const TRosterEntry& e = roster.At(row);
     const TWhoisOutcome out = InterpretWhoisLine(
-        line, TWhoisFields{e.icon, e.place, e.program, e.awayMessage, e.dndMessage});
-    roster.SetPresenceIcon(row, out.fields.icon);
-    roster.SetSubItem(row, 0, out.fields.place);
-    roster.SetSubItem(row, 1, out.fields.program);
-    roster.SetSubItem(row, 2, out.fields.awayMessage);
-    roster.SetSubItem(row, 3, out.fields.dndMessage);
+        line, TWhoisFields{e.presence, e.place, e.program, e.awayMessage, e.dndMessage});
+    roster.SetPresence(row, out.fields.presence);
+    roster.SetPlace(row, out.fields.place);
+    roster.SetProgram(row, out.fields.program);
+    roster.SetAwayMessage(row, out.fields.awayMessage);
+    roster.SetDndMessage(row, out.fields.dndMessage);
     if (out.clearContextCommand)
         context.command.clear();
     return out.onlineNotice ? row : -1;

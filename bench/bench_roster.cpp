@@ -176,7 +176,7 @@ void BM_WhoisReplyFloor(benchmark::State& state)
 {
     const QByteArray name = program().Roster().At(kRosterSize - 1).name;
     const QByteArray lines[] = {replyFor(0, name), replyFor(1, name)};
-    TWhoisFields fields{kPresenceOnline, "unknown", {}, {}, {}};
+    TWhoisFields fields{TPresence::Online, "unknown", {}, {}, {}};
     int which = 0;
     for (auto _ : state) {
         fields = InterpretWhoisLine(lines[which], fields).fields;

@@ -279,7 +279,7 @@ VornResult VornRun(const Flood& flood, int roster)
     Clock::time_point done;
     QObject::connect(
         &form->Roster(), &QAbstractItemModel::dataChanged, &loop, [&](const QModelIndex& from) {
-            if (from.row() == lastRow && form->Roster().At(lastRow).icon == kPresenceOnline &&
+            if (from.row() == lastRow && form->Roster().At(lastRow).presence == TPresence::Online &&
                 done == Clock::time_point()) {
                 done = Clock::now();
                 loop.quit();

@@ -723,7 +723,7 @@ QList<QByteArray> TMainForm::NamesToPoll() const
 {
     QList<QByteArray> names;
     for (int i = 0; i < roster_.Count(); ++i) {
-        if (roster_.At(i).icon != kPresenceNewMessage)
+        if (roster_.At(i).presence != TPresence::NewMessage)
             names.append(roster_.At(i).name);
     }
     return names;
@@ -804,7 +804,7 @@ void TMainForm::ShowWhisper(const QByteArray& line)
     }
     if (row >= 0) {
         if (!chat->isVisible())
-            roster_.SetPresenceIcon(row, kPresenceNewMessage);
+            roster_.SetPresence(row, TPresence::NewMessage);
         if (received && !isVisible())
             PostTrayNotice(QStringLiteral("VORN: New message from ") + toDisplay(whisper->user),
                            kImgMessage, false);

@@ -230,7 +230,7 @@ TEST_F(HostileGateway, NulAndFfBytesReachTheRosterAndTheConsoleByteForByte)
         return {};
     });
     LogIn(1);
-    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceOnline; }));
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).presence == TPresence::Online; }));
     const TRosterEntry& entry = form->Roster().At(0);
     EXPECT_EQ(entry.name, name);
     EXPECT_EQ(entry.program, Bytes("W\0\xff"));
@@ -270,7 +270,7 @@ TEST_F(HostileGateway, AFloodOfLinesIsReadInOrderWhileTheWindowThreadKeepsAnswer
     server.Answer("/whois alice",
                   {"/whois alice", "1018 INFO \"alice is using X in the channel V.\""});
     LogIn(1);
-    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceOnline; }));
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).presence == TPresence::Online; }));
 
     // 100,000 lines a second, each one different, for three seconds (half a second under the
     // sanitizers, which slow the reading down tenfold); VORN_FLOOD_SECONDS asks for another length.
@@ -438,7 +438,7 @@ TEST_F(HostileGateway, AWhoisEchoWithAMebibyteArgumentIsHarmless)
     }
     server.SendLine("/whois alice");
     server.SendLine("1018 INFO \"alice is refusing messages (busy)\"");
-    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceDnd; }));
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).presence == TPresence::Dnd; }));
     EXPECT_EQ(form->Roster().At(0).dndMessage, "busy");
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(messages.messages.isEmpty());

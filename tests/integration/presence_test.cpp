@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/Timing.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/Sound.h"
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
@@ -131,8 +132,7 @@ protected:
         const QAbstractItemModel* shown = form->UserList()->model();
         for (int i = 0; i < roster.Count(); ++i) {
             const TRosterEntry& e = roster.At(i);
-            EXPECT_EQ(shown->index(i, 0).data(TRosterModel::ImageIndexRole).toInt(),
-                      kPresenceUnknown)
+            EXPECT_EQ(shown->index(i, 0).data(TRosterModel::ImageIndexRole).toInt(), kImgUnknown)
                 << what << ": " << e.name.constData();
             EXPECT_EQ(UserListInfoTip(e), "* unknown") << what << ": " << e.name.constData();
         }
@@ -233,22 +233,22 @@ TEST_F(Presence, PollPassRepliesSetTheRosterAndOnlyOfflineToOnlineIsAnnounced)
     // What an earlier pass left: the offline reply clears program and messages; the away one
     // keeps place and program and clears the other message.
     TRosterModel& roster = form->Roster();
-    roster.SetSubItem(1, 1, "Diablo");
-    roster.SetSubItem(1, 3, "not now");
-    roster.SetSubItem(2, 0, "channel: Old");
-    roster.SetSubItem(2, 1, "Starcraft");
-    roster.SetSubItem(2, 3, "busy");
+    roster.SetProgram(1, "Diablo");
+    roster.SetDndMessage(1, "not now");
+    roster.SetPlace(2, "channel: Old");
+    roster.SetProgram(2, "Starcraft");
+    roster.SetDndMessage(2, "busy");
     Reply("alice", "1018 INFO \"alice is using Warcraft III in the channel Void.\"");
     Reply("bob", "1019 ERROR \"That user is not logged on.\"");
     Reply("carol", "1018 INFO \"carol is away (lunch)\"");
     AnswerWhois();
     form->Gateway().Start();
 
-    ASSERT_TRUE(SpinUntil([&] { return roster.At(2).icon == kPresenceAway; }));
-    EXPECT_EQ(roster.At(0).icon, kPresenceOnline);
+    ASSERT_TRUE(SpinUntil([&] { return roster.At(2).presence == TPresence::Away; }));
+    EXPECT_EQ(roster.At(0).presence, TPresence::Online);
     EXPECT_EQ(roster.At(0).place, "channel: Void");
     EXPECT_EQ(roster.At(0).program, "Warcraft III");
-    EXPECT_EQ(roster.At(1).icon, kPresenceOffline);
+    EXPECT_EQ(roster.At(1).presence, TPresence::Offline);
     EXPECT_EQ(roster.At(1).place, "offline");
     EXPECT_EQ(roster.At(1).program, "");
     EXPECT_EQ(roster.At(1).dndMessage, "");
@@ -263,7 +263,7 @@ TEST_F(Presence, PollPassRepliesSetTheRosterAndOnlyOfflineToOnlineIsAnnounced)
 
     // Bob comes online by the next pass.
     Reply("bob", "1018 INFO \"bob is using Starcraft in a private game.\"");
-    ASSERT_TRUE(SpinUntil([&] { return roster.At(1).icon == kPresenceOnline; }));
+    ASSERT_TRUE(SpinUntil([&] { return roster.At(1).presence == TPresence::Online; }));
     ASSERT_TRUE(SpinUntil([&] { return WhoisSent("bob") >= 3; })) << "a third pass";
     EXPECT_EQ(sounds, QList<QString>{"sounds/online.wav"});
     EXPECT_EQ(tray.tips.count("VORN: User bob is online"), 1);
@@ -328,7 +328,7 @@ TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain
             (form.get()->*row.take)();
         ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.from; })) << row.what;
         ASSERT_TRUE(SpinUntil(everyoneKnown)) << row.what;
-        roster.SetPresenceIcon(3, kPresenceNewMessage); // a whisper from dave, unread
+        roster.SetPresence(3, TPresence::NewMessage); // a whisper from dave, unread
         const int connection = server.Connections();
         const qsizetype tips = tray.tips.size();
 
@@ -381,7 +381,7 @@ TEST_F(QuietPresence, ALineReadJustBeforeOfflineIsNotHandledAfterIt)
             form->OnlineButtonClick(); // after the row before went offline
         ASSERT_TRUE(SpinUntil([&] {
             return StatusButton()->text() == "Online" &&
-                   form->Roster().At(0).icon == kPresenceOnline &&
+                   form->Roster().At(0).presence == TPresence::Online &&
                    form->Gateway().PollTimerActive();
         })) << row.what;
         server.SendLine(row.context);

@@ -204,7 +204,7 @@ TEST_F(MainForm, ExitThenRestartGivesTheSameState)
     EXPECT_EQ(run->form->y(), 40);
     EXPECT_FALSE(run->form->PingToolbar()->isHidden());
     for (int i = 0; i < run->form->Roster().Count(); ++i)
-        EXPECT_EQ(run->form->Roster().At(i).icon, kPresenceUnknown);
+        EXPECT_EQ(run->form->Roster().At(i).presence, TPresence::Unknown);
 
     const TIniFile ini(Ini());
     EXPECT_EQ(ini.ReadString("Users", "0", ""), "alice");
@@ -499,11 +499,11 @@ TEST_F(MainForm, RenameInPlaceAndIgnore)
     f.Login().Set(LoginState::Offline);
     f.AddEntry("old");
     f.AddEntry("zz");
-    f.Roster().SetPresenceIcon(0, kPresenceOnline);
+    f.Roster().SetPresence(0, TPresence::Online);
     QAbstractItemModel* model = f.UserList()->model();
     ASSERT_TRUE(model->setData(model->index(0, 0), QStringLiteral("zzz"), Qt::EditRole));
     EXPECT_EQ(f.Roster().Names(), (QList<QByteArray>{"zz", "zzz"}));
-    EXPECT_EQ(f.Roster().At(1).icon, kPresenceOnline);
+    EXPECT_EQ(f.Roster().At(1).presence, TPresence::Online);
     EXPECT_EQ(f.CommandQueue().Count(), 0) << "a rename queues nothing";
 
     run->Select({1});
@@ -677,8 +677,8 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     f.Login().Set(LoginState::Offline);
     f.AddEntry("john");
     f.AddEntry("mary");
-    f.Roster().SetPresenceIcon(0, kPresenceOffline);
-    f.Roster().SetPresenceIcon(1, kPresenceOffline);
+    f.Roster().SetPresence(0, TPresence::Offline);
+    f.Roster().SetPresence(1, TPresence::Offline);
     f.ShowStatusTip();
 
     QList<QString> sounds;
@@ -707,7 +707,7 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     ctx = {"/whois", "mary"};
     f.InterpretWhois("1019 ERROR \"That user is not logged on.\"", ctx);
     EXPECT_TRUE(ctx.command.isEmpty());
-    EXPECT_EQ(f.Roster().At(1).icon, kPresenceOffline);
+    EXPECT_EQ(f.Roster().At(1).presence, TPresence::Offline);
     SetSoundHandler(previous);
 }
 

@@ -135,15 +135,15 @@ TEST_F(Markup, TheRosterTipAndTheTrayNoticeShowItAsCharacters)
     TMainForm form(o);
     ASSERT_TRUE(form.FormCreate());
     form.LoadEntry(text);
-    form.Roster().SetPresenceIcon(0, kPresenceOffline);
+    form.Roster().SetPresence(0, TPresence::Offline);
     TReplyContext context{"/whois", text};
     form.InterpretWhois("1018 INFO \"x is using " + text + " in the channel " + text + ".\"",
                         context);
-    form.Roster().SetSubItem(0, 2, text);
+    form.Roster().SetAwayMessage(0, text);
     form.show();
     form.grab();
 
-    ASSERT_EQ(form.Roster().At(0).icon, kPresenceOnline);
+    ASSERT_EQ(form.Roster().At(0).presence, TPresence::Online);
     const QString notice =
         QStringLiteral("VORN: User ") + toDisplay(text) + QStringLiteral(" is online");
     EXPECT_TRUE(tray.tips.contains(notice));

@@ -77,9 +77,9 @@ protected:
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     TChatForm* Chat(const QByteArray& user) const { return form->ChatWindows().Find(user); }
-    int Icon(const QByteArray& name) const
+    TPresence Icon(const QByteArray& name) const
     {
-        return form->Roster().At(form->Roster().FindEntry(name)).icon;
+        return form->Roster().At(form->Roster().FindEntry(name)).presence;
     }
     // Tips the tray got since the last look.
     QList<QString> Notices()
@@ -124,7 +124,7 @@ TEST_F(Whispers, AnIgnoredSenderInAnyLetterCaseLeavesNoTrace)
     ignore.Append("spammer");
     form->ShowWhisper("1004 WHISPER SPAMMER 0010 \"buy gold\"");
     EXPECT_EQ(Chat("SPAMMER"), nullptr);
-    EXPECT_EQ(Icon("Spammer"), kPresenceUnknown);
+    EXPECT_EQ(Icon("Spammer"), TPresence::Unknown);
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_TRUE(Notices().isEmpty());
 
@@ -146,7 +146,7 @@ TEST_F(Whispers, ARosterUserWithoutAWindowGetsAHiddenOneAndTheMark)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->ChatUser(), "mr.anderson") << "the line's letter case";
     EXPECT_EQ(w->windowTitle(), "Chat: mr.anderson");
-    EXPECT_EQ(Icon("Mr.Anderson"), kPresenceNewMessage);
+    EXPECT_EQ(Icon("Mr.Anderson"), TPresence::NewMessage);
     EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from mr.anderson"});
     EXPECT_EQ(tray.tips.size(), seenTips);
     EXPECT_EQ(form->TrayImage(), 13);
@@ -163,10 +163,10 @@ TEST_F(Whispers, ARosterUserWithoutAWindowGetsAHiddenOneAndTheMark)
     form->ChatButtonClick();
     EXPECT_EQ(Chat("mr.anderson"), w);
     EXPECT_TRUE(w->isVisible());
-    form->Roster().SetPresenceIcon(0, kPresenceOnline);
+    form->Roster().SetPresence(0, TPresence::Online);
     CurrentSettings().Change([](TSettings& s) { s.Sounds = false; });
     form->ShowWhisper("1004 WHISPER Mr.Anderson 0010 \"still there?\"");
-    EXPECT_EQ(Icon("Mr.Anderson"), kPresenceOnline);
+    EXPECT_EQ(Icon("Mr.Anderson"), TPresence::Online);
     EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from Mr.Anderson"})
         << "the main window is still hidden";
     EXPECT_EQ(sounds.size(), 1) << "sounds off";
@@ -181,7 +181,7 @@ TEST_F(Whispers, TheTrayNoticeWaitsForAHiddenMainWindow)
     form->show();
     form->ShowWhisper("1004 WHISPER john 0010 \"hi\"");
     EXPECT_TRUE(Notices().isEmpty());
-    EXPECT_EQ(Icon("john"), kPresenceNewMessage) << "the window is still hidden";
+    EXPECT_EQ(Icon("john"), TPresence::NewMessage) << "the window is still hidden";
     EXPECT_EQ(sounds.size(), 1);
 }
 
@@ -196,7 +196,7 @@ TEST_F(Whispers, ASenderOutsideTheRosterOpensAVisibleWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_TRUE(Notices().isEmpty());
-    EXPECT_EQ(Icon("john"), kPresenceUnknown);
+    EXPECT_EQ(Icon("john"), TPresence::Unknown);
     EXPECT_EQ(Texts(w).last(), "hello? \"anyone\"");
     delete w;
 }
@@ -210,7 +210,7 @@ TEST_F(Whispers, ASentWhisperSpeaksWithTheAccountNameAndStaysQuiet)
     TChatForm* w = Chat("john");
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(Icon("john"), kPresenceNewMessage);
+    EXPECT_EQ(Icon("john"), TPresence::NewMessage);
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_TRUE(Notices().isEmpty());
     const QStringList texts = Texts(w);
