@@ -1,13 +1,11 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/ExitSave.h"
-#include "app/Names.h"
+#include "app/GatewayEvents.h"
 #include "app/ToolbarLayout.h"
-#include "app/WhoisReply.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
 #include "app/ui/MainActions.h"
-#include "app/ui/StatsWindows.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
@@ -18,32 +16,25 @@
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/Gateway.h"
 #include "gateway/ui/ConsoleUnit.h"
+#include "ping/ui/PingToolbar.h"
 #include "ping/ui/PingUnit.h"
-#include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "platform/SingleInstance.h"
-#include "platform/Timing.h"
 #include "platform/ui/Browser.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Sound.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowFont.h"
-#include "replies/Whisper.h"
-#include "replies/Whois.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
-#include <functional>
 #include <utility>
 
 namespace vorn {
@@ -52,34 +43,11 @@ namespace {
 const QByteArray kUsers = QByteArrayLiteral("Users");
 const QByteArray kMainFormSection = QByteArrayLiteral("MainForm");
 
-// Tells when a widget is shown or hidden itself, not when its window is: the ping toolbar
-// stays shown, and pinging goes on, while the main window is hidden in the tray.
-class TShownStateWatcher : public QObject
-{
-public:
-    TShownStateWatcher(QWidget* watched, std::function<void()> changed)
-        : QObject(watched), changed_(std::move(changed))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
-            changed_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> changed_;
-};
-
 } // namespace
 
-TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
-    : QMainWindow(parent), options_(std::move(options)),
-      statsWindows_(std::make_unique<TStatsWindows>())
+TMainForm::TMainForm(TMainFormOptions options, TRosterModel& roster, TChatWindows& chatWindows,
+                     QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), roster_(roster), chatWindows_(chatWindows)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("VORN"));
@@ -112,26 +80,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     ConnectActions();
     BuildToolbars();
 
-    TChatHooks chat;
-    chat.insertCommand = [this](const QByteArray& c) {
-        gateway_->InsertCommand(c, CommandKind::Program);
-    };
-    chat.offline = [this] { return Login().IsOffline(); };
-    chat.addEntry = [this](const QByteArray& name) { AddEntry(name); };
-    chat.ignore = [this](const QByteArray& name) {
-        if (ignoreList_)
-            ignoreList_->Append(name);
-    };
-    chat.openProfile = [](const QByteArray& name) {
-        OpenAddress(QUrl::fromEncoded(LadderProfileAddress(name, Ladder::Roc)));
-    };
-    chat.iniPath = options_.iniPath;
-    chat.historyFolder =
-        !options_.historyFolder.isEmpty()
-            ? options_.historyFolder
-            : QFileInfo(options_.iniPath).absolutePath() + QStringLiteral("/history");
-    chatWindows_ = std::make_unique<TChatWindows>(&ChatWindowName, std::move(chat));
-
     connect(userList_, &QAbstractItemView::clicked, this, [this] { UserListClick(); });
     connect(userList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UserListSelectItem(); });
@@ -147,12 +95,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
-    // The workers first, while everything they may hand over to still stands; then the list,
-    // before the roster it shows.
-    delete pingToolbarWatcher_;
-    pingThread_.reset();
-    gateway_.reset();
-    chatWindows_.reset();
+    // The list before the roster it shows, which outlives the window.
     delete userList_;
 }
 
@@ -265,8 +208,7 @@ void TMainForm::ConnectActions()
 
 void TMainForm::BuildToolbars()
 {
-    const auto makeToolbar = [this](const char* name, Qt::ToolBarArea area) {
-        auto* tb = new QToolBar(this);
+    const auto styleToolbar = [this](QToolBar* tb, const char* name, Qt::ToolBarArea area) {
         tb->setObjectName(QString::fromLatin1(name));
         tb->setWindowTitle(QString::fromLatin1(name));
         tb->setFloatable(false);
@@ -274,6 +216,10 @@ void TMainForm::BuildToolbars()
         tb->setIconSize(QSize(16, 16));
         tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         addToolBar(area, tb);
+    };
+    const auto makeToolbar = [&](const char* name, Qt::ToolBarArea area) {
+        auto* tb = new QToolBar(this);
+        styleToolbar(tb, name, area);
         return tb;
     };
     const auto dropDown = [](QToolBar* tb, const char* name, const QString& text, int image,
@@ -293,52 +239,17 @@ void TMainForm::BuildToolbars()
     dropDown(mainToolbar_, "UserButton", QStringLiteral("User"), kImgUsers, userMenu_);
     dropDown(mainToolbar_, "ProgramButton", QStringLiteral("Program"), kImgTools, programMenu_);
 
-    pingToolbar_ = makeToolbar("PingToolbar", Qt::TopToolBarArea);
-    pingLabel_ = pingToolbar_->addAction(QStringLiteral("*"));
-    pingLabel_->setObjectName(QStringLiteral("PingLabel"));
-    pingLabel_->setToolTip(QStringLiteral("Click to open Ping history"));
-    pingToolbar_->hide();
-    connect(actions_.pingVisibility, &QAction::toggled, pingToolbar_, &QWidget::setVisible);
-    pingToolbarWatcher_ =
-        new TShownStateWatcher(pingToolbar_, [this] { PingToolbarVisibleChanged(); });
-    connect(pingLabel_, &QAction::triggered, this, [this] { PingLabelClick(); });
-    connect(actions_.pingDetails, &QAction::triggered, this, [this] { PingDetailsButtonClick(); });
+    pingToolbar_ = new TPingToolbar(
+        actions_.pingVisibility, actions_.pingDetails, [this] { return pingForm_.Get(); }, this);
+    styleToolbar(pingToolbar_, "PingToolbar", Qt::TopToolBarArea);
 
     statusToolbar_ = makeToolbar("StatusToolbar", Qt::BottomToolBarArea);
     statusButton_ = dropDown(statusToolbar_, "StatusButton", QStringLiteral("Offline"), kImgOffline,
                              statusMenu_);
 }
 
-bool TMainForm::FormCreate()
+void TMainForm::FormCreate()
 {
-    lock_ = std::make_unique<TSingleInstance>(QStringLiteral("VORN"), options_.lockDir);
-    if (!lock_->TryAcquire() && lock_->ErrorString().isEmpty()) {
-        lock_.reset();
-        ShowMessage(nullptr, kCaptionInformation, QStringLiteral("Program is already running."),
-                    MsgIcon::Information);
-        return false;
-    }
-    // A lock file we cannot use at all says nothing about another instance: run without it.
-    if (!lock_->Held())
-        qWarning("VORN: %s", qPrintable(lock_->ErrorString()));
-    if (options_.tray) {
-        options_.tray->Add();
-        options_.tray->SetMenu(trayMenu_);
-        connect(options_.tray, &TTrayIcon::mouseEvent, this, [this](int e) { TrayMouse(e); });
-    }
-    trayTimer_.setSingleShot(true);
-    trayTimer_.setTimerType(Qt::PreciseTimer);
-    trayTimer_.setInterval(Timings().trayNoticeMs);
-    connect(&trayTimer_, &QTimer::timeout, this, [this] { TrayTimerTimer(); });
-    gateway_ = std::make_unique<TGateway>(*this, options_.gatewayPort);
-    if (options_.pingEchoer) {
-        TPingThreadHooks hooks;
-        hooks.host = [] { return CurrentSettings().Snapshot().Gateway; };
-        hooks.update = [this](const TPingResult& result) { PingUpdate(result); };
-        hooks.failure = ShowPingError;
-        pingThread_ = std::make_unique<TPingThread>(options_.pingEchoer, std::move(hooks));
-    }
-
     TIniFile ini(options_.iniPath);
     minimize_ = ini.ReadBool("Settings", "Minimize", false);
     roster_.AppendAll(ReadListSection(ini, kUsers));
@@ -349,7 +260,6 @@ bool TMainForm::FormCreate()
     resize(width, height);
     move(left, top);
     created_ = true;
-    return true;
 }
 
 void TMainForm::AddEntry(const QByteArray& name)
@@ -371,7 +281,7 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     raise();
     activateWindow();
-    ShowStatusTip();
+    emit shownByProgram();
 }
 
 void TMainForm::ShowHide()
@@ -407,7 +317,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     // Conversations still open are not written at exit.
-    chatWindows_->DestroyAll();
+    chatWindows_.DestroyAll();
     if (options_.tray)
         options_.tray->Remove();
     event->accept();
@@ -451,30 +361,6 @@ void TMainForm::CommitData()
     }
 }
 
-void TMainForm::ShowStatusTip()
-{
-    trayHint_ = QStringLiteral("VORN: ") + statusButton_->text();
-    trayImage_ = kImgProgram;
-    TrayUpdate();
-}
-
-void TMainForm::PostTrayNotice(const QString& hint, int image, bool timed)
-{
-    trayHint_ = hint;
-    trayImage_ = image;
-    TrayUpdate();
-    // A running timer keeps its first start: the status tip comes back 10 s after the first
-    // of several notices.
-    if (timed && !trayTimer_.isActive())
-        trayTimer_.start();
-}
-
-void TMainForm::TrayTimerTimer()
-{
-    ShowStatusTip();
-    trayTimer_.stop();
-}
-
 void TMainForm::TrayMouse(int event)
 {
     switch (event) {
@@ -499,35 +385,26 @@ void TMainForm::TrayMouse(int event)
     }
 }
 
-void TMainForm::TrayUpdate()
-{
-    if (options_.tray)
-        options_.tray->Update(ImageIcon(trayImage_), trayHint_);
-}
-
-void TMainForm::ShowLoginState()
+void TMainForm::ShowLoginState(LoginState shown)
 {
     struct Look
     {
         LoginState state;
         int image;
-        const char* caption;
     };
     static constexpr Look kLooks[] = {
-        {LoginState::Online, kImgOnline, "Online"},
-        {LoginState::Away, kImgAway, "Away"},
-        {LoginState::Dnd, kImgDnd, "DND"},
-        {LoginState::Offline, kImgOffline, "Offline"},
-        {LoginState::Connecting, kImgOffline, "Connecting..."},
+        {LoginState::Online, kImgOnline},
+        {LoginState::Away, kImgAway},
+        {LoginState::Dnd, kImgDnd},
+        {LoginState::Offline, kImgOffline},
+        {LoginState::Connecting, kImgOffline},
     };
-    const LoginState now = Login().Get();
     for (const Look& look : kLooks) {
-        if (look.state == now) {
+        if (look.state == shown) {
             statusButton_->setIcon(ImageIcon(look.image));
-            statusButton_->setText(QString::fromLatin1(look.caption));
+            statusButton_->setText(StatusCaption(shown));
         }
     }
-    ShowStatusTip();
 }
 
 void TMainForm::UserListClick()
@@ -605,7 +482,7 @@ void TMainForm::SetHistoryForm(TLazyForm<THistoryForm>::TMaker maker)
 void TMainForm::ConnectHistoryForm()
 {
     // A chat window's History shows its user's log in the browser.
-    chatWindows_->Hooks().showHistory = [this](const QString&, const QByteArray& user) {
+    chatWindows_.Hooks().showHistory = [this](const QString&, const QByteArray& user) {
         if (THistoryForm* f = historyForm_.Get())
             f->ShowUserHistory(user);
     };
@@ -714,33 +591,6 @@ void TMainForm::OfflineButtonClick()
     gateway_->RosterReset();
 }
 
-QByteArray TMainForm::StatusCaption() const
-{
-    return statusButton_->text().toLatin1();
-}
-
-QList<QByteArray> TMainForm::NamesToPoll() const
-{
-    QList<QByteArray> names;
-    for (int i = 0; i < roster_.Count(); ++i) {
-        if (roster_.At(i).presence != TPresence::NewMessage)
-            names.append(roster_.At(i).name);
-    }
-    return names;
-}
-
-void TMainForm::ResetRosterEntries()
-{
-    roster_.ResetAll();
-}
-
-void TMainForm::LogReceivedLine(const QByteArray& line)
-{
-    if (consoleLog_)
-        consoleLog_->Append(line);
-    emit lineReceived(line);
-}
-
 void TMainForm::SetConsoleForm(TConsoleForm* f)
 {
     consoleLog_ = f ? &f->Log() : nullptr;
@@ -753,109 +603,18 @@ void TMainForm::SetConsoleForm(TConsoleLogModel* log, TLazyForm<TConsoleForm>::T
     consoleForm_.SetMaker(std::move(maker));
 }
 
-void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)
-{
-    const int row = ApplyWhoisReply(roster_, line, context);
-    if (row >= 0) {
-        if (CurrentSettings().Snapshot().Sounds)
-            PlaySound(kOnlineSoundPath);
-        PostTrayNotice(QStringLiteral("VORN: User ") + toDisplay(roster_.At(row).name) +
-                           QStringLiteral(" is online"),
-                       kImgUsers, true);
-    }
-}
-
-void TMainForm::ShowStats(const QByteArray& line, TReplyContext& context)
-{
-    statsWindows_->ShowStats(line, context);
-}
-
 void TMainForm::ChatButtonClick()
 {
     const QList<int> rows = userList_->SelectedRows();
     if (rows.size() != 1 || CurrentSettings().Snapshot().Anonymous)
         return;
     const QByteArray name = roster_.At(rows.front()).name;
-    TChatForm* chat = chatWindows_->Find(name);
+    TChatForm* chat = chatWindows_.Find(name);
     if (!chat)
-        chat = chatWindows_->Create(name);
+        chat = chatWindows_.Create(name);
     chat->show();
     chat->raise();
     chat->activateWindow();
-}
-
-void TMainForm::ShowWhisper(const QByteArray& line)
-{
-    const std::optional<TWhisper> whisper = ParseWhisper(line);
-    if (!whisper) {
-        qWarning("VORN: a whisper line without its quoted text was ignored");
-        return;
-    }
-    const bool received = whisper->kind == WhisperKind::Received;
-    if (received && ignoreList_ && ignoreList_->IsIgnored(whisper->user))
-        return;
-    const int row = roster_.FindEntry(whisper->user);
-    TChatForm* chat = chatWindows_->Find(whisper->user);
-    if (!chat) {
-        chat = chatWindows_->Create(whisper->user);
-        // A watched user's window waits, hidden, for the Chat command.
-        if (row < 0)
-            chat->show();
-    }
-    if (row >= 0) {
-        if (!chat->isVisible())
-            roster_.SetPresence(row, TPresence::NewMessage);
-        if (received && !isVisible())
-            PostTrayNotice(QStringLiteral("VORN: New message from ") + toDisplay(whisper->user),
-                           kImgMessage, false);
-    }
-    const TSettings settings = CurrentSettings().Snapshot();
-    if (received && settings.Sounds && row >= 0)
-        PlaySound(kMessageSoundPath);
-    chat->AppendWhisper(received ? whisper->user : settings.User, whisper->text,
-                        received ? TChatForm::Side::Received : TChatForm::Side::Sent);
-}
-
-void TMainForm::ShowError(const QString& text)
-{
-    ShowMessage(nullptr, kCaptionError, text, MsgIcon::Error);
-}
-
-void TMainForm::PingToolbarVisibleChanged()
-{
-    const bool shown = !pingToolbar_->isHidden();
-    actions_.pingVisibility->setChecked(shown);
-    if (pingThread_ && pingThread_->ToolbarShownChanged(shown)) {
-        if (TPingForm* f = pingForm_.Get())
-            f->ResetButtonClick();
-        return;
-    }
-    ShowStatusTip();
-    pingLabel_->setText(QStringLiteral("*"));
-}
-
-void TMainForm::PingDetailsButtonClick()
-{
-    TPingForm* f = pingForm_.Get();
-    if (!f)
-        return;
-    f->show();
-    f->raise();
-    f->activateWindow();
-}
-
-void TMainForm::PingLabelClick()
-{
-    PingDetailsButtonClick();
-}
-
-void TMainForm::PingUpdate(const TPingResult& result)
-{
-    if (TPingForm* f = pingForm_.Get())
-        f->PingUpdate(result);
-    pingLabel_->setText(PingResultText(result) + QStringLiteral("ms"));
-    trayHint_ = WithPingSuffix(trayHint_, result);
-    TrayUpdate();
 }
 
 } // namespace vorn

@@ -587,15 +587,16 @@ protected:
         s.User = "demo";
         s.Password = "demo";
         vorn::CurrentSettings().Assign(s);
-        form = std::make_unique<vorn::TMainForm>(
-            vorn::test::TestMainFormOptions(dir.path(), &tray, sim->Port()));
-        ASSERT_TRUE(form->FormCreate());
-        QObject::connect(form.get(), &vorn::TMainForm::lineReceived, form.get(),
+        program = vorn::test::MakeTestProgram(dir.path(), &tray, sim->Port());
+        form = &program->MainForm();
+        ASSERT_TRUE(program->Create());
+        QObject::connect(&program->Events(), &vorn::TGatewayEvents::lineReceived, form,
                          [this](const QByteArray& line) { received.append(line); });
     }
     void TearDown() override
     {
-        form.reset();
+        program.reset();
+        form = nullptr;
         sim.reset();
         vorn::SetTimings(vorn::TTimings{});
         vorn::CurrentSettings().Assign(vorn::TSettings{});
@@ -605,7 +606,8 @@ protected:
     vorn::test::RecordingTray tray;
     vorn::test::MessageRecorder messages;
     std::unique_ptr<TGatewaySim> sim;
-    std::unique_ptr<vorn::TMainForm> form;
+    std::unique_ptr<vorn::TProgram> program;
+    vorn::TMainForm* form = nullptr;
     QList<QByteArray> received;
 };
 

@@ -63,13 +63,15 @@ protected:
         CurrentSettings().Assign(s);
         previousSound_ =
             SetSoundHandler([this](const QString& path, bool) { sounds.append(path); });
-        form = std::make_unique<TMainForm>(
-            TestMainFormOptions(dir.path(), &tray, gatewayPort != 0 ? gatewayPort : server.Port()));
-        ASSERT_TRUE(form->FormCreate());
+        program =
+            MakeTestProgram(dir.path(), &tray, gatewayPort != 0 ? gatewayPort : server.Port());
+        form = &program->MainForm();
+        ASSERT_TRUE(program->Create());
     }
     void TearDown() override
     {
-        form.reset();
+        program.reset();
+        form = nullptr;
         SetSoundHandler(previousSound_);
         SetTimings(TTimings{});
         CurrentSettings().Assign(TSettings{});
@@ -171,7 +173,8 @@ protected:
     LoopbackGateway server;
     RecordingTray tray;
     MessageRecorder messages;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TProgram> program;
+    TMainForm* form = nullptr;
     QList<QString> sounds;
 
 private:
@@ -325,7 +328,7 @@ TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain
     form->Gateway().Start();
     for (const Row& row : rows) {
         if (row.take)
-            (form.get()->*row.take)();
+            (form->*row.take)();
         ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.from; })) << row.what;
         ASSERT_TRUE(SpinUntil(everyoneKnown)) << row.what;
         roster.SetPresence(3, TPresence::NewMessage); // a whisper from dave, unread
@@ -342,7 +345,7 @@ TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain
         ExpectEveryoneUnknown(row.what);
         EXPECT_TRUE(server.WaitForDisconnect(kGenerousGuard)) << row.what;
 
-        (form.get()->*row.command)();
+        (form->*row.command)();
         ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.to; })) << row.what;
         EXPECT_EQ(server.Connections(), connection + 1) << row.what;
         EXPECT_EQ(server.Received(connection + 1).left(13), "c\r\njohn\r\npw\r\n") << row.what;
@@ -363,7 +366,7 @@ TEST_F(QuietPresence, ALineReadJustBeforeOfflineIsNotHandledAfterIt)
     AnswerWhois();
     QList<QByteArray> logged;
     const QObject receiver; // goes before logged does
-    QObject::connect(form.get(), &TMainForm::lineReceived, &receiver,
+    QObject::connect(&program->Events(), &TGatewayEvents::lineReceived, &receiver,
                      [&](const QByteArray& line) { logged.append(line); });
     struct Row
     {
@@ -424,7 +427,10 @@ TEST_F(NoGateway, ExitDuringForcedRetriesEndsThemAndJoinsTheWorkersWithoutAMessa
     // with its workers.
     BeginShutdown();
     ReturnsWithin(kGenerousGuard, "destroying the main window, which joins the gateway's workers",
-                  [&] { form.reset(); });
+                  [&] {
+                      program.reset();
+                      form = nullptr;
+                  });
 }
 
 TEST_F(Presence, SettingsOkWhileConnectedLogsInOnceWithTheNewSettingsAndOfflineOnlyStores)
