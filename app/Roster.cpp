@@ -9,25 +9,6 @@
 
 namespace vorn {
 
-const QByteArray& TRosterEntry::SubItem(int i) const
-{
-    switch (i) {
-    case 0:
-        return place;
-    case 1:
-        return program;
-    case 2:
-        return awayMessage;
-    default:
-        return dndMessage;
-    }
-}
-
-QByteArray& TRosterEntry::SubItem(int i)
-{
-    return const_cast<QByteArray&>(std::as_const(*this).SubItem(i));
-}
-
 int TRosterModel::SortedRow(const QByteArray& name) const
 {
     const auto it = std::upper_bound(
@@ -120,7 +101,7 @@ void TRosterModel::ResetEntry(int row)
     if (row < 0 || row >= Count())
         return;
     TRosterEntry& e = entries_[size_t(row)];
-    e.icon = kPresenceUnknown;
+    e.presence = TPresence::Unknown;
     e.place = kPlaceUnknown;
     e.program.clear();
     e.awayMessage.clear();
@@ -135,22 +116,42 @@ void TRosterModel::ResetAll()
         ResetEntry(i);
 }
 
-void TRosterModel::SetPresenceIcon(int row, int icon)
+void TRosterModel::SetPresence(int row, TPresence presence)
 {
     VORN_ASSERT_WINDOW_THREAD();
     if (row < 0 || row >= Count())
         return;
-    entries_[size_t(row)].icon = icon;
+    entries_[size_t(row)].presence = presence;
     Changed(row);
 }
 
-void TRosterModel::SetSubItem(int row, int i, const QByteArray& value)
+void TRosterModel::SetField(int row, QByteArray TRosterEntry::*field, const QByteArray& value)
 {
     VORN_ASSERT_WINDOW_THREAD();
-    if (row < 0 || row >= Count() || i < 0 || i > 3)
+    if (row < 0 || row >= Count())
         return;
-    entries_[size_t(row)].SubItem(i) = value;
+    entries_[size_t(row)].*field = value;
     Changed(row);
+}
+
+void TRosterModel::SetPlace(int row, const QByteArray& place)
+{
+    SetField(row, &TRosterEntry::place, place);
+}
+
+void TRosterModel::SetProgram(int row, const QByteArray& program)
+{
+    SetField(row, &TRosterEntry::program, program);
+}
+
+void TRosterModel::SetAwayMessage(int row, const QByteArray& message)
+{
+    SetField(row, &TRosterEntry::awayMessage, message);
+}
+
+void TRosterModel::SetDndMessage(int row, const QByteArray& message)
+{
+    SetField(row, &TRosterEntry::dndMessage, message);
 }
 
 QList<QByteArray> TRosterModel::Names() const
@@ -185,8 +186,8 @@ QVariant TRosterModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return ToDisplay(e.name);
-    case ImageIndexRole:
-        return e.icon;
+    case PresenceRole:
+        return int(e.presence);
     case NameBytesRole:
         return e.name;
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ThreadCheck.h"
+#include "replies/Presence.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -9,31 +10,16 @@
 
 namespace vorn {
 
-// Image indexes that encode presence.
-enum PresenceIcon : int
-{
-    kPresenceOffline = 8,
-    kPresenceOnline = 9,
-    kPresenceAway = 10,
-    kPresenceDnd = 11,
-    kPresenceUnknown = 12,
-    kPresenceNewMessage = 13,
-};
-
 inline const QByteArray kPlaceUnknown = QByteArrayLiteral("unknown");
 
 struct TRosterEntry
 {
     QByteArray name;
-    int icon = kPresenceUnknown;
+    TPresence presence = TPresence::Unknown;
     QByteArray place = kPlaceUnknown;
     QByteArray program;
     QByteArray awayMessage;
     QByteArray dndMessage;
-
-    // Sub-items 0 to 3: place, program, away message, dnd message.
-    const QByteArray& SubItem(int i) const;
-    QByteArray& SubItem(int i);
 };
 
 // The roster: watched users kept sorted by name (NameOrder), as the list view shows them.
@@ -44,8 +30,11 @@ class TRosterModel : public QAbstractListModel
 public:
     enum Roles
     {
+        // The list's picture index, which the list's view model answers; the roster itself
+        // answers PresenceRole, a TPresence as an int.
         ImageIndexRole = Qt::UserRole + 1,
-        NameBytesRole
+        NameBytesRole,
+        PresenceRole
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -57,13 +46,16 @@ public:
     // thousand names would otherwise move the list's view a thousand times.
     void AppendAll(const QList<QByteArray>& names);
     void Remove(const QList<int>& rows);
-    void Rename(int row, const QByteArray& name); // keeps presence and sub-items; re-sorts
+    void Rename(int row, const QByteArray& name); // keeps presence and details; re-sorts
     // The first entry whose name equals name without regard to letter case, or -1.
     int FindEntry(const QByteArray& name) const;
     void ResetEntry(int row);
     void ResetAll();
-    void SetPresenceIcon(int row, int icon);
-    void SetSubItem(int row, int i, const QByteArray& value);
+    void SetPresence(int row, TPresence presence);
+    void SetPlace(int row, const QByteArray& place);
+    void SetProgram(int row, const QByteArray& program);
+    void SetAwayMessage(int row, const QByteArray& message);
+    void SetDndMessage(int row, const QByteArray& message);
 
     int Count() const
     {
@@ -85,6 +77,7 @@ public:
 private:
     int SortedRow(const QByteArray& name) const; // upper bound
     void Changed(int row);
+    void SetField(int row, QByteArray TRosterEntry::*field, const QByteArray& value);
 
     std::vector<TRosterEntry> entries_;
 };

@@ -1,5 +1,7 @@
 #include "app/UserMenuState.h"
 
+#include "replies/StatsProducts.h"
+
 namespace vorn {
 
 TUserMenuState NextUserMenuState(const TUserMenuState& previous, int selectedCount,
@@ -22,8 +24,7 @@ TUserMenuState NextUserMenuState(const TUserMenuState& previous, int selectedCou
     if (!anonymous)
         s.chatVisible = true;
     s.statsVisible = true;
-    // A Warcraft III user is name@gateway; a name that begins with '@' has no gateway part.
-    const bool war3 = selectedName.indexOf('@') > 0;
+    const bool war3 = IsWar3User(selectedName);
     s.war3ItemsVisible = war3;
     s.otherStatsVisible = !war3;
     return s;

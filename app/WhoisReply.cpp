@@ -1,26 +1,51 @@
 #include "app/WhoisReply.h"
 
 #include "app/Roster.h"
-#include "replies/Whois.h"
 
 namespace vorn {
+
+TWhoisSteps DecideWhois(const std::optional<TWhoisFields>& entry, const QByteArray& line,
+                        bool sounds)
+{
+    TWhoisSteps s;
+    if (!entry)
+        return s;
+    const TWhoisOutcome out = InterpretWhoisLine(line, *entry);
+    s.fields = out.fields;
+    s.clearContextCommand = out.clearContextCommand;
+    s.onlineNotice = out.onlineNotice;
+    s.sound = out.onlineNotice && sounds;
+    return s;
+}
+
+void ApplyWhoisSteps(TRosterModel& roster, int row, const TWhoisSteps& steps,
+                     TReplyContext& context)
+{
+    if (!steps.fields)
+        return;
+    roster.SetPresence(row, steps.fields->presence);
+    roster.SetPlace(row, steps.fields->place);
+    roster.SetProgram(row, steps.fields->program);
+    roster.SetAwayMessage(row, steps.fields->awayMessage);
+    roster.SetDndMessage(row, steps.fields->dndMessage);
+    if (steps.clearContextCommand)
+        context.command.clear();
+}
+
+std::optional<TWhoisFields> WhoisFieldsAt(const TRosterModel& roster, int row)
+{
+    if (row < 0)
+        return std::nullopt;
+    const TRosterEntry& e = roster.At(row);
+    return TWhoisFields{e.presence, e.place, e.program, e.awayMessage, e.dndMessage};
+}
 
 int ApplyWhoisReply(TRosterModel& roster, const QByteArray& line, TReplyContext& context)
 {
     const int row = roster.FindEntry(context.argument);
-    if (row < 0)
-        return -1;
-    const TRosterEntry& e = roster.At(row);
-    const TWhoisOutcome out = InterpretWhoisLine(
-        line, TWhoisFields{e.icon, e.place, e.program, e.awayMessage, e.dndMessage});
-    roster.SetPresenceIcon(row, out.fields.icon);
-    roster.SetSubItem(row, 0, out.fields.place);
-    roster.SetSubItem(row, 1, out.fields.program);
-    roster.SetSubItem(row, 2, out.fields.awayMessage);
-    roster.SetSubItem(row, 3, out.fields.dndMessage);
-    if (out.clearContextCommand)
-        context.command.clear();
-    return out.onlineNotice ? row : -1;
+    const TWhoisSteps steps = DecideWhois(WhoisFieldsAt(roster, row), line, false);
+    ApplyWhoisSteps(roster, row, steps, context);
+    return steps.onlineNotice ? row : -1;
 }
 
 } // namespace vorn

@@ -13,6 +13,7 @@
 // written once with QSaveFile.
 #include "app/ExitSave.h"
 #include "app/Roster.h"
+#include "app/ui/Composition.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/ToolbarPositions.h"
 #include "config/NameOrder.h"
@@ -62,7 +63,8 @@ QByteArray rosterName(int i)
 struct Program
 {
     QTemporaryDir dir{benchFolder() + QStringLiteral("/vorn-bench-XXXXXX")};
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TProgram> program;
+    TMainForm* form = nullptr;
     std::unique_ptr<TConsoleForm> console;
 
     Program()
@@ -73,12 +75,13 @@ struct Program
         s.Gateway = "127.0.0.1";
         s.Sounds = false;
         CurrentSettings().Assign(s);
-        TMainFormOptions o;
+        TProgramOptions o;
         o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
         o.lockDir = dir.filePath(QStringLiteral("lock"));
         o.gatewayPort = 1; // never connected
-        form = std::make_unique<TMainForm>(o);
-        if (!form->FormCreate())
+        program = std::make_unique<TProgram>(o);
+        form = &program->MainForm();
+        if (!program->Create())
             throw std::runtime_error("the main window did not start");
         console = std::make_unique<TConsoleForm>(&form->CommandQueue());
         form->SetConsoleForm(console.get());
@@ -163,7 +166,7 @@ void BM_WhoisReply(benchmark::State& state)
     int which = 0;
     for (auto _ : state) {
         TReplyContext context{"/whois", name};
-        p.form->InterpretWhois(lines[which], context);
+        p.program->Events().InterpretWhois(lines[which], context);
         QApplication::processEvents();
         which ^= 1;
     }
@@ -176,7 +179,7 @@ void BM_WhoisReplyFloor(benchmark::State& state)
 {
     const QByteArray name = program().Roster().At(kRosterSize - 1).name;
     const QByteArray lines[] = {replyFor(0, name), replyFor(1, name)};
-    TWhoisFields fields{kPresenceOnline, "unknown", {}, {}, {}};
+    TWhoisFields fields{TPresence::Online, "unknown", {}, {}, {}};
     int which = 0;
     for (auto _ : state) {
         fields = InterpretWhoisLine(lines[which], fields).fields;
@@ -232,7 +235,7 @@ TExitState exitState(Program& p)
 {
     return TExitState{p.Roster().Names(), QList<QByteArray>{},
                       QRect(p.form->x(), p.form->y(), p.form->width(), p.form->height()),
-                      TBToolbarPositions(p.form.get())};
+                      TBToolbarPositions(p.form)};
 }
 
 void BM_ExitSave(benchmark::State& state)

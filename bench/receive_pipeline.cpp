@@ -8,6 +8,7 @@
 //
 // Prints one line of figures to stdout; bench/measure_pipeline.sh runs it several times.
 #include "app/Roster.h"
+#include "app/ui/Composition.h"
 #include "app/ui/MainUnit.h"
 #include "config/Settings.h"
 #include "config/Timing.h"
@@ -244,12 +245,13 @@ VornResult VornRun(const Flood& flood, int roster)
     CurrentSettings().Assign(s);
 
     Listener listener;
-    TMainFormOptions o;
+    TProgramOptions o;
     o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
     o.lockDir = dir.filePath(QStringLiteral("lock"));
     o.gatewayPort = listener.Port();
-    auto form = std::make_unique<TMainForm>(o);
-    if (!form->FormCreate())
+    auto program = std::make_unique<TProgram>(o);
+    TMainForm* form = &program->MainForm();
+    if (!program->Create())
         throw std::runtime_error("the main window did not start");
     auto console = std::make_unique<TConsoleForm>(&form->CommandQueue());
     form->SetConsoleForm(console.get());
@@ -279,7 +281,7 @@ VornResult VornRun(const Flood& flood, int roster)
     Clock::time_point done;
     QObject::connect(
         &form->Roster(), &QAbstractItemModel::dataChanged, &loop, [&](const QModelIndex& from) {
-            if (from.row() == lastRow && form->Roster().At(lastRow).icon == kPresenceOnline &&
+            if (from.row() == lastRow && form->Roster().At(lastRow).presence == TPresence::Online &&
                 done == Clock::time_point()) {
                 done = Clock::now();
                 loop.quit();
@@ -292,7 +294,7 @@ VornResult VornRun(const Flood& flood, int roster)
     Clock::duration longest{};
     QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
         const Clock::time_point now = Clock::now();
-        if (!online && form->StatusCaption() == "Online") {
+        if (!online && program->Events().ShownLoginState() == LoginState::Online) {
             online = true;
             lastTick = now;
             return;
@@ -334,7 +336,7 @@ VornResult VornRun(const Flood& flood, int roster)
     const bool finished = done != Clock::time_point();
     failed = failed || !finished;
     server.join();
-    form.reset();
+    program.reset();
     console.reset();
     CurrentSettings().Assign(TSettings{});
     if (!finished)

@@ -88,10 +88,10 @@ void TGateway::DisconnectProcedure()
     Synchronize([this] { StopTimers(); });
     connection_.CloseConnection();
     Synchronize([this] {
-        const QByteArray caption = client_.StatusCaption();
-        if (caption == "Away")
+        const LoginState shown = client_.ShownLoginState();
+        if (shown == LoginState::Away)
             InsertCommand("/away", CommandKind::Program);
-        else if (caption == "DND")
+        else if (shown == LoginState::Dnd)
             InsertCommand("/dnd", CommandKind::Program);
         client_.ShowLoginState();
     });

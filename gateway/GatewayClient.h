@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gateway/LoginState.h"
 #include "gateway/Routing.h"
 
 #include <QByteArray>
@@ -17,8 +18,9 @@ public:
 
     // Sets the status button and the status tip from the login state.
     virtual void ShowLoginState() = 0;
-    // The status button's caption: the disconnect asks for away or do-not-disturb again by it.
-    virtual QByteArray StatusCaption() const = 0;
+    // The login state the status display shows now (ShowLoginState leaves it for a state it
+    // has no look for): the disconnect asks for away or do-not-disturb again by it.
+    virtual LoginState ShownLoginState() const = 0;
     // The roster's names in display order, leaving out entries with the new-message mark.
     virtual QList<QByteArray> NamesToPoll() const = 0;
     // Every roster entry back to "unknown".

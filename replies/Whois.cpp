@@ -1,15 +1,6 @@
 #include "replies/Whois.h"
 
 namespace vorn {
-namespace {
-
-constexpr int kOffline = 8;
-constexpr int kOnline = 9;
-constexpr int kAway = 10;
-constexpr int kDnd = 11;
-
-} // namespace
-
 QByteArray TextAfter(const QByteArray& line, const QByteArray& marker, const QByteArray& end,
                      int skip)
 {
@@ -29,7 +20,7 @@ TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& ent
     TWhoisFields& f = out.fields;
     f = entry;
     if (line.contains("1019 ERROR \"That user is not logged on.\"")) {
-        f.icon = kOffline;
+        f.presence = TPresence::Offline;
         f.place = "offline";
         f.program.clear();
         f.awayMessage.clear();
@@ -37,14 +28,14 @@ TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& ent
         out.clearContextCommand = true;
     } else {
         if (line.contains("1018 INFO"))
-            f.icon = kOnline;
+            f.presence = TPresence::Online;
         f.awayMessage.clear();
         f.dndMessage.clear();
         if (line.contains("is away")) {
-            f.icon = kAway;
+            f.presence = TPresence::Away;
             f.awayMessage = TextAfter(line, "is away (", ")\"");
         } else if (line.contains("is refusing messages")) {
-            f.icon = kDnd;
+            f.presence = TPresence::Dnd;
             f.dndMessage = TextAfter(line, "is refusing messages (", ")\"");
         } else if (line.contains("in game")) {
             f.place = "game: " + TextAfter(line, "in game", ".\"", 1);
@@ -61,7 +52,7 @@ TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& ent
         if (line.contains("is using"))
             f.program = TextAfter(line, "is using", " in ", 1);
     }
-    out.onlineNotice = entry.icon == kOffline && f.icon == kOnline;
+    out.onlineNotice = entry.presence == TPresence::Offline && f.presence == TPresence::Online;
     return out;
 }
 

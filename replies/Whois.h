@@ -1,5 +1,7 @@
 #pragma once
 
+#include "replies/Presence.h"
+
 #include <QByteArray>
 
 namespace vorn {
@@ -7,7 +9,7 @@ namespace vorn {
 // The fields of a roster entry a whois reply can change.
 struct TWhoisFields
 {
-    int icon = 12;
+    TPresence presence = TPresence::Unknown;
     QByteArray place;
     QByteArray program;
     QByteArray awayMessage;

@@ -1,13 +1,13 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/ExitSave.h"
+#include "app/GatewayEvents.h"
 #include "app/Names.h"
 #include "app/SoundFiles.h"
 #include "app/ToolbarLayout.h"
-#include "app/WhoisReply.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
-#include "app/ui/StatsWindows.h"
+#include "app/ui/MainActions.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
@@ -21,29 +21,25 @@
 #include "gateway/Gateway.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "images/ui/ImageList.h"
+#include "ping/ui/PingToolbar.h"
 #include "ping/ui/PingUnit.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/Browser.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Sound.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowFont.h"
-#include "replies/Whisper.h"
-#include "replies/Whois.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
-#include <functional>
 #include <utility>
 
 namespace vorn {
@@ -52,40 +48,11 @@ namespace {
 const QByteArray kUsers = QByteArrayLiteral("Users");
 const QByteArray kMainFormSection = QByteArrayLiteral("MainForm");
 
-QFont DefaultItemFont(QFont f)
-{
-    f.setBold(true);
-    return f;
-}
-
-// Tells when a widget is shown or hidden itself, not when its window is: the ping toolbar
-// stays shown, and pinging goes on, while the main window is hidden in the tray.
-class TShownStateWatcher : public QObject
-{
-public:
-    TShownStateWatcher(QWidget* watched, std::function<void()> changed)
-        : QObject(watched), changed_(std::move(changed))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
-            changed_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> changed_;
-};
-
 } // namespace
 
-TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
-    : QMainWindow(parent), options_(std::move(options)),
-      statsWindows_(std::make_unique<TStatsWindows>())
+TMainForm::TMainForm(TMainFormOptions options, TRosterModel& roster, TChatWindows& chatWindows,
+                     QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), roster_(roster), chatWindows_(chatWindows)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("VORN"));
@@ -113,28 +80,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
     userList_ = new TUserListView(&roster_, this);
     setCentralWidget(userList_);
-    BuildActions();
+    actions_ = MakeMainActions(this);
+    BuildMenus();
+    ConnectActions();
     BuildToolbars();
-
-    TChatHooks chat;
-    chat.insertCommand = [this](const QByteArray& c) {
-        gateway_->InsertCommand(c, CommandKind::Program);
-    };
-    chat.offline = [this] { return Login().IsOffline(); };
-    chat.addEntry = [this](const QByteArray& name) { AddEntry(name); };
-    chat.ignore = [this](const QByteArray& name) {
-        if (ignoreList_)
-            ignoreList_->Append(name);
-    };
-    chat.openProfile = [](const QByteArray& name) {
-        OpenAddress(QUrl::fromEncoded(LadderProfileAddress(name, Ladder::Roc)));
-    };
-    chat.iniPath = options_.iniPath;
-    chat.historyFolder =
-        !options_.historyFolder.isEmpty()
-            ? options_.historyFolder
-            : QFileInfo(options_.iniPath).absolutePath() + QStringLiteral("/history");
-    chatWindows_ = std::make_unique<TChatWindows>(&ChatWindowName, std::move(chat));
 
     connect(userList_, &QAbstractItemView::clicked, this, [this] { UserListClick(); });
     connect(userList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -151,28 +100,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
-    // The workers first, while everything they may hand over to still stands; then the list,
-    // before the roster it shows.
-    delete pingToolbarWatcher_;
-    pingThread_.reset();
-    gateway_.reset();
-    chatWindows_.reset();
+    // The list before the roster it shows, which outlives the window.
     delete userList_;
-}
-
-QAction* TMainForm::MakeAction(const char* name, const QString& text, int image,
-                               const QKeySequence& shortcut)
-{
-    auto* a = new QAction(text, this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (image >= 0)
-        a->setIcon(ImageIcon(image));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    addAction(a); // shortcuts work while the main window is active
-    return a;
 }
 
 void TMainForm::ShowAtStart()
@@ -183,166 +112,108 @@ void TMainForm::ShowAtStart()
         showMinimized();
 }
 
-void TMainForm::BuildActions()
+void TMainForm::BuildMenus()
 {
+    const TMainActions& a = actions_;
     userMenu_ = new QMenu(QStringLiteral("User"), this);
     userMenu_->setObjectName(QStringLiteral("UserMenu"));
-    QAction* chat = MakeAction("ChatButton", QStringLiteral("Chat"), kImgMessage);
-    chat->setFont(DefaultItemFont(chat->font()));
-    userMenu_->addAction(chat);
-
+    userMenu_->addAction(a.chat);
     statsMenu_ = new QMenu(QStringLiteral("Statistics"), this);
     statsMenu_->menuAction()->setObjectName(QStringLiteral("StatsButton"));
     statsMenu_->menuAction()->setIcon(ImageIcon(kImgFind));
-    statsMenu_->addAction(MakeAction("War3StatsButton", QStringLiteral("Warcraft III ROC")));
-    statsMenu_->addAction(MakeAction("War3xStatsButton", QStringLiteral("Warcraft III TFT")));
-    statsMenu_->addAction(MakeAction("SexpStatsButton", QStringLiteral("Starcraft - Brood War")));
-    statsMenu_->addAction(MakeAction("StarStatsButton", QStringLiteral("Starcraft")));
-    statsMenu_->addAction(MakeAction("W2bnStatsButton", QStringLiteral("Warcraft II BNE")));
+    for (QAction* stats : a.stats)
+        statsMenu_->addAction(stats);
     statsMenu_->addSeparator();
-    statsMenu_->addAction(MakeAction("AllStatsButton", QStringLiteral("All")));
-    statsMenu_->addAction(MakeAction("War3ProfileButton", QStringLiteral("ROC Player profile")));
-    statsMenu_->addAction(MakeAction("War3xProfileButton", QStringLiteral("TFT Player profile")));
+    statsMenu_->addActions({a.allStats, a.war3Profile, a.war3xProfile});
     userMenu_->addMenu(statsMenu_);
-
     userMenu_->addSeparator();
-    userMenu_->addAction(MakeAction("HistoryButton", QStringLiteral("History"), kImgHistory,
-                                    QKeySequence(Qt::CTRL | Qt::Key_H)));
-    QAction* ignoreList = MakeAction("IgnoreListButton", QStringLiteral("Ignore list"), -1,
-                                     QKeySequence(Qt::CTRL | Qt::Key_I));
-    userMenu_->addAction(ignoreList);
+    userMenu_->addActions({a.history, a.ignoreList});
     userMenu_->addSeparator();
-    QAction* add = MakeAction("AddUserButton", QStringLiteral("Add"), kImgAdd,
-                              QKeySequence(Qt::CTRL | Qt::Key_N));
-    userMenu_->addAction(add);
-    QAction* rename = MakeAction("RenameUserButton", QStringLiteral("Rename"));
-    userMenu_->addAction(rename);
-    QAction* del = MakeAction("DeleteUserButton", QStringLiteral("Delete"), kImgDelete);
-    // Delete is a key of the list only: in the name editor it deletes characters.
-    del->setShortcut(QKeySequence::Delete);
-    del->setShortcutContext(Qt::WidgetShortcut);
-    userList_->addAction(del);
-    userMenu_->addAction(del);
+    userMenu_->addActions({a.addUser, a.renameUser, a.deleteUser});
+    userList_->addAction(a.deleteUser);
     userMenu_->addSeparator();
-    QAction* ignore = MakeAction("IgnoreUserButton", QStringLiteral("Ignore"), kImgIgnore);
-    userMenu_->addAction(ignore);
-
-    connect(chat, &QAction::triggered, this, [this] { ChatButtonClick(); });
-    connect(add, &QAction::triggered, this, [this] { AddUserButtonClick(); });
-    connect(rename, &QAction::triggered, this, [this] { RenameUserButtonClick(); });
-    connect(del, &QAction::triggered, this, [this] { DeleteUserButtonClick(); });
-    connect(ignore, &QAction::triggered, this, [this] { IgnoreUserButtonClick(); });
-    connect(ignoreList, &QAction::triggered, this, [this] {
-        if (TIgnoreForm* f = ignoreForm_.Get()) {
-            f->show();
-            f->raise();
-            f->activateWindow();
-        }
-    });
+    userMenu_->addAction(a.ignoreUser);
 
     programMenu_ = new QMenu(QStringLiteral("Program"), this);
     programMenu_->setObjectName(QStringLiteral("ProgramMenu"));
-    QAction* settings = MakeAction("SettingsButton", QStringLiteral("Settings"), kImgSettings,
-                                   QKeySequence(Qt::CTRL | Qt::Key_S));
-    programMenu_->addAction(settings);
-    programMenu_->addAction(MakeAction("ConsoleButton", QStringLiteral("Console"), kImgConsole,
-                                       QKeySequence(Qt::CTRL | Qt::Key_D)));
+    programMenu_->addActions({a.settings, a.console});
     programMenu_->addSeparator();
-    QAction* pingVisibility = MakeAction("PingVisibility", QStringLiteral("Show Ping"));
-    pingVisibility->setCheckable(true);
-    programMenu_->addAction(pingVisibility);
-    programMenu_->addAction(MakeAction("PingDetailsButton", QStringLiteral("Ping details"), -1,
-                                       QKeySequence(Qt::CTRL | Qt::Key_P)));
+    programMenu_->addActions({a.pingVisibility, a.pingDetails});
     programMenu_->addSeparator();
-    QAction* about =
-        MakeAction("AboutButton", QStringLiteral("About"), kImgAbout, QKeySequence(Qt::Key_F1));
-    programMenu_->addAction(about);
+    programMenu_->addAction(a.about);
     programMenu_->addSeparator();
-    QAction* exitItem = MakeAction("MenuExitButton", QStringLiteral("Exit"), -1,
-                                   QKeySequence(Qt::CTRL | Qt::Key_Q));
-    programMenu_->addAction(exitItem);
-    connect(settings, &QAction::triggered, this, [this] {
-        if (TSettingsForm* f = settingsForm_.Get())
-            f->exec();
-    });
-    connect(about, &QAction::triggered, this, [this] {
-        if (TAboutForm* f = aboutForm_.Get())
-            f->exec();
-    });
-    connect(exitItem, &QAction::triggered, this, [this] { Exit(); });
-    connect(findChild<QAction*>(QStringLiteral("ConsoleButton")), &QAction::triggered, this,
-            [this] {
-                if (TConsoleForm* f = consoleForm_.Get()) {
-                    f->show();
-                    f->raise();
-                    f->activateWindow();
-                }
-            });
+    programMenu_->addAction(a.menuExit);
 
     statusMenu_ = new QMenu(this);
     statusMenu_->setObjectName(QStringLiteral("StatusMenu"));
-    statusMenu_->addAction(
-        MakeAction("OnlineButton", QStringLiteral("Online"), kImgOnline, QKeySequence(Qt::Key_F6)));
-    statusMenu_->addAction(
-        MakeAction("AwayButton", QStringLiteral("Away"), kImgAway, QKeySequence(Qt::Key_F7)));
-    statusMenu_->addAction(
-        MakeAction("DNDButton", QStringLiteral("DND"), kImgDnd, QKeySequence(Qt::Key_F8)));
+    statusMenu_->addActions({a.online, a.away, a.dnd});
     statusMenu_->addSeparator()->setVisible(false);
-    statusMenu_->addAction(MakeAction("OfflineButton", QStringLiteral("Offline"), kImgOffline,
-                                      QKeySequence(Qt::Key_F10)));
+    statusMenu_->addAction(a.offline);
 
     trayMenu_ = new QMenu(this);
     trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
-    auto* showHide = new QAction(QStringLiteral("Show/Hide"), this);
-    showHide->setObjectName(QStringLiteral("ShowHideButton"));
-    showHide->setFont(DefaultItemFont(showHide->font()));
-    trayMenu_->addAction(showHide);
-    trayMenu_->setDefaultAction(showHide);
+    trayMenu_->addAction(a.showHide);
+    trayMenu_->setDefaultAction(a.showHide);
     QMenu* trayStatus = trayMenu_->addMenu(QStringLiteral("Status"));
     trayStatus->menuAction()->setObjectName(QStringLiteral("TrayStatusButton"));
     trayStatus->addActions(statusMenu_->actions());
     trayMenu_->addSeparator();
-    auto* trayExit = new QAction(QStringLiteral("Exit"), this);
-    trayExit->setObjectName(QStringLiteral("ExitButton"));
-    trayMenu_->addAction(trayExit);
-    connect(showHide, &QAction::triggered, this, [this] { ShowHide(); });
+    trayMenu_->addAction(a.trayExit);
     // The tray's Status menu holds the same items, and opening it is the same choice.
     connect(statusMenu_, &QMenu::aboutToShow, this, [this] { StatusButtonClick(); });
     connect(trayStatus, &QMenu::aboutToShow, this, [this] { StatusButtonClick(); });
-    const auto onStatus = [this](const char* name, void (TMainForm::*handler)()) {
-        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler] { (this->*handler)(); });
+}
+
+void TMainForm::ConnectActions()
+{
+    const TMainActions& a = actions_;
+    const auto on = [this](QAction* action, auto handler) {
+        connect(action, &QAction::triggered, this, handler);
     };
-    onStatus("OnlineButton", &TMainForm::OnlineButtonClick);
-    onStatus("AwayButton", &TMainForm::AwayButtonClick);
-    onStatus("DNDButton", &TMainForm::DNDButtonClick);
-    onStatus("OfflineButton", &TMainForm::OfflineButtonClick);
-    for (const auto& [name, product] :
-         {std::pair{"War3StatsButton", "war3"}, std::pair{"War3xStatsButton", "w3xp"},
-          std::pair{"SexpStatsButton", "sexp"}, std::pair{"StarStatsButton", "star"},
-          std::pair{"W2bnStatsButton", "w2bn"}}) {
-        const QByteArray code = product;
-        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, code] { StatsButtonClick({code}); });
+    const auto showForm = [](auto& lazy) {
+        return [&lazy] {
+            if (auto* f = lazy.Get()) {
+                f->show();
+                f->raise();
+                f->activateWindow();
+            }
+        };
+    };
+    on(a.chat, [this] { ChatButtonClick(); });
+    for (size_t i = 0; i < kStatsProducts.size(); ++i) {
+        const QByteArray code = kStatsProducts[i].code;
+        on(a.stats[i], [this, code] { StatsButtonClick({code}); });
     }
-    // Queued in this order, they leave as sexp, star, w2bn.
-    connect(findChild<QAction*>(QStringLiteral("AllStatsButton")), &QAction::triggered, this,
-            [this] {
-                StatsButtonClick({"w2bn", "star", "sexp"});
-            });
-    connect(findChild<QAction*>(QStringLiteral("HistoryButton")), &QAction::triggered, this,
-            [this] { HistoryButtonClick(); });
-    connect(findChild<QAction*>(QStringLiteral("War3ProfileButton")), &QAction::triggered, this,
-            [this] { ProfileButtonClick(Ladder::Roc); });
-    connect(findChild<QAction*>(QStringLiteral("War3xProfileButton")), &QAction::triggered, this,
-            [this] { ProfileButtonClick(Ladder::Tft); });
-    connect(trayExit, &QAction::triggered, this, [this] { Exit(); });
+    on(a.allStats, [this] { StatsButtonClick(AllStatsProducts()); });
+    on(a.war3Profile, [this] { ProfileButtonClick(Ladder::Roc); });
+    on(a.war3xProfile, [this] { ProfileButtonClick(Ladder::Tft); });
+    on(a.history, [this] { HistoryButtonClick(); });
+    on(a.ignoreList, showForm(ignoreForm_));
+    on(a.addUser, [this] { AddUserButtonClick(); });
+    on(a.renameUser, [this] { RenameUserButtonClick(); });
+    on(a.deleteUser, [this] { DeleteUserButtonClick(); });
+    on(a.ignoreUser, [this] { IgnoreUserButtonClick(); });
+    on(a.settings, [this] {
+        if (TSettingsForm* f = settingsForm_.Get())
+            f->exec();
+    });
+    on(a.console, showForm(consoleForm_));
+    on(a.about, [this] {
+        if (TAboutForm* f = aboutForm_.Get())
+            f->exec();
+    });
+    on(a.menuExit, [this] { Exit(); });
+    on(a.online, [this] { OnlineButtonClick(); });
+    on(a.away, [this] { AwayButtonClick(); });
+    on(a.dnd, [this] { DNDButtonClick(); });
+    on(a.offline, [this] { OfflineButtonClick(); });
+    on(a.showHide, [this] { ShowHide(); });
+    on(a.trayExit, [this] { Exit(); });
 }
 
 void TMainForm::BuildToolbars()
 {
-    const auto makeToolbar = [this](const char* name, Qt::ToolBarArea area) {
-        auto* tb = new QToolBar(this);
+    const auto styleToolbar = [this](QToolBar* tb, const char* name, Qt::ToolBarArea area) {
         tb->setObjectName(QString::fromLatin1(name));
         tb->setWindowTitle(QString::fromLatin1(name));
         tb->setFloatable(false);
@@ -350,6 +221,10 @@ void TMainForm::BuildToolbars()
         tb->setIconSize(QSize(16, 16));
         tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         addToolBar(area, tb);
+    };
+    const auto makeToolbar = [&](const char* name, Qt::ToolBarArea area) {
+        auto* tb = new QToolBar(this);
+        styleToolbar(tb, name, area);
         return tb;
     };
     const auto dropDown = [](QToolBar* tb, const char* name, const QString& text, int image,
@@ -369,54 +244,17 @@ void TMainForm::BuildToolbars()
     dropDown(mainToolbar_, "UserButton", QStringLiteral("User"), kImgUsers, userMenu_);
     dropDown(mainToolbar_, "ProgramButton", QStringLiteral("Program"), kImgTools, programMenu_);
 
-    pingToolbar_ = makeToolbar("PingToolbar", Qt::TopToolBarArea);
-    pingLabel_ = pingToolbar_->addAction(QStringLiteral("*"));
-    pingLabel_->setObjectName(QStringLiteral("PingLabel"));
-    pingLabel_->setToolTip(QStringLiteral("Click to open Ping history"));
-    pingToolbar_->hide();
-    auto* pingVisibility = findChild<QAction*>(QStringLiteral("PingVisibility"));
-    connect(pingVisibility, &QAction::toggled, pingToolbar_, &QWidget::setVisible);
-    pingToolbarWatcher_ =
-        new TShownStateWatcher(pingToolbar_, [this] { PingToolbarVisibleChanged(); });
-    connect(pingLabel_, &QAction::triggered, this, [this] { PingLabelClick(); });
-    connect(findChild<QAction*>(QStringLiteral("PingDetailsButton")), &QAction::triggered, this,
-            [this] { PingDetailsButtonClick(); });
+    pingToolbar_ = new TPingToolbar(
+        actions_.pingVisibility, actions_.pingDetails, [this] { return pingForm_.Get(); }, this);
+    styleToolbar(pingToolbar_, "PingToolbar", Qt::TopToolBarArea);
 
     statusToolbar_ = makeToolbar("StatusToolbar", Qt::BottomToolBarArea);
     statusButton_ = dropDown(statusToolbar_, "StatusButton", QStringLiteral("Offline"), kImgOffline,
                              statusMenu_);
 }
 
-bool TMainForm::FormCreate()
+void TMainForm::FormCreate()
 {
-    lock_ = std::make_unique<TSingleInstance>(QStringLiteral("VORN"), options_.lockDir);
-    if (!lock_->TryAcquire() && lock_->ErrorString().isEmpty()) {
-        lock_.reset();
-        ShowMessage(nullptr, kCaptionInformation, QStringLiteral("Program is already running."),
-                    MsgIcon::Information);
-        return false;
-    }
-    // A lock file we cannot use at all says nothing about another instance: run without it.
-    if (!lock_->Held())
-        qWarning("VORN: %s", qPrintable(lock_->ErrorString()));
-    if (options_.tray) {
-        options_.tray->Add();
-        options_.tray->SetMenu(trayMenu_);
-        connect(options_.tray, &TTrayIcon::mouseEvent, this, [this](int e) { TrayMouse(e); });
-    }
-    trayTimer_.setSingleShot(true);
-    trayTimer_.setTimerType(Qt::PreciseTimer);
-    trayTimer_.setInterval(Timings().trayNoticeMs);
-    connect(&trayTimer_, &QTimer::timeout, this, [this] { TrayTimerTimer(); });
-    gateway_ = std::make_unique<TGateway>(*this, options_.gatewayPort);
-    if (options_.pingEchoer) {
-        TPingThreadHooks hooks;
-        hooks.host = [] { return CurrentSettings().Snapshot().Gateway; };
-        hooks.update = [this](const TPingResult& result) { PingUpdate(result); };
-        hooks.failure = ShowPingError;
-        pingThread_ = std::make_unique<TPingThread>(options_.pingEchoer, std::move(hooks));
-    }
-
     TIniFile ini(options_.iniPath);
     minimize_ = ini.ReadBool("Settings", "Minimize", false);
     roster_.AppendAll(ReadListSection(ini, kUsers));
@@ -427,7 +265,6 @@ bool TMainForm::FormCreate()
     resize(width, height);
     move(left, top);
     created_ = true;
-    return true;
 }
 
 void TMainForm::AddEntry(const QByteArray& name)
@@ -449,7 +286,7 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     raise();
     activateWindow();
-    ShowStatusTip();
+    emit shownByProgram();
 }
 
 void TMainForm::ShowHide()
@@ -485,7 +322,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     // Conversations still open are not written at exit.
-    chatWindows_->DestroyAll();
+    chatWindows_.DestroyAll();
     if (options_.tray)
         options_.tray->Remove();
     event->accept();
@@ -529,30 +366,6 @@ void TMainForm::CommitData()
     }
 }
 
-void TMainForm::ShowStatusTip()
-{
-    trayHint_ = QStringLiteral("VORN: ") + statusButton_->text();
-    trayImage_ = kImgProgram;
-    TrayUpdate();
-}
-
-void TMainForm::PostTrayNotice(const QString& hint, int image, bool timed)
-{
-    trayHint_ = hint;
-    trayImage_ = image;
-    TrayUpdate();
-    // A running timer keeps its first start: the status tip comes back 10 s after the first
-    // of several notices.
-    if (timed && !trayTimer_.isActive())
-        trayTimer_.start();
-}
-
-void TMainForm::TrayTimerTimer()
-{
-    ShowStatusTip();
-    trayTimer_.stop();
-}
-
 void TMainForm::TrayMouse(int event)
 {
     switch (event) {
@@ -577,35 +390,26 @@ void TMainForm::TrayMouse(int event)
     }
 }
 
-void TMainForm::TrayUpdate()
-{
-    if (options_.tray)
-        options_.tray->Update(ImageIcon(trayImage_), trayHint_);
-}
-
-void TMainForm::ShowLoginState()
+void TMainForm::ShowLoginState(LoginState shown)
 {
     struct Look
     {
         LoginState state;
         int image;
-        const char* caption;
     };
     static constexpr Look kLooks[] = {
-        {LoginState::Online, kImgOnline, "Online"},
-        {LoginState::Away, kImgAway, "Away"},
-        {LoginState::Dnd, kImgDnd, "DND"},
-        {LoginState::Offline, kImgOffline, "Offline"},
-        {LoginState::Connecting, kImgOffline, "Connecting..."},
+        {LoginState::Online, kImgOnline},
+        {LoginState::Away, kImgAway},
+        {LoginState::Dnd, kImgDnd},
+        {LoginState::Offline, kImgOffline},
+        {LoginState::Connecting, kImgOffline},
     };
-    const LoginState now = Login().Get();
     for (const Look& look : kLooks) {
-        if (look.state == now) {
+        if (look.state == shown) {
             statusButton_->setIcon(ImageIcon(look.image));
-            statusButton_->setText(QString::fromLatin1(look.caption));
+            statusButton_->setText(StatusCaption(shown));
         }
     }
-    ShowStatusTip();
 }
 
 void TMainForm::UserListClick()
@@ -629,27 +433,18 @@ void TMainForm::UserListSelectItem()
 
 void TMainForm::ApplyMenuState()
 {
-    const auto set = [this](const char* name, auto apply) {
-        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
-            apply(a);
-    };
-    const auto enable = [&](const char* name, bool on) {
-        set(name, [on](QAction* a) { a->setEnabled(on); });
-    };
-    const auto show = [&](const char* name, bool on) {
-        set(name, [on](QAction* a) { a->setVisible(on); });
-    };
-    enable("DeleteUserButton", menuState_.deleteEnabled);
-    enable("RenameUserButton", menuState_.renameEnabled);
-    enable("IgnoreUserButton", menuState_.ignoreEnabled);
-    show("ChatButton", menuState_.chatVisible);
+    const TMainActions& a = actions_;
+    a.deleteUser->setEnabled(menuState_.deleteEnabled);
+    a.renameUser->setEnabled(menuState_.renameEnabled);
+    a.ignoreUser->setEnabled(menuState_.ignoreEnabled);
+    a.chat->setVisible(menuState_.chatVisible);
     statsMenu_->menuAction()->setVisible(menuState_.statsVisible);
-    for (const char* n :
-         {"War3ProfileButton", "War3xProfileButton", "War3StatsButton", "War3xStatsButton"})
-        show(n, menuState_.war3ItemsVisible);
-    for (const char* n :
-         {"SexpStatsButton", "StarStatsButton", "W2bnStatsButton", "AllStatsButton"})
-        show(n, menuState_.otherStatsVisible);
+    for (size_t i = 0; i < kStatsProducts.size(); ++i)
+        a.stats[i]->setVisible(kStatsProducts[i].war3 ? menuState_.war3ItemsVisible
+                                                      : menuState_.otherStatsVisible);
+    a.war3Profile->setVisible(menuState_.war3ItemsVisible);
+    a.war3xProfile->setVisible(menuState_.war3ItemsVisible);
+    a.allStats->setVisible(menuState_.otherStatsVisible);
 }
 
 void TMainForm::DeleteUserButtonClick()
@@ -692,7 +487,7 @@ void TMainForm::SetHistoryForm(TLazyForm<THistoryForm>::TMaker maker)
 void TMainForm::ConnectHistoryForm()
 {
     // A chat window's History shows its user's log in the browser.
-    chatWindows_->Hooks().showHistory = [this](const QString&, const QByteArray& user) {
+    chatWindows_.Hooks().showHistory = [this](const QString&, const QByteArray& user) {
         if (THistoryForm* f = historyForm_.Get())
             f->ShowUserHistory(user);
     };
@@ -723,8 +518,8 @@ TLoginState& TMainForm::Login()
 void TMainForm::StatusButtonClick()
 {
     const bool account = !CurrentSettings().Snapshot().Anonymous;
-    findChild<QAction*>(QStringLiteral("AwayButton"))->setVisible(account);
-    findChild<QAction*>(QStringLiteral("DNDButton"))->setVisible(account);
+    actions_.away->setVisible(account);
+    actions_.dnd->setVisible(account);
 }
 
 void TMainForm::OnlineButtonClick()
@@ -801,33 +596,6 @@ void TMainForm::OfflineButtonClick()
     gateway_->RosterReset();
 }
 
-QByteArray TMainForm::StatusCaption() const
-{
-    return statusButton_->text().toLatin1();
-}
-
-QList<QByteArray> TMainForm::NamesToPoll() const
-{
-    QList<QByteArray> names;
-    for (int i = 0; i < roster_.Count(); ++i) {
-        if (roster_.At(i).icon != kPresenceNewMessage)
-            names.append(roster_.At(i).name);
-    }
-    return names;
-}
-
-void TMainForm::ResetRosterEntries()
-{
-    roster_.ResetAll();
-}
-
-void TMainForm::LogReceivedLine(const QByteArray& line)
-{
-    if (consoleLog_)
-        consoleLog_->Append(line);
-    emit lineReceived(line);
-}
-
 void TMainForm::SetConsoleForm(TConsoleForm* f)
 {
     consoleLog_ = f ? &f->Log() : nullptr;
@@ -840,109 +608,18 @@ void TMainForm::SetConsoleForm(TConsoleLogModel* log, TLazyForm<TConsoleForm>::T
     consoleForm_.SetMaker(std::move(maker));
 }
 
-void TMainForm::InterpretWhois(const QByteArray& line, TReplyContext& context)
-{
-    const int row = ApplyWhoisReply(roster_, line, context);
-    if (row >= 0) {
-        if (CurrentSettings().Snapshot().Sounds)
-            PlaySound(kOnlineSoundPath);
-        PostTrayNotice(QStringLiteral("VORN: User ") + ToDisplay(roster_.At(row).name) +
-                           QStringLiteral(" is online"),
-                       kImgUsers, true);
-    }
-}
-
-void TMainForm::ShowStats(const QByteArray& line, TReplyContext& context)
-{
-    statsWindows_->ShowStats(line, context);
-}
-
 void TMainForm::ChatButtonClick()
 {
     const QList<int> rows = userList_->SelectedRows();
     if (rows.size() != 1 || CurrentSettings().Snapshot().Anonymous)
         return;
     const QByteArray name = roster_.At(rows.front()).name;
-    TChatForm* chat = chatWindows_->Find(name);
+    TChatForm* chat = chatWindows_.Find(name);
     if (!chat)
-        chat = chatWindows_->Create(name);
+        chat = chatWindows_.Create(name);
     chat->show();
     chat->raise();
     chat->activateWindow();
-}
-
-void TMainForm::ShowWhisper(const QByteArray& line)
-{
-    const std::optional<TWhisper> whisper = ParseWhisper(line);
-    if (!whisper) {
-        qWarning("VORN: a whisper line without its quoted text was ignored");
-        return;
-    }
-    const bool received = whisper->kind == WhisperKind::Received;
-    if (received && ignoreList_ && ignoreList_->IsIgnored(whisper->user))
-        return;
-    const int row = roster_.FindEntry(whisper->user);
-    TChatForm* chat = chatWindows_->Find(whisper->user);
-    if (!chat) {
-        chat = chatWindows_->Create(whisper->user);
-        // A watched user's window waits, hidden, for the Chat command.
-        if (row < 0)
-            chat->show();
-    }
-    if (row >= 0) {
-        if (!chat->isVisible())
-            roster_.SetPresenceIcon(row, kPresenceNewMessage);
-        if (received && !isVisible())
-            PostTrayNotice(QStringLiteral("VORN: New message from ") + ToDisplay(whisper->user),
-                           kImgMessage, false);
-    }
-    const TSettings settings = CurrentSettings().Snapshot();
-    if (received && settings.Sounds && row >= 0)
-        PlaySound(kMessageSoundPath);
-    chat->AppendWhisper(received ? whisper->user : settings.User, whisper->text,
-                        received ? TChatForm::Side::Received : TChatForm::Side::Sent);
-}
-
-void TMainForm::ShowError(const QString& text)
-{
-    ShowMessage(nullptr, kCaptionError, text, MsgIcon::Error);
-}
-
-void TMainForm::PingToolbarVisibleChanged()
-{
-    const bool shown = !pingToolbar_->isHidden();
-    findChild<QAction*>(QStringLiteral("PingVisibility"))->setChecked(shown);
-    if (pingThread_ && pingThread_->ToolbarShownChanged(shown)) {
-        if (TPingForm* f = pingForm_.Get())
-            f->ResetButtonClick();
-        return;
-    }
-    ShowStatusTip();
-    pingLabel_->setText(QStringLiteral("*"));
-}
-
-void TMainForm::PingDetailsButtonClick()
-{
-    TPingForm* f = pingForm_.Get();
-    if (!f)
-        return;
-    f->show();
-    f->raise();
-    f->activateWindow();
-}
-
-void TMainForm::PingLabelClick()
-{
-    PingDetailsButtonClick();
-}
-
-void TMainForm::PingUpdate(const TPingResult& result)
-{
-    if (TPingForm* f = pingForm_.Get())
-        f->PingUpdate(result);
-    pingLabel_->setText(PingResultText(result) + QStringLiteral("ms"));
-    trayHint_ = WithPingSuffix(trayHint_, result);
-    TrayUpdate();
 }
 
 } // namespace vorn

@@ -4,16 +4,13 @@
 #include "app/Roster.h"
 #include "app/UserMenuState.h"
 #include "app/ui/LazyForm.h"
+#include "app/ui/MainActions.h"
 #include "gateway/CommandQueue.h"
-#include "gateway/Connection.h"
-#include "gateway/GatewayClient.h"
 #include "gateway/LoginState.h"
-#include "ping/PingThread.h"
+#include "ping/ui/PingToolbar.h"
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
-#include <memory>
 
 class QAction;
 class QMenu;
@@ -27,7 +24,6 @@ class TConsoleForm;
 class TGateway;
 class TAboutForm;
 class THistoryForm;
-class TStatsWindows;
 class TBXSwitcher;
 class TChatWindows;
 class TIgnoreForm;
@@ -35,33 +31,29 @@ class TIgnoreListModel;
 class TConsoleLogModel;
 class TPingForm;
 class TSettingsForm;
-class TSingleInstance;
 class TTrayIcon;
 class TUserListView;
 
 struct TMainFormOptions
 {
-    QString iniPath; // Vorn.ini
-    QString lockDir; // where the single-instance lock lives; empty for the session's default
-    TTrayIcon* tray = nullptr;          // not owned
-    quint16 gatewayPort = kGatewayPort; // tests talk to a gateway of their own
-    QString historyFolder;              // empty: "history" beside iniPath
-    // How the ping reaches the gateway host. Without one there is no ping thread, and showing
-    // the ping toolbar pings nothing (tests that do not ping).
-    TEchoerFactory pingEchoer;
+    QString iniPath;           // Vorn.ini
+    TTrayIcon* tray = nullptr; // not owned
 };
 
-// The main window: the roster, its menus, the status button; lives in the tray.
-class TMainForm : public QMainWindow, public IGatewayClient
+// The main window: the roster, its menus, the status button; lives in the tray. The program's
+// objects it works with are made and wired by the composition root.
+class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMainForm(TMainFormOptions options, QWidget* parent = nullptr);
+    TMainForm(TMainFormOptions options, TRosterModel& roster, TChatWindows& chatWindows,
+              QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Takes the single-instance lock, adds the tray icon and restores the roster and bounds.
-    // False when another instance runs: the message has been shown and nothing else was set up.
-    bool FormCreate();
+    // The connection the commands go to; none before start-up has made it and after the end.
+    void SetGateway(TGateway* gateway) { gateway_ = gateway; }
+    // Restores the roster and the bounds.
+    void FormCreate();
     bool StartMinimized() const { return minimize_; }
     // Start-up's last step: the window shows unless Minimize is set. Minimised to a hidden
     // window, it is reached through the tray icon; without a notification area it starts as
@@ -105,11 +97,13 @@ public:
     TCommandQueue& CommandQueue();
     TLoginState& Login();
     TUserListView* UserList() const { return userList_; }
-    TChatWindows& ChatWindows() { return *chatWindows_; }
+    TChatWindows& ChatWindows() { return chatWindows_; }
+    TConsoleLogModel* ConsoleLog() const { return consoleLog_; }
+    TIgnoreListModel* IgnoreList() const { return ignoreList_; }
     QMenu* UserMenu() const { return userMenu_; }
+    const TMainActions& Actions() const { return actions_; }
     QMenu* TrayMenu() const { return trayMenu_; }
-    QToolBar* PingToolbar() const { return pingToolbar_; }
-    TPingThread* PingThread() const { return pingThread_.get(); }
+    TPingToolbar* PingToolbar() const { return pingToolbar_; }
     const TUserMenuState& MenuState() const { return menuState_; }
     bool ExitFlag() const { return exitFlag_; }
     bool Closed() const { return closed_; } // the program has saved and is ending
@@ -125,7 +119,6 @@ public:
     // The session manager asks for the data to be safe, at a log-off or at a checkpoint of a
     // session that goes on: what Exit saves is written and the program runs on.
     void CommitData();
-    void ShowStatusTip();
     void UserListClick();
     void UserListSelectItem();
     void DeleteUserButtonClick();
@@ -142,37 +135,14 @@ public:
     void ProfileButtonClick(Ladder ladder);
     void HistoryButtonClick();
 
-    // The statistics windows open now, by window name.
-    TStatsWindows& StatsWindows() { return *statsWindows_; }
-
-    // IGatewayClient
-    void ShowLoginState() override;
-    QByteArray StatusCaption() const override;
-    QList<QByteArray> NamesToPoll() const override;
-    void ResetRosterEntries() override;
-    void LogReceivedLine(const QByteArray& line) override;
-    void InterpretWhois(const QByteArray& line, TReplyContext& context) override;
-    void ShowStats(const QByteArray& line, TReplyContext& context) override;
-    void ShowWhisper(const QByteArray& line) override;
-    void ShowError(const QString& text) override;
-
-    QString TrayHint() const { return trayHint_; }
-    int TrayImage() const { return trayImage_; }
-    // Replaces the tip and picture; a timed notice ends with the tray timer.
-    void PostTrayNotice(const QString& hint, int image, bool timed);
-    void TrayTimerTimer();
+    // The status button's look for the login state shown.
+    void ShowLoginState(LoginState shown);
     void TrayMouse(int event);
-    QTimer& TrayTimer() { return trayTimer_; }
-
-    // The ping monitor: the toolbar's shown state drives the ping thread.
-    void PingToolbarVisibleChanged();
-    void PingDetailsButtonClick();
-    void PingLabelClick();
-    void PingUpdate(const TPingResult& result); // the ping thread's update, on the window thread
 
 signals:
-    // Every new line from the gateway, for the console.
-    void lineReceived(const QByteArray& line);
+    // The window was shown by the program, not by the window system: the tray shows the
+    // status tip again.
+    void shownByProgram();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -181,18 +151,15 @@ protected:
 private:
     void SetPresence(const QByteArray& command, LoginState state, const QByteArray& other,
                      LoginState otherState);
-    void BuildActions();
+    void BuildMenus();
+    void ConnectActions();
     void BuildToolbars();
     void ApplyMenuState();
-    void TrayUpdate();
     bool SaveOnExit();     // false when a write failed; the message has been shown
     void WriteExitState(); // throws EIniWriteError
     void ConnectHistoryForm();
-    QAction* MakeAction(const char* name, const QString& text, int image = -1,
-                        const QKeySequence& shortcut = {});
 
     TMainFormOptions options_;
-    std::unique_ptr<TSingleInstance> lock_;
     bool exitFlag_ = false;
     bool trayAvailable_ = true;
     QPointer<QWidget> lastActiveWindow_; // the program's window that was active last
@@ -200,17 +167,15 @@ private:
     bool created_ = false;
     bool closed_ = false;
 
-    TRosterModel roster_;
-    std::unique_ptr<TGateway> gateway_;
+    TRosterModel& roster_;
+    TChatWindows& chatWindows_;
+    TGateway* gateway_ = nullptr;
     TUserMenuState menuState_;
 
-    QTimer trayTimer_;
-    QString trayHint_;
-    int trayImage_ = 2;
-
     TUserListView* userList_ = nullptr;
+    TMainActions actions_;
     QToolBar* mainToolbar_ = nullptr;
-    QToolBar* pingToolbar_ = nullptr;
+    TPingToolbar* pingToolbar_ = nullptr;
     QToolBar* statusToolbar_ = nullptr;
     QToolButton* statusButton_ = nullptr;
     QMenu* userMenu_ = nullptr;
@@ -218,9 +183,6 @@ private:
     QMenu* programMenu_ = nullptr;
     QMenu* statusMenu_ = nullptr;
     QMenu* trayMenu_ = nullptr;
-    QAction* pingLabel_ = nullptr;
-    QObject* pingToolbarWatcher_ = nullptr;
-    std::unique_ptr<TPingThread> pingThread_;
     TLazyForm<TPingForm> pingForm_;
 
     TLazyForm<TConsoleForm> consoleForm_;
@@ -230,10 +192,8 @@ private:
     TLazyForm<TIgnoreForm> ignoreForm_;
     TIgnoreListModel* ignoreList_ = nullptr;
     TLazyForm<THistoryForm> historyForm_;
-    std::unique_ptr<TStatsWindows> statsWindows_;
     TLazyForm<TSettingsForm> settingsForm_;
     TBXSwitcher* themeSwitcher_ = nullptr;
-    std::unique_ptr<TChatWindows> chatWindows_;
 };
 
 } // namespace vorn

@@ -3,6 +3,7 @@
 #include "app/ToolbarLayout.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
+#include "app/ui/Composition.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/ToolbarPositions.h"
 #include "app/ui/VornApplication.h"
@@ -74,7 +75,7 @@ int RunVorn(int argc, char** argv)
     });
 
     TTrayIcon tray;
-    TMainFormOptions options;
+    TProgramOptions options;
     options.iniPath = IniPath();
     options.tray = &tray;
     options.pingEchoer = [](int cancelFd) {
@@ -84,9 +85,10 @@ int RunVorn(int argc, char** argv)
     // window is made, and outlives both.
     TConsoleLogModel consoleLog;
     TIgnoreListModel ignoreList;
-    TMainForm mainForm(options);
-    if (!mainForm.FormCreate())
+    TProgram program(options);
+    if (!program.Create())
         return 0;
+    TMainForm& mainForm = program.MainForm();
 
     // The windows that start hidden are made when first opened (the ping window by its first
     // figures); of their creation only what has effects runs here, in its order. They end

@@ -12,10 +12,34 @@
 
 namespace vorn {
 
+int PresenceImage(TPresence presence)
+{
+    switch (presence) {
+    case TPresence::Offline:
+        return kImgOffline;
+    case TPresence::Online:
+        return kImgOnline;
+    case TPresence::Away:
+        return kImgAway;
+    case TPresence::Dnd:
+        return kImgDnd;
+    case TPresence::NewMessage:
+        return kImgMessage;
+    case TPresence::Unknown:
+        break;
+    }
+    return kImgUnknown;
+}
+
 QVariant TRosterViewModel::data(const QModelIndex& index, int role) const
 {
-    if (role == Qt::DecorationRole)
-        return ImageIcon(QIdentityProxyModel::data(index, TRosterModel::ImageIndexRole).toInt());
+    if (role == TRosterModel::ImageIndexRole || role == Qt::DecorationRole) {
+        const QVariant presence = QIdentityProxyModel::data(index, TRosterModel::PresenceRole);
+        if (!presence.isValid())
+            return {};
+        const int image = PresenceImage(TPresence(presence.toInt()));
+        return role == Qt::DecorationRole ? QVariant(ImageIcon(image)) : QVariant(image);
+    }
     return QIdentityProxyModel::data(index, role);
 }
 

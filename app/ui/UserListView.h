@@ -1,11 +1,16 @@
 #pragma once
 
+#include "replies/Presence.h"
+
 #include <QIdentityProxyModel>
 #include <QListView>
 
 namespace vorn {
 
 class TRosterModel;
+
+// The picture index a presence is drawn with.
+int PresenceImage(TPresence presence);
 
 // The roster as the list shows it: each entry's presence picture from the image list.
 class TRosterViewModel : public QIdentityProxyModel

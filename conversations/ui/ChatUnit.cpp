@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/WindowFont.h"
+#include "replies/StatsProducts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -149,27 +150,23 @@ void TChatForm::BuildToolbar()
 
     statsMenu_ = new QMenu(QStringLiteral("Statistics"), this);
     statsMenu_->setObjectName(QStringLiteral("StatsMenu"));
-    const struct
-    {
-        const char* name;
-        const char* caption;
-        const char* product;
-    } products[] = {{"War3StatsButton", "Warcraft III", "war3"},
-                    {"SexpStatsButton", "Starcraft - Brood War", "sexp"},
-                    {"StarStatsButton", "Starcraft", "star"},
-                    {"W2bnStatsButton", "Warcraft II BNE", "w2bn"}};
-    for (const auto& item : products) {
-        auto* a = new QAction(QString::fromLatin1(item.caption), statsMenu_);
-        a->setObjectName(QString::fromLatin1(item.name));
-        const QByteArray product = item.product;
-        connect(a, &QAction::triggered, this, [this, product] { StatsQuery(product); });
+    for (const TStatsProduct& product : kStatsProducts) {
+        if (!product.chatCaption)
+            continue;
+        auto* a = new QAction(QString::fromLatin1(product.chatCaption), statsMenu_);
+        a->setObjectName(QString::fromLatin1(product.actionName));
+        const QByteArray code = product.code;
+        connect(a, &QAction::triggered, this, [this, code] { StatsQuery(code); });
         statsMenu_->addAction(a);
+        (product.war3 ? war3Items_ : otherItems_).append(a);
     }
     statsMenu_->addSeparator();
     QAction* all = statsMenu_->addAction(QStringLiteral("All"));
     all->setObjectName(QStringLiteral("AllStatsButton"));
+    otherItems_.append(all);
     QAction* profile = statsMenu_->addAction(QStringLiteral("Player Profile"));
     profile->setObjectName(QStringLiteral("War3ProfileButton"));
+    war3Items_.append(profile);
     connect(all, &QAction::triggered, this, [this] { AllStatsButtonClick(); });
     connect(profile, &QAction::triggered, this, [this] { War3ProfileButtonClick(); });
     connect(statsMenu_, &QMenu::aboutToShow, this, [this] { StatsButtonClick(); });
@@ -298,13 +295,11 @@ void TChatForm::AddUserButtonClick()
 
 void TChatForm::StatsButtonClick()
 {
-    const qsizetype at = chatUser_.indexOf('@') + 1; // counted from 1, 0 when there is none
-    const bool war3 = at > 1;
-    for (const char* name : {"War3StatsButton", "War3ProfileButton"})
-        statsMenu_->findChild<QAction*>(QString::fromLatin1(name))->setVisible(war3);
-    for (const char* name :
-         {"SexpStatsButton", "StarStatsButton", "W2bnStatsButton", "AllStatsButton"})
-        statsMenu_->findChild<QAction*>(QString::fromLatin1(name))->setVisible(at < 2);
+    const bool war3 = IsWar3User(chatUser_);
+    for (QAction* a : std::as_const(war3Items_))
+        a->setVisible(war3);
+    for (QAction* a : std::as_const(otherItems_))
+        a->setVisible(!war3);
 }
 
 void TChatForm::StatsQuery(const QByteArray& product)
@@ -314,8 +309,7 @@ void TChatForm::StatsQuery(const QByteArray& product)
 
 void TChatForm::AllStatsButtonClick()
 {
-    // Each goes to the head of the queue: they leave as sexp, star, w2bn.
-    for (const char* product : {"w2bn", "star", "sexp"})
+    for (const QByteArray& product : AllStatsProducts())
         StatsQuery(product);
 }
 

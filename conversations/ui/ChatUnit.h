@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -102,6 +103,8 @@ private:
     QTextEdit* chatMemo_;
     QToolBar* toolbar_ = nullptr;
     QMenu* statsMenu_ = nullptr;
+    QList<QAction*> war3Items_;  // shown for Warcraft III users only
+    QList<QAction*> otherItems_; // shown for the others only
     QLineEdit* msgEdit_;
 };
 

@@ -28,7 +28,7 @@ public:
         for (const char* name : {"alice", "Bob", "zed", "Ünter", "x@Azeroth", "[clan]member"})
             roster_.Append(name);
         // One entry offline, so that a reply can bring it online.
-        roster_.SetPresenceIcon(0, kPresenceOffline);
+        roster_.SetPresence(0, TPresence::Offline);
     }
 
     void Line(const QByteArray& line)

@@ -43,30 +43,14 @@ public:
     void ShowLoginState() override
     {
         ++shows;
-        switch (gateway_->Login().Get()) {
-        case LoginState::Online:
-            caption = "Online";
-            break;
-        case LoginState::Away:
-            caption = "Away";
-            break;
-        case LoginState::Dnd:
-            caption = "DND";
-            break;
-        case LoginState::Offline:
-            caption = "Offline";
-            break;
-        case LoginState::Connecting:
-            caption = "Connecting...";
-            break;
-        case LoginState::None:
-            break;
-        }
+        // As the status display: a state it has no look for leaves the one shown.
+        if (const LoginState now = gateway_->Login().Get(); now != LoginState::None)
+            shown = now;
         if (onShow)
             onShow();
     }
     std::function<void()> onShow;
-    QByteArray StatusCaption() const override { return caption; }
+    LoginState ShownLoginState() const override { return shown; }
     QList<QByteArray> NamesToPoll() const override { return roster; }
     void ResetRosterEntries() override { ++resets; }
     void LogReceivedLine(const QByteArray& line) override
@@ -85,7 +69,7 @@ public:
     void ShowWhisper(const QByteArray&) override {}
     void ShowError(const QString& text) override { errors.append(text); }
 
-    QByteArray caption = "Offline";
+    LoginState shown = LoginState::Offline;
     QList<QByteArray> roster;
     QList<QByteArray> logged;
     QList<QByteArray> whois; // context argument <- line
@@ -173,7 +157,7 @@ protected:
     {
         ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
         server.SendLine("2010 NAME tester");
-        ASSERT_TRUE(SpinUntil([&] { return client.caption == "Online"; }));
+        ASSERT_TRUE(SpinUntil([&] { return client.shown == LoginState::Online; }));
     }
 
     const TTimingsGuard timingsGuard;
@@ -207,7 +191,7 @@ TEST_F(GatewayTest, AnonymousLoginSendsExactlyTheLoginLines)
     ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 14; }));
     EXPECT_EQ(server.Received(), QByteArray("\x63\x0D\x0A"
                                             "anonymous\r\n"));
-    EXPECT_EQ(client.caption, "Connecting...") << "until the login completes";
+    EXPECT_EQ(client.shown, LoginState::Connecting) << "until the login completes";
     SpinUntil([&] { return gateway->Queue().Count() == 1; });
     EXPECT_EQ(gateway->Queue().At(0).text, kControlMarker) << "an empty roster: the marker alone";
 }
@@ -254,7 +238,7 @@ TEST_F(GatewayTest, AccountLoginJoinsTheVoidThenPollsTheRosterInOrderWithPacing)
     ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 13; }));
     EXPECT_EQ(server.Received(), QByteArray("c\r\njohn\r\npw\r\n"));
     LogIn();
-    EXPECT_EQ(client.caption, "Online");
+    EXPECT_EQ(client.shown, LoginState::Online);
     ASSERT_TRUE(WaitForCommands(1, 5));
     const QList<QByteArray> expected = {"/join The Void", "/whois alice", "/whois Bob",
                                         "/whois zed", "/whois alice"};
@@ -417,7 +401,7 @@ TEST_F(GatewayTest, ALineThatEndsTheConnectionDropsTheRestOfItsBurst)
         g->Start();
         ASSERT_TRUE(SpinUntil([&] { return gw.ClientConnected(); }));
         gw.SendLine("2010 NAME tester");
-        ASSERT_TRUE(SpinUntil([&] { return fake.caption == "Online"; }));
+        ASSERT_TRUE(SpinUntil([&] { return fake.shown == LoginState::Online; }));
         QByteArray bytes = "/whois a\r\n" + c.line + "\r\n";
         for (int i = 0; i < 500; ++i)
             bytes += "after " + QByteArray::number(i) + "\r\n";
@@ -541,7 +525,7 @@ TEST_F(GatewayTest, RefusalsAndFailedLoginsGoOfflineForGoodEvenWithForce)
         ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); })) << c.line.constData();
         EXPECT_EQ(fake.errors, QList<QString>{c.message});
         EXPECT_EQ(g->Login().Get(), LoginState::Offline);
-        EXPECT_EQ(fake.caption, "Offline");
+        EXPECT_EQ(fake.shown, LoginState::Offline);
         EXPECT_GE(fake.resets, 1);
         EXPECT_EQ(g->Queue().Count(), 0);
         EXPECT_TRUE(SpinUntil([&] { return !gw.ClientConnected(); }));
@@ -567,7 +551,7 @@ TEST_F(GatewayTest, ForceRetriesQuietlyAndStopsWhenGoingOffline)
     const int shows = client.shows;
     SpinUntil([] { return false; }, 500ms);
     EXPECT_EQ(client.shows, shows) << "no attempt after going offline";
-    EXPECT_EQ(client.caption, "Offline");
+    EXPECT_EQ(client.shown, LoginState::Offline);
 
     // Without Force, the next failure is reported once.
     CurrentSettings().Change([](TSettings& s) { s.Force = false; });
@@ -618,12 +602,12 @@ TEST_F(GatewayTest, OfflineWhileAwayLeavesTheQueueEmpty)
     gateway->Start();
     LogIn();
     server.SendLine("1018 INFO \"You are now marked as being away.\"");
-    ASSERT_TRUE(SpinUntil([&] { return client.caption == "Away"; }));
+    ASSERT_TRUE(SpinUntil([&] { return client.shown == LoginState::Away; }));
     gateway->Disconnect();
     EXPECT_EQ(gateway->Queue().At(0).text, "/away") << "the presence to restore";
     gateway->RosterReset();
     EXPECT_EQ(gateway->Queue().Count(), 0);
-    EXPECT_EQ(client.caption, "Offline");
+    EXPECT_EQ(client.shown, LoginState::Offline);
 }
 
 // Offline pressed while the connection opens: the connect's last step, which queues the join
@@ -638,7 +622,7 @@ TEST_F(GatewayTest, OfflineWhileTheConnectionOpensLeavesTheQueueEmpty)
     // and the connect's last step waits behind it; then the Offline runs, ahead of that step.
     bool offline = false;
     client.onShow = [&] {
-        if (client.caption != "Connecting..." || offline)
+        if (client.shown != LoginState::Connecting || offline)
             return;
         offline = true;
         QMetaObject::invokeMethod(
@@ -652,10 +636,10 @@ TEST_F(GatewayTest, OfflineWhileTheConnectionOpensLeavesTheQueueEmpty)
             Qt::QueuedConnection);
     };
     gateway->Start();
-    ASSERT_TRUE(SpinUntil([&] { return offline && client.caption == "Offline"; }));
+    ASSERT_TRUE(SpinUntil([&] { return offline && client.shown == LoginState::Offline; }));
     ASSERT_TRUE(SpinUntil([] { return PendingStepsForTests() == 0; })) << "the connect's last step";
     EXPECT_EQ(gateway->Queue().Count(), 0);
-    EXPECT_EQ(client.caption, "Offline");
+    EXPECT_EQ(client.shown, LoginState::Offline);
     EXPECT_TRUE(gateway->Login().IsOffline());
     EXPECT_TRUE(SentCommands().isEmpty());
 }
@@ -668,7 +652,7 @@ TEST_F(GatewayTest, AReconnectionWhileAwayAsksForAwayAgainAfterTheJoin)
     gateway->Start();
     LogIn();
     server.SendLine("1018 INFO \"You are now marked as being away.\"");
-    ASSERT_TRUE(SpinUntil([&] { return client.caption == "Away"; }));
+    ASSERT_TRUE(SpinUntil([&] { return client.shown == LoginState::Away; }));
     gateway->Reconnect();
     ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
     // The new login queues its join at the head, ahead of the "/away" the disconnect queued.

@@ -590,19 +590,21 @@ protected:
         s.User = "demo";
         s.Password = "demo";
         vorn::CurrentSettings().Assign(s);
-        form = std::make_unique<vorn::TMainForm>(
-            vorn::test::TestMainFormOptions(dir.path(), &tray, sim->Port()));
-        ASSERT_TRUE(form->FormCreate());
-        QObject::connect(form.get(), &vorn::TMainForm::lineReceived, form.get(),
+        program = vorn::test::MakeTestProgram(dir.path(), &tray, sim->Port());
+        form = &program->MainForm();
+        ASSERT_TRUE(program->Create());
+        QObject::connect(&program->Events(), &vorn::TGatewayEvents::lineReceived, form,
                          [this](const QByteArray& line) { received.append(line); });
     }
     const vorn::test::TTimingsGuard timingsGuard;
     const vorn::test::TSettingsGuard settingsGuard;
+
     QTemporaryDir dir;
     vorn::test::RecordingTray tray;
     vorn::test::MessageRecorder messages;
     std::unique_ptr<TGatewaySim> sim;
-    std::unique_ptr<vorn::TMainForm> form;
+    std::unique_ptr<vorn::TProgram> program;
+    vorn::TMainForm* form = nullptr;
     QList<QByteArray> received;
 };
 
@@ -611,7 +613,7 @@ vorn::TRosterEntry EntryFor(const TSimUser& user)
 {
     vorn::TRosterEntry e;
     if (user.place == P::Offline) {
-        e.icon = vorn::kPresenceOffline;
+        e.presence = vorn::TPresence::Offline;
         e.place = "offline";
         return e;
     }
@@ -620,9 +622,9 @@ vorn::TRosterEntry EntryFor(const TSimUser& user)
                                          {P::Game, "game: " + user.where},
                                          {P::PrivateGame, "private game"},
                                          {P::PasswordGame, "password game: " + user.where}};
-    e.icon = !user.awayMessage.isEmpty()  ? vorn::kPresenceAway
-             : !user.dndMessage.isEmpty() ? vorn::kPresenceDnd
-                                          : vorn::kPresenceOnline;
+    e.presence = !user.awayMessage.isEmpty()  ? vorn::TPresence::Away
+                 : !user.dndMessage.isEmpty() ? vorn::TPresence::Dnd
+                                              : vorn::TPresence::Online;
     e.place = places.at(user.place);
     e.program = ProgramOf(user.product);
     e.awayMessage = user.awayMessage;
@@ -650,7 +652,7 @@ TEST_F(VornOverGatewaySim, TheLoginsPollPassGivesEveryWatchedUserThePresenceOfTh
         if (!form->Gateway().PollTimerActive())
             return false;
         for (int i = 0; i < roster.Count(); ++i)
-            if (roster.At(i).icon == vorn::kPresenceUnknown)
+            if (roster.At(i).presence == vorn::TPresence::Unknown)
                 return false;
         return true;
     })) << received.join('\n').constData();
@@ -658,7 +660,7 @@ TEST_F(VornOverGatewaySim, TheLoginsPollPassGivesEveryWatchedUserThePresenceOfTh
         const int row = roster.FindEntry(name);
         ASSERT_GE(row, 0) << name.constData();
         const vorn::TRosterEntry& e = roster.At(row);
-        EXPECT_EQ(e.icon, expected.icon) << name.constData();
+        EXPECT_EQ(e.presence, expected.presence) << name.constData();
         EXPECT_EQ(e.place, expected.place) << name.constData();
         EXPECT_EQ(e.program, expected.program) << name.constData();
         EXPECT_EQ(e.awayMessage, expected.awayMessage) << name.constData();

@@ -77,14 +77,16 @@ protected:
         TSettings s;
         s.Gateway = "127.0.0.1";
         CurrentSettings().Assign(s);
-        form = std::make_unique<TMainForm>(TestMainFormOptions(dir.path(), &tray, server.Port()));
-        ASSERT_TRUE(form->FormCreate());
+        program = MakeTestProgram(dir.path(), &tray, server.Port());
+        form = &program->MainForm();
+        ASSERT_TRUE(program->Create());
         console = std::make_unique<TConsoleForm>(&form->CommandQueue());
         form->SetConsoleForm(console.get());
     }
     void TearDown() override
     {
-        form.reset();
+        program.reset();
+        form = nullptr;
         console.reset();
     }
 
@@ -111,7 +113,8 @@ protected:
         ASSERT_TRUE(SpinUntil([&] { return server.Received(connection) == "c\r\nanonymous\r\n"; }))
             << "connection " << connection;
         server.SendLine("2010 NAME tester");
-        ASSERT_TRUE(SpinUntil([&] { return form->StatusCaption() == "Online"; }));
+        ASSERT_TRUE(
+            SpinUntil([&] { return program->Events().ShownLoginState() == LoginState::Online; }));
     }
     QList<QByteArray> Commands(int connection) const
     {
@@ -162,7 +165,7 @@ protected:
             return false;
         })) << "queue: "
             << Texts(form->CommandQueue()).join(", ").constData();
-        EXPECT_EQ(form->StatusCaption(), "Connecting...");
+        EXPECT_EQ(program->Events().ShownLoginState(), LoginState::Connecting);
         QList<QByteArray> expected = Texts(form->CommandQueue());
         expected.removeAll(kControlMarker);
         expected = expected.mid(0, 3);
@@ -179,7 +182,8 @@ protected:
     LoopbackGateway server;
     RecordingTray tray;
     MessageRecorder messages;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TProgram> program;
+    TMainForm* form = nullptr;
     std::unique_ptr<TConsoleForm> console;
     QList<QByteArray> pass; // the poll pass over the roster, as queued
 };
@@ -214,7 +218,7 @@ TEST_F(HostileGateway, AHundredMebibytesWithoutALineEndCostNoMoreThanTheLineCap)
     // 3 MiB (11 MiB under the sanitizers); a line that was kept would be 100 MiB.
     EXPECT_LT(peak - before, 24 << 20) << "resident memory grew by " << (peak - before) << " bytes";
     EXPECT_EQ(server.Connections(), 1);
-    EXPECT_EQ(form->StatusCaption(), "Online");
+    EXPECT_EQ(program->Events().ShownLoginState(), LoginState::Online);
     EXPECT_TRUE(QueueHoldsTheRestOfThePass()) << Texts(form->CommandQueue()).join(", ").constData();
 }
 
@@ -231,7 +235,7 @@ TEST_F(HostileGateway, NulAndFfBytesReachTheRosterAndTheConsoleByteForByte)
         return {};
     });
     LogIn(1);
-    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceOnline; }));
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).presence == TPresence::Online; }));
     const TRosterEntry& entry = form->Roster().At(0);
     EXPECT_EQ(entry.name, name);
     EXPECT_EQ(entry.program, Bytes("W\0\xff"));
@@ -271,7 +275,7 @@ TEST_F(HostileGateway, AFloodOfLinesIsReadInOrderWhileTheWindowThreadKeepsAnswer
     server.Answer("/whois alice",
                   {"/whois alice", "1018 INFO \"alice is using X in the channel V.\""});
     LogIn(1);
-    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceOnline; }));
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).presence == TPresence::Online; }));
 
     // 100,000 lines a second, each one different, for three seconds (half a second under the
     // sanitizers, which slow the reading down tenfold); VORN_FLOOD_SECONDS asks for another length.
@@ -288,13 +292,14 @@ TEST_F(HostileGateway, AFloodOfLinesIsReadInOrderWhileTheWindowThreadKeepsAnswer
     };
     int read = 0;
     int outOfOrder = 0;
-    QObject::connect(form.get(), &TMainForm::lineReceived, [&](const QByteArray& line) {
-        if (line.startsWith("/") || line.startsWith("1018 INFO"))
-            return; // the poll pass goes on meanwhile
-        if (read < kTotal && line != floodLine(read))
-            ++outOfOrder;
-        ++read;
-    });
+    QObject::connect(&program->Events(), &TGatewayEvents::lineReceived,
+                     [&](const QByteArray& line) {
+                         if (line.startsWith("/") || line.startsWith("1018 INFO"))
+                             return; // the poll pass goes on meanwhile
+                         if (read < kTotal && line != floodLine(read))
+                             ++outOfOrder;
+                         ++read;
+                     });
     std::thread flood([&] {
         auto next = std::chrono::steady_clock::now();
         for (int b = 0; b < kBatches; ++b) {
@@ -374,7 +379,8 @@ TEST_F(HostileGateway, AGatewayThatGoesRightAfterTheLoginIsReconnected)
     ASSERT_TRUE(SpinUntil([&] { return server.Received(1) == "c\r\nanonymous\r\n"; }));
     server.SendLine("2010 NAME tester");
     server.Disconnect();
-    ASSERT_TRUE(SpinUntil([&] { return form->StatusCaption() == "Online"; }));
+    ASSERT_TRUE(
+        SpinUntil([&] { return program->Events().ShownLoginState() == LoginState::Online; }));
     ExpectReconnectionKeepsTheRestOfThePass(2);
 }
 
@@ -439,7 +445,7 @@ TEST_F(HostileGateway, AWhoisEchoWithAMebibyteArgumentIsHarmless)
     }
     server.SendLine("/whois alice");
     server.SendLine("1018 INFO \"alice is refusing messages (busy)\"");
-    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).icon == kPresenceDnd; }));
+    ASSERT_TRUE(SpinUntil([&] { return form->Roster().At(0).presence == TPresence::Dnd; }));
     EXPECT_EQ(form->Roster().At(0).dndMessage, "busy");
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(messages.messages.isEmpty());

@@ -8,6 +8,7 @@
 #include "config/Timing.h"
 #include "config/ui/SettingsUnit.h"
 #include "gateway/Gateway.h"
+#include "images/ui/ImageList.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/ui/Sound.h"
@@ -61,11 +62,16 @@ protected:
         TSettings s;
         s.Gateway = "127.0.0.1";
         CurrentSettings().Assign(s);
-        form = std::make_unique<TMainForm>(
-            TestMainFormOptions(dir.path(), &tray, gatewayPort != 0 ? gatewayPort : server.Port()));
-        ASSERT_TRUE(form->FormCreate());
+        program =
+            MakeTestProgram(dir.path(), &tray, gatewayPort != 0 ? gatewayPort : server.Port());
+        form = &program->MainForm();
+        ASSERT_TRUE(program->Create());
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override
+    {
+        program.reset();
+        form = nullptr;
+    }
 
     // Answers every "/whois name" with its echo and the reply set for that name, and "/away"
     // and "/dnd" with their echo and the notice that turns the mode on or off.
@@ -124,8 +130,7 @@ protected:
         const QAbstractItemModel* shown = form->UserList()->model();
         for (int i = 0; i < roster.Count(); ++i) {
             const TRosterEntry& e = roster.At(i);
-            EXPECT_EQ(shown->index(i, 0).data(TRosterModel::ImageIndexRole).toInt(),
-                      kPresenceUnknown)
+            EXPECT_EQ(shown->index(i, 0).data(TRosterModel::ImageIndexRole).toInt(), kImgUnknown)
                 << what << ": " << e.name.constData();
             EXPECT_EQ(UserListInfoTip(e), "* unknown") << what << ": " << e.name.constData();
         }
@@ -169,7 +174,8 @@ protected:
     LoopbackGateway server;
     RecordingTray tray;
     MessageRecorder messages;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TProgram> program;
+    TMainForm* form = nullptr;
 };
 
 // One poll pass after each login and none for a long time after, so that once it is answered
@@ -224,22 +230,22 @@ TEST_F(Presence, PollPassRepliesSetTheRosterAndOnlyOfflineToOnlineIsAnnounced)
     // What an earlier pass left: the offline reply clears program and messages; the away one
     // keeps place and program and clears the other message.
     TRosterModel& roster = form->Roster();
-    roster.SetSubItem(1, 1, "Diablo");
-    roster.SetSubItem(1, 3, "not now");
-    roster.SetSubItem(2, 0, "channel: Old");
-    roster.SetSubItem(2, 1, "Starcraft");
-    roster.SetSubItem(2, 3, "busy");
+    roster.SetProgram(1, "Diablo");
+    roster.SetDndMessage(1, "not now");
+    roster.SetPlace(2, "channel: Old");
+    roster.SetProgram(2, "Starcraft");
+    roster.SetDndMessage(2, "busy");
     Reply("alice", "1018 INFO \"alice is using Warcraft III in the channel Void.\"");
     Reply("bob", "1019 ERROR \"That user is not logged on.\"");
     Reply("carol", "1018 INFO \"carol is away (lunch)\"");
     AnswerWhois();
     form->Gateway().Start();
 
-    ASSERT_TRUE(SpinUntil([&] { return roster.At(2).icon == kPresenceAway; }));
-    EXPECT_EQ(roster.At(0).icon, kPresenceOnline);
+    ASSERT_TRUE(SpinUntil([&] { return roster.At(2).presence == TPresence::Away; }));
+    EXPECT_EQ(roster.At(0).presence, TPresence::Online);
     EXPECT_EQ(roster.At(0).place, "channel: Void");
     EXPECT_EQ(roster.At(0).program, "Warcraft III");
-    EXPECT_EQ(roster.At(1).icon, kPresenceOffline);
+    EXPECT_EQ(roster.At(1).presence, TPresence::Offline);
     EXPECT_EQ(roster.At(1).place, "offline");
     EXPECT_EQ(roster.At(1).program, "");
     EXPECT_EQ(roster.At(1).dndMessage, "");
@@ -254,7 +260,7 @@ TEST_F(Presence, PollPassRepliesSetTheRosterAndOnlyOfflineToOnlineIsAnnounced)
 
     // Bob comes online by the next pass.
     Reply("bob", "1018 INFO \"bob is using Starcraft in a private game.\"");
-    ASSERT_TRUE(SpinUntil([&] { return roster.At(1).icon == kPresenceOnline; }));
+    ASSERT_TRUE(SpinUntil([&] { return roster.At(1).presence == TPresence::Online; }));
     ASSERT_TRUE(SpinUntil([&] { return WhoisSent("bob") >= 3; })) << "a third pass";
     EXPECT_EQ(sounds, QList<QString>{"sounds/online.wav"});
     EXPECT_EQ(tray.tips.count("VORN: User bob is online"), 1);
@@ -316,10 +322,10 @@ TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain
     form->Gateway().Start();
     for (const Row& row : rows) {
         if (row.take)
-            (form.get()->*row.take)();
+            (form->*row.take)();
         ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.from; })) << row.what;
         ASSERT_TRUE(SpinUntil(everyoneKnown)) << row.what;
-        roster.SetPresenceIcon(3, kPresenceNewMessage); // a whisper from dave, unread
+        roster.SetPresence(3, TPresence::NewMessage); // a whisper from dave, unread
         const int connection = server.Connections();
         const qsizetype tips = tray.tips.size();
 
@@ -333,7 +339,7 @@ TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain
         ExpectEveryoneUnknown(row.what);
         EXPECT_TRUE(server.WaitForDisconnect(kGenerousGuard)) << row.what;
 
-        (form.get()->*row.command)();
+        (form->*row.command)();
         ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.to; })) << row.what;
         EXPECT_EQ(server.Connections(), connection + 1) << row.what;
         EXPECT_EQ(server.Received(connection + 1).left(13), "c\r\njohn\r\npw\r\n") << row.what;
@@ -354,7 +360,7 @@ TEST_F(QuietPresence, ALineReadJustBeforeOfflineIsNotHandledAfterIt)
     AnswerWhois();
     QList<QByteArray> logged;
     const QObject receiver; // goes before logged does
-    QObject::connect(form.get(), &TMainForm::lineReceived, &receiver,
+    QObject::connect(&program->Events(), &TGatewayEvents::lineReceived, &receiver,
                      [&](const QByteArray& line) { logged.append(line); });
     struct Row
     {
@@ -372,7 +378,7 @@ TEST_F(QuietPresence, ALineReadJustBeforeOfflineIsNotHandledAfterIt)
             form->OnlineButtonClick(); // after the row before went offline
         ASSERT_TRUE(SpinUntil([&] {
             return StatusButton()->text() == "Online" &&
-                   form->Roster().At(0).icon == kPresenceOnline &&
+                   form->Roster().At(0).presence == TPresence::Online &&
                    form->Gateway().PollTimerActive();
         })) << row.what;
         server.SendLine(row.context);
@@ -415,7 +421,10 @@ TEST_F(NoGateway, ExitDuringForcedRetriesEndsThemAndJoinsTheWorkersWithoutAMessa
     // with its workers.
     BeginShutdown();
     ReturnsWithin(kGenerousGuard, "destroying the main window, which joins the gateway's workers",
-                  [&] { form.reset(); });
+                  [&] {
+                      program.reset();
+                      form = nullptr;
+                  });
 }
 
 TEST_F(Presence, SettingsOkWhileConnectedLogsInOnceWithTheNewSettingsAndOfflineOnlyStores)

@@ -5,17 +5,22 @@
 
 namespace vorn::test {
 
-TMainFormOptions TestMainFormOptions(const QString& folder, TTrayIcon* tray, quint16 port)
+TProgramOptions TestProgramOptions(const QString& folder, TTrayIcon* tray, quint16 port)
 {
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("lock")))
         ADD_FAILURE() << "cannot make the lock folder in " << folder.toStdString();
-    TMainFormOptions o;
+    TProgramOptions o;
     o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
     o.lockDir = dir.filePath(QStringLiteral("lock"));
     o.tray = tray;
     o.gatewayPort = port;
     return o;
+}
+
+std::unique_ptr<TProgram> MakeTestProgram(const QString& folder, TTrayIcon* tray, quint16 port)
+{
+    return std::make_unique<TProgram>(TestProgramOptions(folder, tray, port));
 }
 
 } // namespace vorn::test

@@ -59,7 +59,7 @@ TEST(Roster, AppendAllSortsLikeAppendInOneInsertion)
     all.AppendAll(names);
     EXPECT_EQ(all.Names(), oneByOne.Names());
     EXPECT_EQ(inserted.count(), 1);
-    EXPECT_EQ(all.At(0).icon, oneByOne.At(0).icon);
+    EXPECT_EQ(all.At(0).presence, oneByOne.At(0).presence);
     // Into a roster that has entries, each name goes to its own place.
     all.AppendAll({"bob", "aaron"});
     oneByOne.Append("bob");
@@ -73,7 +73,7 @@ TEST(Roster, NewEntryIsUnknownWithFourEmptySubItemsButPlace)
 {
     TRosterModel roster;
     const TRosterEntry& e = roster.At(roster.Append("x"));
-    EXPECT_EQ(e.icon, kPresenceUnknown);
+    EXPECT_EQ(e.presence, TPresence::Unknown);
     EXPECT_EQ(e.place, "unknown");
     EXPECT_TRUE(e.program.isEmpty());
     EXPECT_TRUE(e.awayMessage.isEmpty());
@@ -86,13 +86,13 @@ TEST(Roster, RenameKeepsPresenceAndResorts)
     roster.Append("b");
     roster.Append("c");
     const int row = roster.Append("a");
-    roster.SetPresenceIcon(row, kPresenceOnline);
-    roster.SetSubItem(row, 0, "channel: Void");
+    roster.SetPresence(row, TPresence::Online);
+    roster.SetPlace(row, "channel: Void");
     QSignalSpy moved(&roster, &QAbstractItemModel::rowsMoved);
     roster.Rename(row, "d");
     EXPECT_EQ(roster.Names(), (QList<QByteArray>{"b", "c", "d"}));
     EXPECT_EQ(moved.count(), 1);
-    EXPECT_EQ(roster.At(2).icon, kPresenceOnline);
+    EXPECT_EQ(roster.At(2).presence, TPresence::Online);
     EXPECT_EQ(roster.At(2).place, "channel: Void");
     roster.Rename(2, "");
     EXPECT_EQ(roster.Names(), (QList<QByteArray>{"", "b", "c"}));
@@ -117,11 +117,13 @@ TEST(Roster, ResetAndRemove)
     roster.Append("a");
     roster.Append("b");
     roster.Append("c");
-    roster.SetPresenceIcon(1, kPresenceAway);
-    for (int i = 0; i < 4; ++i)
-        roster.SetSubItem(1, i, "v");
+    roster.SetPresence(1, TPresence::Away);
+    roster.SetPlace(1, "v");
+    roster.SetProgram(1, "v");
+    roster.SetAwayMessage(1, "v");
+    roster.SetDndMessage(1, "v");
     roster.ResetAll();
-    EXPECT_EQ(roster.At(1).icon, kPresenceUnknown);
+    EXPECT_EQ(roster.At(1).presence, TPresence::Unknown);
     EXPECT_EQ(roster.At(1).place, "unknown");
     EXPECT_TRUE(roster.At(1).dndMessage.isEmpty());
     roster.Remove({2, 0, 2});

@@ -1,6 +1,7 @@
 #include "gateway/CommandQueue.h"
 #include "gateway/Routing.h"
 #include "replies/Stats.h"
+#include "replies/StatsProducts.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -106,8 +107,8 @@ TEST(InterpretStatsLine, AllGivesOneHeadedBlockPerQueryInLeavingOrder)
 {
     TCommandQueue queue;
     queue.AppendCommand("/whois waiting", CommandKind::Program);
-    for (const char* product : {"w2bn", "star", "sexp"})
-        queue.InsertCommand(QByteArray("/stats john ") + product, CommandKind::Program);
+    for (const QByteArray& product : AllStatsProducts())
+        queue.InsertCommand("/stats john " + product, CommandKind::Program);
 
     QList<QByteArray> shown;
     for (int query = 0; query < 3; ++query) {

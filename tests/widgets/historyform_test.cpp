@@ -12,6 +12,7 @@
 #include "support/PdfText.h"
 #include "support/Recorders.h"
 #include "support/StateGuards.h"
+#include "support/TestMainForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -512,13 +513,12 @@ protected:
     void SetUp() override
     {
         HistoryForm::SetUp();
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
         CurrentSettings().Assign(TSettings{});
-        TMainFormOptions o;
+        TProgramOptions o = TestProgramOptions(dir.path(), nullptr, kGatewayPort);
         o.iniPath = dir.filePath(QStringLiteral("home/Vorn.ini"));
-        o.lockDir = dir.filePath(QStringLiteral("lock"));
-        main = std::make_unique<TMainForm>(o);
-        ASSERT_TRUE(main->FormCreate());
+        program = std::make_unique<TProgram>(o);
+        main = &program->MainForm();
+        ASSERT_TRUE(program->Create());
         main->SetHistoryForm(&form);
         for (const char* n : {"amy", "ben"})
             main->LoadEntry(n);
@@ -538,7 +538,8 @@ protected:
     }
 
     MessageRecorder messages;
-    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<TProgram> program;
+    TMainForm* main = nullptr;
 };
 
 } // namespace

@@ -41,8 +41,9 @@ protected:
         TIniFile(Ini()).WriteString("Ignore", "Count", "1");
         TIniFile(Ini()).WriteString("Ignore", "0", "Spammer");
         LoadIgnoreList(ignoreList, TIniFile(Ini()));
-        main = std::make_unique<TMainForm>(TestMainFormOptions(dir.path(), &tray, 1));
-        ASSERT_TRUE(main->FormCreate());
+        program = MakeTestProgram(dir.path(), &tray, 1);
+        main = &program->MainForm();
+        ASSERT_TRUE(program->Create());
         main->SetConsoleForm(&consoleLog, [this] {
             ++consoleMade;
             console = std::make_unique<TConsoleForm>(&main->CommandQueue(), &consoleLog);
@@ -66,7 +67,8 @@ protected:
     }
     void TearDown() override
     {
-        main.reset();
+        program.reset();
+        main = nullptr;
         console.reset();
         ignore.reset();
         ping.reset();
@@ -83,7 +85,8 @@ protected:
     RecordingTray tray;
     TConsoleLogModel consoleLog;
     TIgnoreListModel ignoreList;
-    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<TProgram> program;
+    TMainForm* main = nullptr;
     std::unique_ptr<TConsoleForm> console;
     std::unique_ptr<TIgnoreForm> ignore;
     std::unique_ptr<TPingForm> ping;
@@ -95,15 +98,15 @@ protected:
 
 TEST_F(LazyForms, TheConsoleMadeLateShowsEveryLineFromTheStartAndIsMadeOnce)
 {
-    main->LogReceivedLine("1018 INFO first");
-    main->LogReceivedLine("1018 INFO second");
+    program->Events().LogReceivedLine("1018 INFO first");
+    program->Events().LogReceivedLine("1018 INFO second");
     EXPECT_EQ(consoleMade, 0);
     Action("ConsoleButton")->trigger();
     ASSERT_EQ(consoleMade, 1);
     EXPECT_TRUE(console->isVisible());
     EXPECT_EQ(console->LogMemo()->model()->rowCount(), 2);
     EXPECT_EQ(&console->Log(), &consoleLog);
-    main->LogReceivedLine("1018 INFO third");
+    program->Events().LogReceivedLine("1018 INFO third");
     EXPECT_EQ(console->LogMemo()->model()->rowCount(), 3);
     console->hide();
     Action("ConsoleButton")->trigger();
@@ -113,7 +116,7 @@ TEST_F(LazyForms, TheConsoleMadeLateShowsEveryLineFromTheStartAndIsMadeOnce)
 
 TEST_F(LazyForms, TheIgnoreListWorksBeforeItsWindowIsMadeAndTheWindowShowsIt)
 {
-    main->ShowWhisper("1004 WHISPER SPAMMER 0010 \"buy gold\"");
+    program->Events().ShowWhisper("1004 WHISPER SPAMMER 0010 \"buy gold\"");
     EXPECT_EQ(main->ChatWindows().Find("SPAMMER"), nullptr) << "dropped from the first line";
     main->Roster().Append("Bob");
     main->UserList()->selectionModel()->select(main->UserList()->model()->index(0, 0),
@@ -130,10 +133,10 @@ TEST_F(LazyForms, TheIgnoreListWorksBeforeItsWindowIsMadeAndTheWindowShowsIt)
 TEST_F(LazyForms, ThePingWindowIsMadeByTheFirstFiguresOnly)
 {
     EXPECT_EQ(pingMade, 0);
-    main->PingUpdate(TPingResult{17});
+    program->PingUpdate(TPingResult{17});
     ASSERT_EQ(pingMade, 1);
     EXPECT_EQ(ping->Tally().stats.transmitted, 1);
-    main->PingDetailsButtonClick();
+    main->PingToolbar()->PingDetailsButtonClick();
     EXPECT_EQ(pingMade, 1);
     EXPECT_TRUE(ping->isVisible());
 }

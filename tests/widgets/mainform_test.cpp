@@ -1,4 +1,5 @@
 #include "app/ui/AddUserUnit.h"
+#include "app/ui/Composition.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/ToolbarPositions.h"
@@ -17,6 +18,7 @@
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
 #include "support/StateGuards.h"
+#include "support/TestMainForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,17 +49,13 @@ namespace {
 // folder, with a lock of its own so tests never meet a real instance.
 struct ProgramRun
 {
-    ProgramRun(const QString& ini, const QString& lockDir, bool trayAvailable = true,
-               quint16 port = kGatewayPort)
+    ProgramRun(const QString& folder, bool trayAvailable = true, quint16 port = kGatewayPort)
     {
-        TMainFormOptions o;
-        o.iniPath = ini;
-        o.lockDir = lockDir;
-        o.tray = &tray;
-        o.gatewayPort = port;
+        const QString ini = QDir(folder).filePath(QStringLiteral("Vorn.ini"));
         tray.available = trayAvailable;
-        form = std::make_unique<TMainForm>(o);
-        created = form->FormCreate();
+        program = MakeTestProgram(folder, &tray, port);
+        form = &program->MainForm();
+        created = program->Create();
         if (!created)
             return;
         addUser =
@@ -66,7 +64,7 @@ struct ProgramRun
         ignore = std::make_unique<TIgnoreForm>();
         ignore->FormCreate(TIniFile(ini));
         form->SetIgnoreForm(ignore.get());
-        TBIniLoadPositions(form.get(), ini, "Toolbar:");
+        TBIniLoadPositions(form, ini, "Toolbar:");
     }
     QAction* Action(const char* name) const
     {
@@ -82,7 +80,8 @@ struct ProgramRun
     }
 
     RecordingTray tray;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TProgram> program;
+    TMainForm* form = nullptr;
     std::unique_ptr<TAddUserForm> addUser;
     std::unique_ptr<TIgnoreForm> ignore;
     bool created = false;
@@ -95,7 +94,7 @@ protected:
     QString LockDir() const { return dir.filePath(QStringLiteral("lock")); }
     std::unique_ptr<ProgramRun> Start(bool trayAvailable = true, quint16 port = kGatewayPort) const
     {
-        return std::make_unique<ProgramRun>(Ini(), LockDir(), trayAvailable, port);
+        return std::make_unique<ProgramRun>(dir.path(), trayAvailable, port);
     }
     void SetUp() override
     {
@@ -205,7 +204,7 @@ TEST_F(MainForm, ExitThenRestartGivesTheSameState)
     EXPECT_EQ(run->form->y(), 40);
     EXPECT_FALSE(run->form->PingToolbar()->isHidden());
     for (int i = 0; i < run->form->Roster().Count(); ++i)
-        EXPECT_EQ(run->form->Roster().At(i).icon, kPresenceUnknown);
+        EXPECT_EQ(run->form->Roster().At(i).presence, TPresence::Unknown);
 
     const TIniFile ini(Ini());
     EXPECT_EQ(ini.ReadString("Users", "0", ""), "alice");
@@ -274,7 +273,7 @@ TEST_F(MainForm, ANewToolbarLayoutMovesAShownToolbarWithoutHidingIt)
         ini.WriteInteger("Toolbar:PingToolbar", "Visible", 1);
         ini.WriteString("Toolbar:PingToolbar", "DockedTo", "BottomDock");
     }
-    TBIniLoadPositions(run->form.get(), Ini(), "Toolbar:");
+    TBIniLoadPositions(run->form, Ini(), "Toolbar:");
     EXPECT_EQ(run->form->toolBarArea(run->form->PingToolbar()), Qt::BottomToolBarArea);
     EXPECT_FALSE(run->form->PingToolbar()->isHidden());
     EXPECT_EQ(counter.hides, 0);
@@ -500,11 +499,11 @@ TEST_F(MainForm, RenameInPlaceAndIgnore)
     f.Login().Set(LoginState::Offline);
     f.AddEntry("old");
     f.AddEntry("zz");
-    f.Roster().SetPresenceIcon(0, kPresenceOnline);
+    f.Roster().SetPresence(0, TPresence::Online);
     QAbstractItemModel* model = f.UserList()->model();
     ASSERT_TRUE(model->setData(model->index(0, 0), QStringLiteral("zzz"), Qt::EditRole));
     EXPECT_EQ(f.Roster().Names(), (QList<QByteArray>{"zz", "zzz"}));
-    EXPECT_EQ(f.Roster().At(1).icon, kPresenceOnline);
+    EXPECT_EQ(f.Roster().At(1).presence, TPresence::Online);
     EXPECT_EQ(f.CommandQueue().Count(), 0) << "a rename queues nothing";
 
     run->Select({1});
@@ -575,14 +574,14 @@ TEST_F(MainForm, StatusButtonFollowsTheLoginState)
                 {LoginState::Connecting, "Connecting..."}};
     for (const auto& row : rows) {
         f.Login().Set(row.state);
-        f.ShowLoginState();
+        run->program->Events().ShowLoginState();
         EXPECT_EQ(status->text(), row.caption);
         EXPECT_EQ(run->tray.tips.last(), QStringLiteral("VORN: ") + QLatin1String(row.caption));
-        EXPECT_EQ(f.TrayImage(), 2);
+        EXPECT_EQ(run->program->TrayImage(), 2);
     }
     // A state outside the table leaves the button and still shows the status tip.
     f.Login().Set(LoginState::None);
-    f.ShowLoginState();
+    run->program->Events().ShowLoginState();
     EXPECT_EQ(status->text(), "Connecting...");
 }
 
@@ -681,17 +680,17 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     f.Login().Set(LoginState::Offline);
     f.AddEntry("john");
     f.AddEntry("mary");
-    f.Roster().SetPresenceIcon(0, kPresenceOffline);
-    f.Roster().SetPresenceIcon(1, kPresenceOffline);
-    f.ShowStatusTip();
+    f.Roster().SetPresence(0, TPresence::Offline);
+    f.Roster().SetPresence(1, TPresence::Offline);
+    run->program->Notices().ShowStatusTip();
 
     QList<QString> sounds;
     const THandlerGuard<SoundHandler> sound(
         SetSoundHandler, [&](const QString& path, bool) { sounds.append(path); });
     TReplyContext ctx{"/whois", "JOHN"};
-    f.InterpretWhois("1018 INFO \"john is using X in the channel C.\"", ctx);
+    run->program->Events().InterpretWhois("1018 INFO \"john is using X in the channel C.\"", ctx);
     EXPECT_EQ(run->tray.tips.last(), "VORN: User john is online");
-    EXPECT_EQ(f.TrayImage(), 0);
+    EXPECT_EQ(run->program->TrayImage(), 0);
     EXPECT_EQ(sounds, QList<QString>{"sounds/online.wav"});
     EXPECT_EQ(f.Roster().At(0).place, "channel: C");
 
@@ -699,26 +698,27 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     SpinUntil([] { return false; }, std::chrono::milliseconds(150));
     CurrentSettings().Change([](TSettings& s) { s.Sounds = false; });
     ctx = {"/whois", "mary"};
-    f.InterpretWhois("1018 INFO \"mary is using X in a private game.\"", ctx);
+    run->program->Events().InterpretWhois("1018 INFO \"mary is using X in a private game.\"", ctx);
     EXPECT_EQ(run->tray.tips.last(), "VORN: User mary is online");
     EXPECT_EQ(sounds.size(), 1) << "sounds off: the tray notice only";
-    EXPECT_LE(f.TrayTimer().remainingTime(), 200) << "the second notice did not restart it";
+    EXPECT_LE(run->program->Notices().TrayTimer().remainingTime(), 200)
+        << "the second notice did not restart it";
     ASSERT_TRUE(SpinUntil([&] { return run->tray.tips.last() == "VORN: Offline"; }));
-    EXPECT_EQ(f.TrayImage(), 2);
-    EXPECT_FALSE(f.TrayTimer().isActive());
+    EXPECT_EQ(run->program->TrayImage(), 2);
+    EXPECT_FALSE(run->program->Notices().TrayTimer().isActive());
 
     // The not-logged-on error ends the command's context.
     ctx = {"/whois", "mary"};
-    f.InterpretWhois("1019 ERROR \"That user is not logged on.\"", ctx);
+    run->program->Events().InterpretWhois("1019 ERROR \"That user is not logged on.\"", ctx);
     EXPECT_TRUE(ctx.command.isEmpty());
-    EXPECT_EQ(f.Roster().At(1).icon, kPresenceOffline);
+    EXPECT_EQ(f.Roster().At(1).presence, TPresence::Offline);
 }
 
 TEST_F(MainForm, ALongTrayHintIsCutTo127Characters)
 {
     auto run = Start();
-    run->form->PostTrayNotice(QString(300, QLatin1Char('x')), 0, false);
-    EXPECT_EQ(run->form->TrayHint().size(), 300) << "the field keeps the whole text";
+    run->program->Notices().Post(QString(300, QLatin1Char('x')), TTrayPicture::Users, false);
+    EXPECT_EQ(run->program->TrayHint().size(), 300) << "the field keeps the whole text";
     // The cut is the tray icon's own.
     TTrayIcon tray;
     tray.Add();

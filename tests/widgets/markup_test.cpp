@@ -24,6 +24,7 @@
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
+#include "support/TestMainForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,15 +121,11 @@ protected:
     }
 
     // A main window of its own, on a home folder in the test's folder.
-    std::unique_ptr<TMainForm> MainForm()
+    std::unique_ptr<TProgram> Program()
     {
-        EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
-        TMainFormOptions o;
-        o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
-        o.lockDir = dir.filePath(QStringLiteral("lock"));
-        auto form = std::make_unique<TMainForm>(o);
-        EXPECT_TRUE(form->FormCreate());
-        return form;
+        auto program = MakeTestProgram(dir.path(), nullptr);
+        EXPECT_TRUE(program->Create());
+        return program;
     }
 
     QTemporaryDir dir;
@@ -142,23 +139,19 @@ protected:
 TEST_F(Markup, TheRosterTipAndTheTrayNoticeShowItAsCharacters)
 {
     RecordingTray tray;
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
-    TMainFormOptions o;
-    o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
-    o.lockDir = dir.filePath(QStringLiteral("lock"));
-    o.tray = &tray;
-    TMainForm form(o);
-    ASSERT_TRUE(form.FormCreate());
+    TProgram program(TestProgramOptions(dir.path(), &tray, kGatewayPort));
+    ASSERT_TRUE(program.Create());
+    TMainForm& form = program.MainForm();
     form.LoadEntry(text);
-    form.Roster().SetPresenceIcon(0, kPresenceOffline);
+    form.Roster().SetPresence(0, TPresence::Offline);
     TReplyContext context{"/whois", text};
-    form.InterpretWhois("1018 INFO \"x is using " + text + " in the channel " + text + ".\"",
-                        context);
-    form.Roster().SetSubItem(0, 2, text);
+    program.Events().InterpretWhois(
+        "1018 INFO \"x is using " + text + " in the channel " + text + ".\"", context);
+    form.Roster().SetAwayMessage(0, text);
     form.show();
     form.grab();
 
-    ASSERT_EQ(form.Roster().At(0).icon, kPresenceOnline);
+    ASSERT_EQ(form.Roster().At(0).presence, TPresence::Online);
     const QString notice =
         QStringLiteral("VORN: User ") + ToDisplay(text) + QStringLiteral(" is online");
     EXPECT_TRUE(tray.tips.contains(notice));
@@ -206,10 +199,11 @@ TEST_F(Markup, TheTrayIconsOwnTipCannotBeTakenForMarkup)
 // the message are the characters the gateway sent.
 TEST_F(Markup, TheChatWindowShowsItAsCharacters)
 {
-    std::unique_ptr<TMainForm> form = MainForm();
+    std::unique_ptr<TProgram> program = Program();
+    TMainForm* form = &program->MainForm();
     const QByteArray sender =
         "<img\xA0src=http://127.0.0.1:" + QByteArray::number(listener.Port()) + "/n>[*]";
-    form->ShowWhisper("1004 WHISPER " + sender + " 0010 \"" + text + "\"");
+    program->Events().ShowWhisper("1004 WHISPER " + sender + " 0010 \"" + text + "\"");
     ASSERT_EQ(form->ChatWindows().Windows().size(), 1);
     TChatForm* chat = form->ChatWindows().Windows().front();
     chat->show();

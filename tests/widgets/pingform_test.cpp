@@ -11,6 +11,7 @@
 #include "support/ScriptedEchoer.h"
 #include "support/SpinUntil.h"
 #include "support/StateGuards.h"
+#include "support/TestMainForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -232,17 +233,15 @@ protected:
 
     void Start()
     {
-        TMainFormOptions o;
-        o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
-        o.lockDir = dir.filePath(QStringLiteral("lock"));
-        o.tray = &tray;
+        TProgramOptions o = TestProgramOptions(dir.path(), &tray, kGatewayPort);
         o.pingEchoer = [this](int fd) {
             auto e = std::make_unique<TScriptedEchoer>(fd);
             echo = e.get();
             return e;
         };
-        main = std::make_unique<TMainForm>(o);
-        ASSERT_TRUE(main->FormCreate());
+        program = std::make_unique<TProgram>(o);
+        main = &program->MainForm();
+        ASSERT_TRUE(program->Create());
         ping = std::make_unique<TPingForm>();
         ping->SetClock([this] { return now; });
         ping->SetLocale(TPingLocale{});
@@ -250,7 +249,8 @@ protected:
     }
     void Stop()
     {
-        main.reset();
+        program.reset();
+        main = nullptr;
         ping.reset();
     }
 
@@ -261,7 +261,7 @@ protected:
     QString PingLabel() const { return Action("PingLabel")->text(); }
     bool Parked() const
     {
-        return main->PingThread()->Suspended() && !main->PingThread()->WaitingForFirstStart();
+        return program->PingThread()->Suspended() && !program->PingThread()->WaitingForFirstStart();
     }
     int Transmitted() const { return ping->Tally().stats.transmitted; }
     // Answers the echo under way and waits for its update.
@@ -282,7 +282,8 @@ protected:
     RecordingTray tray;
     QDateTime now = kFirstMoment;
     TScriptedEchoer* echo = nullptr;
-    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<TProgram> program;
+    TMainForm* main = nullptr;
     std::unique_ptr<TPingForm> ping;
 };
 
@@ -290,7 +291,7 @@ TEST_F(PingToolbar, HiddenAtStartNothingPings)
 {
     EXPECT_TRUE(main->PingToolbar()->isHidden());
     EXPECT_FALSE(Action("PingVisibility")->isChecked());
-    EXPECT_TRUE(main->PingThread()->WaitingForFirstStart());
+    EXPECT_TRUE(program->PingThread()->WaitingForFirstStart());
     EXPECT_EQ(echo->Calls(), 0);
     EXPECT_EQ(PingLabel(), "*");
     EXPECT_EQ(Rows(*ping).join(QString()), kAdviceText);
@@ -298,7 +299,7 @@ TEST_F(PingToolbar, HiddenAtStartNothingPings)
 
 TEST_F(PingToolbar, ShowPingOnResetsThenEachEchoUpdatesButtonTipAndWindow)
 {
-    main->ShowStatusTip();
+    program->Notices().ShowStatusTip();
     Action("PingVisibility")->trigger();
     EXPECT_FALSE(main->PingToolbar()->isHidden());
     EXPECT_TRUE(Action("PingVisibility")->isChecked());
@@ -310,17 +311,18 @@ TEST_F(PingToolbar, ShowPingOnResetsThenEachEchoUpdatesButtonTipAndWindow)
     EXPECT_EQ(echo->Hosts().front(), kDefaultGateway);
     Answer(TEchoResult::Replied(42));
     EXPECT_EQ(PingLabel(), "42ms");
-    EXPECT_EQ(main->TrayHint(), "VORN: Offline (42ms) ");
+    EXPECT_EQ(program->TrayHint(), "VORN: Offline (42ms) ");
     EXPECT_EQ(tray.tips.last(), "VORN: Offline (42ms) ");
-    EXPECT_EQ(main->TrayImage(), 2);
+    EXPECT_EQ(program->TrayImage(), 2);
     EXPECT_EQ(Rows(*ping), QStringList{"[07:08:09] 42ms"});
 
     // A notice keeps its picture and gets the time too.
-    main->PostTrayNotice(QStringLiteral("VORN: User (Alpha) is online"), 0, false);
+    program->Notices().Post(QStringLiteral("VORN: User (Alpha) is online"), TTrayPicture::Users,
+                            false);
     Answer(TEchoResult::Lost());
     EXPECT_EQ(PingLabel(), "*ms");
-    EXPECT_EQ(main->TrayHint(), "VORN: User (Alpha) is online (*ms) ");
-    EXPECT_EQ(main->TrayImage(), 0);
+    EXPECT_EQ(program->TrayHint(), "VORN: User (Alpha) is online (*ms) ");
+    EXPECT_EQ(program->TrayImage(), 0);
     EXPECT_EQ(Caption(*ping, "LossLabel"), "50%");
     EXPECT_EQ(Rows(*ping).last(), "[07:08:09] *ms");
 }
@@ -335,8 +337,8 @@ TEST_F(PingToolbar, ShowPingOffRestoresTheStatusTipAndStarAndKeepsTheFigures)
     EXPECT_TRUE(main->PingToolbar()->isHidden());
     EXPECT_FALSE(Action("PingVisibility")->isChecked());
     EXPECT_EQ(PingLabel(), "*");
-    EXPECT_EQ(main->TrayHint(), "VORN: Offline");
-    EXPECT_EQ(main->TrayImage(), 2);
+    EXPECT_EQ(program->TrayHint(), "VORN: Offline");
+    EXPECT_EQ(program->TrayImage(), 2);
 
     // The cycle under way still has its update, then the thread parks.
     Answer(TEchoResult::Replied(31));
@@ -368,7 +370,7 @@ TEST_F(PingToolbar, OffAndOnWithinOneCycleGoesOnWithoutAReset)
     main->PingToolbar()->show();
     EXPECT_TRUE(Action("PingVisibility")->isChecked());
     EXPECT_EQ(PingLabel(), "*") << "both times the second branch";
-    EXPECT_EQ(main->TrayHint(), "VORN: Offline");
+    EXPECT_EQ(program->TrayHint(), "VORN: Offline");
     EXPECT_EQ(Caption(*ping, "StartedLabel"), "Started:\n2024-05-06 07:08:09");
     EXPECT_EQ(Caption(*ping, "TransmittedLabel"), "1");
 
@@ -401,7 +403,7 @@ TEST_F(PingToolbar, PingDetailsAndTheToolbarButtonOpenThePingWindow)
     Action("PingLabel")->trigger();
     EXPECT_TRUE(ping->isVisible());
     EXPECT_EQ(Rows(*ping).join(QString()), kAdviceText) << "opening it starts nothing";
-    EXPECT_TRUE(main->PingThread()->WaitingForFirstStart());
+    EXPECT_TRUE(program->PingThread()->WaitingForFirstStart());
 }
 
 TEST_F(PingToolbar, ShownAtTheLastExitItPingsFromTheStart)
@@ -417,8 +419,8 @@ TEST_F(PingToolbar, ShownAtTheLastExitItPingsFromTheStart)
 
     now = now.addSecs(3600);
     Start();
-    EXPECT_TRUE(main->PingThread()->WaitingForFirstStart());
-    TBIniLoadPositions(main.get(), dir.filePath(QStringLiteral("Vorn.ini")), kToolbarPrefix);
+    EXPECT_TRUE(program->PingThread()->WaitingForFirstStart());
+    TBIniLoadPositions(main, dir.filePath(QStringLiteral("Vorn.ini")), kToolbarPrefix);
     EXPECT_FALSE(main->PingToolbar()->isHidden());
     EXPECT_TRUE(Action("PingVisibility")->isChecked());
     EXPECT_EQ(Caption(*ping, "StartedLabel"), "Started:\n2024-05-06 08:08:09");
@@ -427,7 +429,7 @@ TEST_F(PingToolbar, ShownAtTheLastExitItPingsFromTheStart)
     EXPECT_EQ(PingLabel(), "9ms");
 
     // The layout applied again (the settings dialog's close) leaves a shown toolbar pinging.
-    TBIniLoadPositions(main.get(), dir.filePath(QStringLiteral("Vorn.ini")), kToolbarPrefix);
+    TBIniLoadPositions(main, dir.filePath(QStringLiteral("Vorn.ini")), kToolbarPrefix);
     EXPECT_EQ(Caption(*ping, "TransmittedLabel"), "1");
 }
 

@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "replies/ui/StatsUnit.h"
 #include "support/Recorders.h"
+#include "support/TestMainForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -207,18 +208,15 @@ TEST_F(StatsWindows, LeavingTheTextPutsTheCaretAtTheEnd)
 TEST(MainFormStats, ShowStatsOpensTheWindow)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lock"))));
     CurrentSettings().Assign(TSettings{});
     test::MessageRecorder messages;
-    TMainFormOptions o;
-    o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
-    o.lockDir = dir.filePath(QStringLiteral("lock"));
-    TMainForm form(o);
-    ASSERT_TRUE(form.FormCreate());
+    TProgram program(test::TestProgramOptions(dir.path(), nullptr, kGatewayPort));
+    ASSERT_TRUE(program.Create());
+    TMainForm& form = program.MainForm();
     TReplyContext context{"/stats", "john w2bn"};
-    form.ShowStats("1018 INFO \"Normal games: 0-0-0\"", context);
+    program.Events().ShowStats("1018 INFO \"Normal games: 0-0-0\"", context);
     EXPECT_EQ(context.argument, "john");
-    TStatsForm* stats = form.StatsWindows().Find("_johnStatsForm");
+    TStatsForm* stats = program.StatsWindows().Find("_johnStatsForm");
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(Paragraphs(*stats), (QStringList{"# Warcraft II Battle.net Edition statistics:",
                                                "> Normal games: 0-0-0"}));

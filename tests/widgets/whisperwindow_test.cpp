@@ -12,6 +12,7 @@
 #include "support/Recorders.h"
 #include "support/SpinUntil.h"
 #include "support/StateGuards.h"
+#include "support/TestMainForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,16 +52,16 @@ protected:
         s.Gateway = "127.0.0.1";
         CurrentSettings().Assign(s);
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override
+    {
+        program.reset();
+        form = nullptr;
+    }
     void Start(quint16 port = kGatewayPort)
     {
-        TMainFormOptions o;
-        o.iniPath = dir.filePath(QStringLiteral("Vorn.ini"));
-        o.lockDir = dir.filePath(QStringLiteral("lock"));
-        o.tray = &tray;
-        o.gatewayPort = port;
-        form = std::make_unique<TMainForm>(o);
-        ASSERT_TRUE(form->FormCreate());
+        program = MakeTestProgram(dir.path(), &tray, port);
+        form = &program->MainForm();
+        ASSERT_TRUE(program->Create());
         form->SetIgnoreForm(&ignore);
     }
     void Select(const QList<int>& rows) const
@@ -72,9 +73,9 @@ protected:
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     TChatForm* Chat(const QByteArray& user) const { return form->ChatWindows().Find(user); }
-    int Icon(const QByteArray& name) const
+    TPresence Icon(const QByteArray& name) const
     {
-        return form->Roster().At(form->Roster().FindEntry(name)).icon;
+        return form->Roster().At(form->Roster().FindEntry(name)).presence;
     }
     // Tips the tray got since the last look.
     QList<QString> Notices()
@@ -103,7 +104,8 @@ protected:
     RecordingTray tray;
     TIgnoreForm ignore;
     MessageRecorder messages;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TProgram> program;
+    TMainForm* form = nullptr;
     int seenTips = 0;
 };
 
@@ -119,14 +121,14 @@ TEST_F(Whispers, AnIgnoredSenderInAnyLetterCaseLeavesNoTrace)
     Start();
     form->AddEntry("Spammer");
     ignore.Append("spammer");
-    form->ShowWhisper("1004 WHISPER SPAMMER 0010 \"buy gold\"");
+    program->Events().ShowWhisper("1004 WHISPER SPAMMER 0010 \"buy gold\"");
     EXPECT_EQ(Chat("SPAMMER"), nullptr);
-    EXPECT_EQ(Icon("Spammer"), kPresenceUnknown);
+    EXPECT_EQ(Icon("Spammer"), TPresence::Unknown);
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_TRUE(Notices().isEmpty());
 
     // Our own whisper to that user is shown like any other.
-    form->ShowWhisper("1010 WHISPER Spammer 0010 \"stop it\"");
+    program->Events().ShowWhisper("1010 WHISPER Spammer 0010 \"stop it\"");
     ASSERT_NE(Chat("spammer"), nullptr);
     EXPECT_EQ(Texts(Chat("spammer")).last(), "stop it");
     EXPECT_TRUE(sounds.isEmpty());
@@ -137,33 +139,35 @@ TEST_F(Whispers, ARosterUserWithoutAWindowGetsAHiddenOneAndTheMark)
     Start();
     form->AddEntry("Mr.Anderson");
     form->hide();
-    form->ShowWhisper("1004 WHISPER mr.anderson 0010 \"knock knock\"");
+    program->Events().ShowWhisper("1004 WHISPER mr.anderson 0010 \"knock knock\"");
     TChatForm* w = Chat("Mr.Anderson");
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->ChatUser(), "mr.anderson") << "the line's letter case";
     EXPECT_EQ(w->windowTitle(), "Chat: mr.anderson");
-    EXPECT_EQ(Icon("Mr.Anderson"), kPresenceNewMessage);
+    EXPECT_EQ(Icon("Mr.Anderson"), TPresence::NewMessage);
     EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from mr.anderson"});
     EXPECT_EQ(tray.tips.size(), seenTips);
-    EXPECT_EQ(form->TrayImage(), 13);
-    EXPECT_FALSE(form->TrayTimer().isActive()) << "the notice stays until the next status tip";
+    EXPECT_EQ(program->TrayImage(), 13);
+    EXPECT_FALSE(program->Notices().TrayTimer().isActive())
+        << "the notice stays until the next status tip";
     EXPECT_EQ(sounds, QList<QString>{"sounds/message.wav"});
     const QStringList texts = Texts(w);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(Speaker(texts[0]), "mr.anderson");
     EXPECT_EQ(texts[1], "knock knock");
-    EXPECT_EQ(form->NamesToPoll(), QList<QByteArray>{}) << "marked entries are not polled";
+    EXPECT_EQ(program->Events().NamesToPoll(), QList<QByteArray>{})
+        << "marked entries are not polled";
 
     // The Chat command finds the hidden window and shows it; then no more marks.
     Select({0});
     form->ChatButtonClick();
     EXPECT_EQ(Chat("mr.anderson"), w);
     EXPECT_TRUE(w->isVisible());
-    form->Roster().SetPresenceIcon(0, kPresenceOnline);
+    form->Roster().SetPresence(0, TPresence::Online);
     CurrentSettings().Change([](TSettings& s) { s.Sounds = false; });
-    form->ShowWhisper("1004 WHISPER Mr.Anderson 0010 \"still there?\"");
-    EXPECT_EQ(Icon("Mr.Anderson"), kPresenceOnline);
+    program->Events().ShowWhisper("1004 WHISPER Mr.Anderson 0010 \"still there?\"");
+    EXPECT_EQ(Icon("Mr.Anderson"), TPresence::Online);
     EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from Mr.Anderson"})
         << "the main window is still hidden";
     EXPECT_EQ(sounds.size(), 1) << "sounds off";
@@ -176,9 +180,9 @@ TEST_F(Whispers, TheTrayNoticeWaitsForAHiddenMainWindow)
     Start();
     form->AddEntry("john");
     form->show();
-    form->ShowWhisper("1004 WHISPER john 0010 \"hi\"");
+    program->Events().ShowWhisper("1004 WHISPER john 0010 \"hi\"");
     EXPECT_TRUE(Notices().isEmpty());
-    EXPECT_EQ(Icon("john"), kPresenceNewMessage) << "the window is still hidden";
+    EXPECT_EQ(Icon("john"), TPresence::NewMessage) << "the window is still hidden";
     EXPECT_EQ(sounds.size(), 1);
 }
 
@@ -187,13 +191,13 @@ TEST_F(Whispers, ASenderOutsideTheRosterOpensAVisibleWindow)
     Start();
     form->AddEntry("john");
     form->hide();
-    form->ShowWhisper("1004 WHISPER Stranger 0010 \"hello? \"anyone\"\"");
+    program->Events().ShowWhisper("1004 WHISPER Stranger 0010 \"hello? \"anyone\"\"");
     TChatForm* w = Chat("stranger");
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_TRUE(Notices().isEmpty());
-    EXPECT_EQ(Icon("john"), kPresenceUnknown);
+    EXPECT_EQ(Icon("john"), TPresence::Unknown);
     EXPECT_EQ(Texts(w).last(), "hello? \"anyone\"");
     delete w;
 }
@@ -203,11 +207,11 @@ TEST_F(Whispers, ASentWhisperSpeaksWithTheAccountNameAndStaysQuiet)
     Start();
     form->AddEntry("john");
     form->hide();
-    form->ShowWhisper("1010 WHISPER John 0010 \"<b>hi</b> &amp;\"");
+    program->Events().ShowWhisper("1010 WHISPER John 0010 \"<b>hi</b> &amp;\"");
     TChatForm* w = Chat("john");
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(Icon("john"), kPresenceNewMessage);
+    EXPECT_EQ(Icon("john"), TPresence::NewMessage);
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_TRUE(Notices().isEmpty());
     const QStringList texts = Texts(w);
@@ -222,9 +226,9 @@ TEST_F(Whispers, ASentWhisperSpeaksWithTheAccountNameAndStaysQuiet)
 TEST_F(Whispers, NamesThatNormaliseAlikeShareTheFirstWindow)
 {
     Start();
-    form->ShowWhisper("1004 WHISPER Zer0.Cool 0010 \"one\"");
-    form->ShowWhisper("1004 WHISPER ZER0-COOL 0010 \"two\"");
-    form->ShowWhisper("1010 WHISPER zer0_cool 0010 \"three\"");
+    program->Events().ShowWhisper("1004 WHISPER Zer0.Cool 0010 \"one\"");
+    program->Events().ShowWhisper("1004 WHISPER ZER0-COOL 0010 \"two\"");
+    program->Events().ShowWhisper("1010 WHISPER zer0_cool 0010 \"three\"");
     ASSERT_EQ(form->ChatWindows().Windows().size(), 1);
     TChatForm* w = Chat("zer0.cool");
     EXPECT_EQ(w->ChatUser(), "Zer0.Cool");
@@ -240,7 +244,7 @@ TEST_F(Whispers, GarbledLinesAreIgnored)
     Start();
     for (const QByteArray& line : {QByteArray("1004 WHISPER"), QByteArray("1004 WHISPER x \"y"),
                                    QByteArray("1010 WHISPER abc 0010 no text")})
-        form->ShowWhisper(line);
+        program->Events().ShowWhisper(line);
     EXPECT_TRUE(form->ChatWindows().Windows().isEmpty());
     EXPECT_TRUE(sounds.isEmpty());
 }
@@ -323,7 +327,7 @@ TEST_F(Whispers, AChatWindowWorksOnTheProgramsQueueAndRoster)
 TEST_F(Whispers, ExitDestroysOpenWindowsWithoutWritingThem)
 {
     Start();
-    form->ShowWhisper("1004 WHISPER stranger 0010 \"unsaved\"");
+    program->Events().ShowWhisper("1004 WHISPER stranger 0010 \"unsaved\"");
     ASSERT_NE(Chat("stranger"), nullptr);
     QPointer<TChatForm> w = Chat("stranger");
     form->Exit();

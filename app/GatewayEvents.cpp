@@ -1,0 +1,144 @@
+#include "app/GatewayEvents.h"
+
+#include "app/Roster.h"
+#include "config/Settings.h"
+#include "formats/CodePage.h"
+#include "replies/Whisper.h"
+
+#include <utility>
+
+namespace vorn {
+
+QString StatusCaption(LoginState state)
+{
+    switch (state) {
+    case LoginState::Online:
+        return QStringLiteral("Online");
+    case LoginState::Away:
+        return QStringLiteral("Away");
+    case LoginState::Dnd:
+        return QStringLiteral("DND");
+    case LoginState::Offline:
+        return QStringLiteral("Offline");
+    case LoginState::Connecting:
+        return QStringLiteral("Connecting...");
+    case LoginState::None:
+        break;
+    }
+    return {};
+}
+
+QString StatusTip(LoginState shown)
+{
+    return QStringLiteral("VORN: ") + StatusCaption(shown);
+}
+
+TWhisperSteps DecideWhisper(const TWhisperFacts& f)
+{
+    TWhisperSteps s;
+    if (f.received && f.ignored) {
+        s.drop = true;
+        return s;
+    }
+    s.createWindow = f.window == TChatWindowState::None;
+    s.showWindow = s.createWindow && !f.watched;
+    if (f.watched) {
+        s.markNewMessage = f.window != TChatWindowState::Shown;
+        s.trayNotice = f.received && !f.mainWindowShown;
+        s.sound = f.received && f.sounds;
+    }
+    return s;
+}
+
+TGatewayEvents::TGatewayEvents(TRosterModel& roster, TTrayNotices& notices,
+                               TGatewayEventsHooks hooks, QObject* parent)
+    : QObject(parent), roster_(roster), notices_(notices), hooks_(std::move(hooks))
+{}
+
+void TGatewayEvents::ShowLoginState()
+{
+    const LoginState now = login_ ? login_->Get() : LoginState::None;
+    // A state the status display has no look for leaves the one shown.
+    if (!StatusCaption(now).isEmpty())
+        shown_ = now;
+    hooks_.showLoginState(shown_);
+    notices_.ShowStatusTip();
+}
+
+QList<QByteArray> TGatewayEvents::NamesToPoll() const
+{
+    QList<QByteArray> names;
+    for (int i = 0; i < roster_.Count(); ++i) {
+        if (roster_.At(i).presence != TPresence::NewMessage)
+            names.append(roster_.At(i).name);
+    }
+    return names;
+}
+
+void TGatewayEvents::ResetRosterEntries()
+{
+    roster_.ResetAll();
+}
+
+void TGatewayEvents::LogReceivedLine(const QByteArray& line)
+{
+    emit lineReceived(line);
+}
+
+void TGatewayEvents::InterpretWhois(const QByteArray& line, TReplyContext& context)
+{
+    const int row = roster_.FindEntry(context.argument);
+    const TWhoisSteps steps =
+        DecideWhois(WhoisFieldsAt(roster_, row), line, CurrentSettings().Snapshot().Sounds);
+    ApplyWhoisSteps(roster_, row, steps, context);
+    if (steps.sound)
+        hooks_.playSound(TNoticeSound::Online);
+    if (steps.onlineNotice)
+        notices_.Post(QStringLiteral("VORN: User ") + ToDisplay(roster_.At(row).name) +
+                          QStringLiteral(" is online"),
+                      TTrayPicture::Users, true);
+}
+
+void TGatewayEvents::ShowStats(const QByteArray& line, TReplyContext& context)
+{
+    hooks_.showStats(line, context);
+}
+
+void TGatewayEvents::ShowWhisper(const QByteArray& line)
+{
+    const std::optional<TWhisper> whisper = ParseWhisper(line);
+    if (!whisper) {
+        qWarning("VORN: a whisper line without its quoted text was ignored");
+        return;
+    }
+    const TSettings settings = CurrentSettings().Snapshot();
+    TWhisperFacts facts;
+    facts.received = whisper->kind == WhisperKind::Received;
+    facts.ignored = facts.received && hooks_.ignored(whisper->user);
+    const int row = facts.ignored ? -1 : roster_.FindEntry(whisper->user);
+    facts.watched = row >= 0;
+    facts.window = facts.ignored ? TChatWindowState::None : hooks_.chatWindow(whisper->user);
+    facts.mainWindowShown = hooks_.mainWindowShown();
+    facts.sounds = settings.Sounds;
+    const TWhisperSteps steps = DecideWhisper(facts);
+    if (steps.drop)
+        return;
+    if (steps.createWindow)
+        hooks_.createChatWindow(whisper->user, steps.showWindow);
+    if (steps.markNewMessage)
+        roster_.SetPresence(row, TPresence::NewMessage);
+    if (steps.trayNotice)
+        notices_.Post(QStringLiteral("VORN: New message from ") + ToDisplay(whisper->user),
+                      TTrayPicture::Message, false);
+    if (steps.sound)
+        hooks_.playSound(TNoticeSound::Message);
+    hooks_.appendWhisper(whisper->user, facts.received ? whisper->user : settings.User,
+                         whisper->text, facts.received);
+}
+
+void TGatewayEvents::ShowError(const QString& text)
+{
+    hooks_.showError(text);
+}
+
+} // namespace vorn

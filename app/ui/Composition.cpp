@@ -1,0 +1,179 @@
+#include "app/ui/Composition.h"
+
+#include "app/LadderProfile.h"
+#include "app/Names.h"
+#include "app/SoundFiles.h"
+#include "app/ui/MainUnit.h"
+#include "config/Settings.h"
+#include "conversations/IgnoreList.h"
+#include "conversations/ui/ChatWindows.h"
+#include "gateway/ConsoleLog.h"
+#include "gateway/Gateway.h"
+#include "images/ui/ImageList.h"
+#include "ping/ui/PingToolbar.h"
+#include "ping/ui/PingUnit.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Sound.h"
+#include "platform/ui/TrayIcon.h"
+
+#include <QFileInfo>
+#include <utility>
+
+namespace vorn {
+
+int TrayPictureImage(TTrayPicture picture)
+{
+    switch (picture) {
+    case TTrayPicture::Users:
+        return kImgUsers;
+    case TTrayPicture::Message:
+        return kImgMessage;
+    case TTrayPicture::Program:
+        break;
+    }
+    return kImgProgram;
+}
+
+// The events reach the windows through these, made before the windows are.
+TGatewayEventsHooks TProgram::EventsHooks()
+{
+    TGatewayEventsHooks h;
+    h.chatWindow = [this](const QByteArray& user) {
+        const TChatForm* w = chatWindows_->Find(user);
+        return !w               ? TChatWindowState::None
+               : w->isVisible() ? TChatWindowState::Shown
+                                : TChatWindowState::Hidden;
+    };
+    h.createChatWindow = [this](const QByteArray& user, bool show) {
+        TChatForm* w = chatWindows_->Create(user);
+        if (show)
+            w->show();
+    };
+    h.appendWhisper = [this](const QByteArray& user, const QByteArray& speaker,
+                             const QByteArray& text, bool received) {
+        if (TChatForm* w = chatWindows_->Find(user))
+            w->AppendWhisper(speaker, text,
+                             received ? TChatForm::Side::Received : TChatForm::Side::Sent);
+    };
+    h.ignored = [this](const QByteArray& user) {
+        const TIgnoreListModel* list = mainForm_->IgnoreList();
+        return list && list->IsIgnored(user);
+    };
+    h.mainWindowShown = [this] { return mainForm_->isVisible(); };
+    h.showLoginState = [this](LoginState shown) { mainForm_->ShowLoginState(shown); };
+    h.showStats = [this](const QByteArray& line, TReplyContext& context) {
+        statsWindows_.ShowStats(line, context);
+    };
+    h.showError = [](const QString& text) {
+        ShowMessage(nullptr, kCaptionError, text, MsgIcon::Error);
+    };
+    h.playSound = [](TNoticeSound sound) {
+        PlaySound(sound == TNoticeSound::Online ? kOnlineSoundPath : kMessageSoundPath);
+    };
+    return h;
+}
+
+TProgram::TProgram(TProgramOptions options)
+    : options_(std::move(options)),
+      notices_([this] { return StatusTip(events_.ShownLoginState()); }),
+      events_(roster_, notices_, EventsHooks())
+{
+    TChatHooks chat;
+    chat.insertCommand = [this](const QByteArray& c) {
+        gateway_->InsertCommand(c, CommandKind::Program);
+    };
+    chat.offline = [this] { return gateway_->Login().IsOffline(); };
+    chat.addEntry = [this](const QByteArray& name) { mainForm_->AddEntry(name); };
+    chat.ignore = [this](const QByteArray& name) {
+        if (TIgnoreListModel* list = mainForm_->IgnoreList())
+            list->Append(name);
+    };
+    chat.openProfile = [](const QByteArray& name) {
+        OpenAddress(QUrl::fromEncoded(LadderProfileAddress(name, Ladder::Roc)));
+    };
+    chat.iniPath = options_.iniPath;
+    chat.historyFolder =
+        !options_.historyFolder.isEmpty()
+            ? options_.historyFolder
+            : QFileInfo(options_.iniPath).absolutePath() + QStringLiteral("/history");
+    chatWindows_ = std::make_unique<TChatWindows>(&ChatWindowName, std::move(chat));
+    mainForm_ = std::make_unique<TMainForm>(TMainFormOptions{options_.iniPath, options_.tray},
+                                            roster_, *chatWindows_);
+
+    QObject::connect(&notices_, &TTrayNotices::changed, &notices_, [this] {
+        if (options_.tray)
+            options_.tray->Update(ImageIcon(TrayPictureImage(notices_.Picture())), notices_.Hint());
+    });
+    QObject::connect(mainForm_.get(), &TMainForm::shownByProgram, &notices_,
+                     [this] { notices_.ShowStatusTip(); });
+    QObject::connect(mainForm_->PingToolbar(), &TPingToolbar::pingingIdle, &notices_,
+                     [this] { notices_.ShowStatusTip(); });
+    // The console's log first, then whoever else follows the lines.
+    QObject::connect(&events_, &TGatewayEvents::lineReceived, &events_,
+                     [this](const QByteArray& line) {
+                         if (TConsoleLogModel* log = mainForm_->ConsoleLog())
+                             log->Append(line);
+                     });
+}
+
+TProgram::~TProgram()
+{
+    // The workers first, while everything they may hand over to still stands; the ping
+    // toolbar, hidden as its window goes, must not drive a thread that is gone.
+    mainForm_->PingToolbar()->StopWatching();
+    mainForm_->PingToolbar()->SetPingThread(nullptr);
+    pingThread_.reset();
+    mainForm_->SetGateway(nullptr);
+    gateway_.reset();
+    chatWindows_.reset();
+    mainForm_.reset();
+}
+
+bool TProgram::Create()
+{
+    lock_ = std::make_unique<TSingleInstance>(QStringLiteral("VORN"), options_.lockDir);
+    if (!lock_->TryAcquire() && lock_->ErrorString().isEmpty()) {
+        lock_.reset();
+        ShowMessage(nullptr, kCaptionInformation, QStringLiteral("Program is already running."),
+                    MsgIcon::Information);
+        return false;
+    }
+    // A lock file we cannot use at all says nothing about another instance: run without it.
+    if (!lock_->Held())
+        qWarning("VORN: %s", qPrintable(lock_->ErrorString()));
+    if (options_.tray) {
+        options_.tray->Add();
+        options_.tray->SetMenu(mainForm_->TrayMenu());
+        TMainForm* form = mainForm_.get();
+        QObject::connect(options_.tray, &TTrayIcon::mouseEvent, form,
+                         [form](int e) { form->TrayMouse(e); });
+    }
+    gateway_ = std::make_unique<TGateway>(events_, options_.gatewayPort);
+    events_.SetLogin(&gateway_->Login());
+    mainForm_->SetGateway(gateway_.get());
+    if (options_.pingEchoer) {
+        TPingThreadHooks hooks;
+        hooks.host = [] { return CurrentSettings().Snapshot().Gateway; };
+        hooks.update = [this](const TPingResult& result) { PingUpdate(result); };
+        hooks.failure = ShowPingError;
+        pingThread_ = std::make_unique<TPingThread>(options_.pingEchoer, std::move(hooks));
+        mainForm_->PingToolbar()->SetPingThread(pingThread_.get());
+    }
+    mainForm_->FormCreate();
+    return true;
+}
+
+void TProgram::PingUpdate(const TPingResult& result)
+{
+    mainForm_->PingToolbar()->PingUpdate(result);
+    notices_.AddPingSuffix(result);
+}
+
+int TProgram::TrayImage() const
+{
+    return TrayPictureImage(notices_.Picture());
+}
+
+} // namespace vorn

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/GatewayEvents.h"
+#include "app/Roster.h"
+#include "app/TrayNotices.h"
+#include "app/ui/StatsWindows.h"
+#include "gateway/Connection.h"
+#include "ping/PingThread.h"
+
+#include <QString>
+#include <memory>
+
+namespace vorn {
+
+class TChatWindows;
+class TGateway;
+class TMainForm;
+class TSingleInstance;
+class TTrayIcon;
+
+struct TProgramOptions
+{
+    QString iniPath; // Vorn.ini
+    QString lockDir; // where the single-instance lock lives; empty for the session's default
+    TTrayIcon* tray = nullptr;          // not owned
+    quint16 gatewayPort = kGatewayPort; // tests talk to a gateway of their own
+    QString historyFolder;              // empty: "history" beside iniPath
+    // How the ping reaches the gateway host. Without one there is no ping thread, and showing
+    // the ping toolbar pings nothing (tests that do not ping).
+    TEchoerFactory pingEchoer;
+};
+
+// The program's objects, made and wired in one place: the roster, the tray notices, the
+// gateway's events, the chat and statistics windows, the main window, and at Create the
+// connection and the ping thread. The program and the tests build it alike.
+class TProgram
+{
+public:
+    explicit TProgram(TProgramOptions options);
+    ~TProgram();
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    // Takes the single-instance lock, adds the tray icon, makes the connection and the ping
+    // thread and restores the roster and bounds. False when another instance runs: the message
+    // has been shown and nothing else was set up.
+    bool Create();
+
+    TMainForm& MainForm() { return *mainForm_; }
+    TGatewayEvents& Events() { return events_; }
+    TTrayNotices& Notices() { return notices_; }
+    TRosterModel& Roster() { return roster_; }
+    TChatWindows& ChatWindows() { return *chatWindows_; }
+    TStatsWindows& StatsWindows() { return statsWindows_; }
+    TGateway& Gateway() { return *gateway_; }
+    TPingThread* PingThread() const { return pingThread_.get(); }
+
+    // The ping thread's update, on the window thread: the toolbar, the ping window, the tray.
+    void PingUpdate(const TPingResult& result);
+    // What the tray shows.
+    QString TrayHint() const { return notices_.Hint(); }
+    int TrayImage() const;
+
+private:
+    TGatewayEventsHooks EventsHooks();
+
+    TProgramOptions options_;
+    std::unique_ptr<TSingleInstance> lock_;
+    TRosterModel roster_;
+    TTrayNotices notices_;
+    TStatsWindows statsWindows_;
+    std::unique_ptr<TChatWindows> chatWindows_;
+    std::unique_ptr<TMainForm> mainForm_;
+    TGatewayEvents events_;
+    std::unique_ptr<TGateway> gateway_;
+    std::unique_ptr<TPingThread> pingThread_;
+};
+
+// The picture index the tray shows for a picture.
+int TrayPictureImage(TTrayPicture picture);
+
+} // namespace vorn
