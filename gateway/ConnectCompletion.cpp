@@ -19,4 +19,10 @@ bool TConnectCompletion::Wait(std::stop_token stop)
     return done_.wait(lock, std::move(stop), [this] { return finished_; });
 }
 
+bool TConnectCompletion::Finished()
+{
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
 } // namespace vorn

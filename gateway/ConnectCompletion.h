@@ -14,6 +14,9 @@ public:
     // Waits until finished, or until stop is requested; true when finished. Either may have
     // come before the wait began. A default token never stops the wait.
     bool Wait(std::stop_token stop = {});
+    // Whether it has finished, without waiting: for a thread that may not block, such as the
+    // window thread, which the work may hand steps to.
+    bool Finished();
 
 private:
     std::mutex mutex_;

@@ -63,6 +63,17 @@ std::shared_ptr<TConnectCompletion> TGateway::RequestConnect()
     return connector_->Enqueue(epoch_.load());
 }
 
+std::shared_ptr<TConnectCompletion> TGateway::ConnectionWorkDone()
+{
+    if (connector_->WaitingForFirstStart()) {
+        auto none = std::make_shared<TConnectCompletion>();
+        none->Finish();
+        return none;
+    }
+    // No request is ever made in epoch 0: the job is dropped unrun, after every one before it.
+    return connector_->Enqueue(0);
+}
+
 void TGateway::Disconnect()
 {
     // Connection work asked for before this point is over: a connect procedure under way

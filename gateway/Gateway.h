@@ -59,6 +59,9 @@ public:
     // A connect procedure on the connection worker; returns at once. The returned completion
     // tells when it has run.
     std::shared_ptr<TConnectCompletion> RequestConnect();
+    // Finishes once every piece of connection work asked for before it has run or been dropped,
+    // a connect procedure under way included; before the start-up attempt there is none.
+    std::shared_ptr<TConnectCompletion> ConnectionWorkDone();
     // The disconnect procedure, run on the calling thread, cancelling connection work under way.
     void Disconnect() override;
     // Disconnect, then a connect procedure. Any thread.

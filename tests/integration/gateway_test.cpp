@@ -6,6 +6,7 @@
 #include "gateway/Gateway.h"
 #include "gateway/GatewayClient.h"
 #include "platform/Synchronize.h"
+#include "support/ConnectionWork.h"
 #include "support/LoopbackGateway.h"
 #include "support/ReservedPort.h"
 #include "support/SpinUntil.h"
@@ -32,6 +33,8 @@ namespace {
 // thread got to run, which on a loaded machine is tens of milliseconds and would make a gap look
 // shorter than the pacing made it.
 constexpr double kPacingScale = 0.05;
+// Only a guard against a hang; a working gateway never comes near it.
+constexpr auto kPatience = std::chrono::seconds(20);
 constexpr auto kShort = std::chrono::milliseconds(150);
 
 // Stands in for the main window: shows the login state as the status button would.
@@ -529,8 +532,11 @@ TEST_F(GatewayTest, RefusalsAndFailedLoginsGoOfflineForGoodEvenWithForce)
         EXPECT_GE(fake.resets, 1);
         EXPECT_EQ(g->Queue().Count(), 0);
         EXPECT_TRUE(SpinUntil([&] { return !gw.ClientConnected(); }));
-        // Longer than any reconnection would take to show up.
-        SpinUntil([] { return false; }, 1500ms);
+        // Nothing can ask for a reconnection any more, and none asked for is still to come.
+        EXPECT_FALSE(g->ResponseTimerActive());
+        EXPECT_FALSE(g->PollTimerActive());
+        ASSERT_TRUE(ConnectionWorkSettles(*g));
+        ASSERT_TRUE(gw.WaitUntilNoConnectionPending(kPatience));
         EXPECT_EQ(gw.Connections(), 1) << c.line.constData();
         g.reset();
         raw = nullptr;
@@ -547,9 +553,9 @@ TEST_F(GatewayTest, ForceRetriesQuietlyAndStopsWhenGoingOffline)
     EXPECT_TRUE(client.errors.isEmpty());
     EXPECT_EQ(client.resets, 0);
     gateway->Disconnect();
-    SpinUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(ConnectionWorkSettles(*gateway)) << "the attempt under way gives up";
     const int shows = client.shows;
-    SpinUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(ConnectionWorkSettles(*gateway));
     EXPECT_EQ(client.shows, shows) << "no attempt after going offline";
     EXPECT_EQ(client.shown, LoginState::Offline);
 
@@ -568,7 +574,8 @@ TEST_F(GatewayTest, OnlinePressedDuringTheStartUpAttemptLogsInOnce)
     gateway->RequestConnect();
     gateway->RequestConnect();
     ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 14; }));
-    SpinUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(ConnectionWorkSettles(*gateway)) << "both requests have run";
+    ASSERT_TRUE(server.WaitUntilNoConnectionPending(kPatience));
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_EQ(server.Received(), QByteArray("c\r\nanonymous\r\n"));
 }
@@ -587,7 +594,10 @@ TEST_F(GatewayTest, ReconnectionsRacingEachOtherEndWithOneLogin)
     gateway->Reconnect();
     ASSERT_TRUE(SpinUntil([&] { return done.load(); }));
     other.join();
-    SpinUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(ConnectionWorkSettles(*gateway));
+    ASSERT_TRUE(server.WaitUntilNoConnectionPending(kPatience));
+    // The last connection's login has arrived whole.
+    ASSERT_TRUE(SpinUntil([&] { return server.Received(server.Connections()).size() >= 14; }));
     ASSERT_TRUE(server.ClientConnected());
     const int last = server.Connections();
     EXPECT_EQ(server.Received(last), QByteArray("c\r\nanonymous\r\n"));

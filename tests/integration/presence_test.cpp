@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/ui/Sound.h"
+#include "support/ConnectionWork.h"
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
 #include "support/ReservedPort.h"
@@ -409,8 +410,8 @@ TEST_F(NoGateway, ExitDuringForcedRetriesEndsThemAndJoinsTheWorkersWithoutAMessa
     form->Exit();
     ASSERT_TRUE(form->Closed());
     EXPECT_EQ(tray.removes, 1);
-    // Longer than many attempts take: a retry loop still going would show the next one.
-    SpinUntil([] { return false; }, 500ms);
+    // A retry loop still going would show its next attempt before its work is done.
+    ASSERT_TRUE(ConnectionWorkSettles(form->Gateway()));
     EXPECT_FALSE(tray.unshownTips.contains("VORN: Connecting..."))
         << tray.unshownTips.size() << " status changes after the exit";
     EXPECT_EQ(StatusButton()->text().toStdString(), "Offline");
@@ -498,8 +499,9 @@ TEST_F(Presence, SettingsOkWhileConnectedLogsInOnceWithTheNewSettingsAndOfflineO
         EXPECT_TRUE(server.EndedByClient(old)) << row.what << ": the old connection closed";
         ASSERT_TRUE(SpinUntil([&] { return server.Received(old + 1).size() >= row.sent.size(); }))
             << row.what;
-        // Longer than a second reconnection would take to show up.
-        SpinUntil([] { return false; }, 500ms);
+        // A second reconnection would be under way or done by now, its connection accepted.
+        ASSERT_TRUE(ConnectionWorkSettles(form->Gateway())) << row.what;
+        ASSERT_TRUE(server.WaitUntilNoConnectionPending(kGenerousGuard)) << row.what;
         EXPECT_EQ(server.Received(old + 1), row.sent) << row.what;
         EXPECT_EQ(server.Connections(), old + 1) << row.what;
     }
@@ -512,7 +514,8 @@ TEST_F(Presence, SettingsOkWhileConnectedLogsInOnceWithTheNewSettingsAndOfflineO
     });
     stored.User = "jane";
     EXPECT_EQ(ReadSettings(TIniFile(Ini())), stored);
-    SpinUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(ConnectionWorkSettles(form->Gateway()));
+    ASSERT_TRUE(server.WaitUntilNoConnectionPending(kGenerousGuard));
     EXPECT_EQ(server.Connections(), 3) << "offline, OK connects nothing";
     EXPECT_EQ(form->Login().Get(), LoginState::Offline);
     EXPECT_EQ(StatusButton()->text().toStdString(), "Offline");

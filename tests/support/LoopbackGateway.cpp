@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vorn::test {
@@ -191,9 +192,16 @@ void LoopbackGateway::drainClosing(size_t index)
 
 void LoopbackGateway::accept()
 {
+    {
+        std::lock_guard lock(mutex_);
+        accepting_ = true;
+    }
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        std::lock_guard lock(mutex_);
+        accepting_ = false;
         return;
+    }
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     // What the client sent on the connection it is leaving is in that socket's buffer already:
@@ -205,6 +213,7 @@ void LoopbackGateway::accept()
         ::close(clientFd_);
     clientFd_ = fd;
     ++connections_;
+    accepting_ = false;
     framer_ = TTcpLineFramer();
     changed_.notify_all();
 }
@@ -392,6 +401,23 @@ QList<QByteArray> LoopbackGateway::LineTexts() const
     for (const Line& line : lines_)
         texts.append(line.text);
     return texts;
+}
+
+bool LoopbackGateway::WaitUntilNoConnectionPending(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            // The listener is readable while a completed connection waits in its queue.
+            pollfd listener{listenFd_, POLLIN, 0};
+            if (!accepting_ && ::poll(&listener, 1, 0) == 0)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int LoopbackGateway::Connections() const

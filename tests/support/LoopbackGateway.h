@@ -70,6 +70,9 @@ public:
     bool WaitForLines(size_t count, std::chrono::milliseconds timeout) const;
     bool WaitForBytes(qsizetype count, std::chrono::milliseconds timeout) const;
     bool WaitForConnections(int count, std::chrono::milliseconds timeout) const;
+    // Until every connection the kernel has completed to this gateway is accepted and counted:
+    // after it, Connections() holds every connection a client opened before the call.
+    bool WaitUntilNoConnectionPending(std::chrono::milliseconds timeout) const;
     bool WaitForDisconnect(std::chrono::milliseconds timeout) const; // no current client
     bool WaitUntilSent(std::chrono::milliseconds timeout) const;     // output queue empty
 
@@ -114,6 +117,7 @@ private:
     bool stopping_ = false;
     int clientFd_ = -1;
     int connections_ = 0;
+    bool accepting_ = false; // between the listener turning readable and the accept counted
     std::vector<Chunk> chunks_;
     std::vector<Line> lines_;
     std::vector<int> endedByClient_;
