@@ -100,11 +100,9 @@ public:
     TChatWindows& ChatWindows() { return chatWindows_; }
     TConsoleLogModel* ConsoleLog() const { return consoleLog_; }
     TIgnoreListModel* IgnoreList() const { return ignoreList_; }
-    QMenu* UserMenu() const { return userMenu_; }
     const TMainActions& Actions() const { return actions_; }
     QMenu* TrayMenu() const { return trayMenu_; }
     TPingToolbar* PingToolbar() const { return pingToolbar_; }
-    const TUserMenuState& MenuState() const { return menuState_; }
     bool ExitFlag() const { return exitFlag_; }
     bool Closed() const { return closed_; } // the program has saved and is ending
 
