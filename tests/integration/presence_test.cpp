@@ -323,7 +323,7 @@ TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain
     form->Gateway().Start();
     for (const Row& row : rows) {
         if (row.take)
-            (form->*row.take)();
+            std::invoke(row.take, form);
         ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.from; })) << row.what;
         ASSERT_TRUE(SpinUntil(everyoneKnown)) << row.what;
         roster.SetPresence(3, TPresence::NewMessage); // a whisper from dave, unread
@@ -340,7 +340,7 @@ TEST_F(Presence, OfflineFromEachPresenceForgetsEveryoneAndOnlineOrDndLogsInAgain
         ExpectEveryoneUnknown(row.what);
         EXPECT_TRUE(server.WaitForDisconnect(kGenerousGuard)) << row.what;
 
-        (form->*row.command)();
+        std::invoke(row.command, form);
         ASSERT_TRUE(SpinUntil([&] { return StatusButton()->text() == row.to; })) << row.what;
         EXPECT_EQ(server.Connections(), connection + 1) << row.what;
         EXPECT_EQ(server.Received(connection + 1).left(13), "c\r\njohn\r\npw\r\n") << row.what;
