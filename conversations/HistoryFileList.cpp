@@ -46,22 +46,6 @@ QString THistoryFileListModel::PathAt(int row) const
     return folder_ + QLatin1Char('/') + At(row).fileName;
 }
 
-int THistoryFileListModel::RowOfUser(QByteArrayView user) const
-{
-    const QString wanted = HistoryFileName(user);
-    const auto exact = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const auto& e) { return e.fileName == wanted; });
-    if (exact != entries_.end())
-        return int(exact - entries_.begin());
-    // A long name's parts are only ever looked up as written.
-    if (wanted.contains(QLatin1Char('/')))
-        return -1;
-    const auto blind = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
-        return e.fileName.compare(wanted, Qt::CaseInsensitive) == 0;
-    });
-    return blind != entries_.end() ? int(blind - entries_.begin()) : -1;
-}
-
 int THistoryFileListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : Count();

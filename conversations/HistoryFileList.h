@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,9 +45,6 @@ public:
     int Count() const { return int(entries_.size()); }
     const THistoryFileEntry& At(int row) const { return entries_[row]; }
     QString PathAt(int row) const;
-    // The row of the user's log: the file name HistoryFileName gives, else one that equals it
-    // without regard to letter case, as HistoryFilePath finds a log. -1 when none is listed.
-    int RowOfUser(QByteArrayView user) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

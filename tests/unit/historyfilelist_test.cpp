@@ -138,32 +138,3 @@ TEST_F(HistoryFileListModel, WithoutAFolderListsNothing)
     EXPECT_EQ(none.rowCount(), 0);
     QDir::setCurrent(previous);
 }
-
-TEST_F(HistoryFileListModel, FindsAUsersRowAsTheLogIsLookedUp)
-{
-    for (const char* name : {"Amy", "amy", "bob"})
-        WriteFile(PathOf(QString::fromLatin1(name)));
-    const QString longPath = HistoryFilePath(dir.path(), kLongName);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(longPath).path()));
-    WriteFile(longPath);
-    model.Rescan();
-    ASSERT_EQ(Shown(model), (QStringList{"Amy", "amy", "bob", ToDisplay(kLongName)}));
-
-    const struct
-    {
-        QByteArray user;
-        int row;
-    } cases[] = {
-        {"Amy", 0},
-        {"amy", 1}, // the exact name before one equal but for case
-        {"BOB", 2},
-        {"bOb", 2},
-        {"carl", -1},
-        {"", -1},
-        {"bo", -1},
-        {kLongName, 3},
-        {kLongName.toUpper(), -1}, // a long name's parts only as written
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(model.RowOfUser(c.user), c.row) << c.user.constData();
-}
