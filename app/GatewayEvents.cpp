@@ -87,10 +87,8 @@ void TGatewayEvents::LogReceivedLine(const QByteArray& line)
 
 void TGatewayEvents::InterpretWhois(const QByteArray& line, TReplyContext& context)
 {
-    const int row = roster_.FindEntry(context.argument);
-    const TWhoisSteps steps =
-        DecideWhois(WhoisFieldsAt(roster_, row), line, CurrentSettings().Snapshot().Sounds);
-    ApplyWhoisSteps(roster_, row, steps, context);
+    const auto [row, steps] =
+        ApplyWhoisReply(roster_, line, context, CurrentSettings().Snapshot().Sounds);
     if (steps.sound)
         hooks_.playSound(TNoticeSound::Online);
     if (steps.onlineNotice)

@@ -40,12 +40,13 @@ std::optional<TWhoisFields> WhoisFieldsAt(const TRosterModel& roster, int row)
     return TWhoisFields{e.presence, e.place, e.program, e.awayMessage, e.dndMessage};
 }
 
-int ApplyWhoisReply(TRosterModel& roster, const QByteArray& line, TReplyContext& context)
+TWhoisApplied ApplyWhoisReply(TRosterModel& roster, const QByteArray& line, TReplyContext& context,
+                              bool sounds)
 {
     const int row = roster.FindEntry(context.argument);
-    const TWhoisSteps steps = DecideWhois(WhoisFieldsAt(roster, row), line, false);
+    const TWhoisSteps steps = DecideWhois(WhoisFieldsAt(roster, row), line, sounds);
     ApplyWhoisSteps(roster, row, steps, context);
-    return steps.onlineNotice ? row : -1;
+    return {row, steps};
 }
 
 } // namespace vorn

@@ -34,7 +34,13 @@ void ApplyWhoisSteps(TRosterModel& roster, int row, const TWhoisSteps& steps,
 
 // A whois reply line applied to the roster entry that the reply context's argument names (found
 // without regard to letter case); a user who is not logged on empties the context command.
-// Returns the row of a user who was offline and is online now, or -1.
-int ApplyWhoisReply(TRosterModel& roster, const QByteArray& line, TReplyContext& context);
+// Gives that entry's row (-1 for none) and the steps, whose notice and sound are still to come.
+struct TWhoisApplied
+{
+    int row = -1;
+    TWhoisSteps steps;
+};
+TWhoisApplied ApplyWhoisReply(TRosterModel& roster, const QByteArray& line, TReplyContext& context,
+                              bool sounds);
 
 } // namespace vorn

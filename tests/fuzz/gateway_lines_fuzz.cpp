@@ -38,9 +38,11 @@ public:
             return;
         (void)ConsoleColour(line);
         switch (*route) {
-        case Route::Whois:
-            Shown(ApplyWhoisReply(roster_, line, state_.Context()));
+        case Route::Whois: {
+            const TWhoisApplied applied = ApplyWhoisReply(roster_, line, state_.Context(), false);
+            Shown(applied.steps.onlineNotice ? applied.row : -1);
             break;
+        }
         case Route::Stats: {
             // As the statistics window does: the argument is cut back after the heading.
             const TStatsLine stats = InterpretStatsLine(line, state_.Context().argument);
