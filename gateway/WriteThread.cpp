@@ -2,7 +2,6 @@
 
 #include "config/Timing.h"
 #include "gateway/Connection.h"
-#include "gateway/Gateway.h"
 #include "gateway/LoginState.h"
 #include "gateway/Pacing.h"
 #include "platform/Synchronize.h"

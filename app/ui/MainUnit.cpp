@@ -2,8 +2,6 @@
 
 #include "app/ExitSave.h"
 #include "app/GatewayEvents.h"
-#include "app/Names.h"
-#include "app/SoundFiles.h"
 #include "app/ToolbarLayout.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/AddUserUnit.h"
@@ -12,19 +10,16 @@
 #include "app/ui/UserListView.h"
 #include "config/ListSection.h"
 #include "config/Settings.h"
-#include "config/Timing.h"
 #include "config/ui/SettingsUnit.h"
 #include "conversations/ui/ChatWindows.h"
 #include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
-#include "formats/CodePage.h"
 #include "gateway/Gateway.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "images/ui/ImageList.h"
 #include "ping/ui/PingToolbar.h"
 #include "ping/ui/PingUnit.h"
 #include "platform/IniFile.h"
-#include "platform/SingleInstance.h"
 #include "platform/ui/Browser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TBXSwitcher.h"
@@ -34,7 +29,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QToolBar>
