@@ -3,6 +3,8 @@
 #include "app/Roster.h"
 #include "config/Settings.h"
 #include "formats/CodePage.h"
+#include "replies/Stats.h"
+#include "replies/Watch.h"
 #include "replies/Whisper.h"
 
 #include <utility>
@@ -75,6 +77,14 @@ QList<QByteArray> TGatewayEvents::NamesToPoll() const
     return names;
 }
 
+QList<QByteArray> TGatewayEvents::NamesToWatch() const
+{
+    QList<QByteArray> names;
+    for (int i = 0; i < roster_.Count(); ++i)
+        names.append(roster_.At(i).name);
+    return names;
+}
+
 void TGatewayEvents::ResetRosterEntries()
 {
     roster_.ResetAll();
@@ -85,21 +95,62 @@ void TGatewayEvents::LogReceivedLine(const QByteArray& line)
     emit lineReceived(line);
 }
 
-void TGatewayEvents::InterpretWhois(const QByteArray& line, TReplyContext& context)
+void TGatewayEvents::InterpretWhois(const QByteArray& line, TReplyContext& context,
+                                    TDialect dialect)
 {
+    std::optional<QByteArray> failure;
+    if (context.command == "/w")
+        failure = WhisperFailure(line, dialect);
+    if (failure) {
+        const QByteArray user = StatsUser(context.argument);
+        const QByteArray text = context.argument.mid(user.size() + 1);
+        if (hooks_.whisperNotDelivered)
+            hooks_.whisperNotDelivered(user, text, *failure);
+    }
     const auto [row, steps] =
-        ApplyWhoisReply(roster_, line, context, CurrentSettings().Snapshot().Sounds);
+        ApplyWhoisReply(roster_, line, context, CurrentSettings().Snapshot().Sounds, dialect);
+    // Told once: the second of PvPGN's two flood errors is no news.
+    if (failure)
+        context.command.clear();
     if (steps.sound)
         hooks_.playSound(TNoticeSound::Online);
     if (steps.onlineNotice)
-        notices_.Post(QStringLiteral("VORN: User ") + ToDisplay(roster_.At(row).name) +
-                          QStringLiteral(" is online"),
-                      TTrayPicture::Users, true);
+        AnnounceOnline(row);
 }
 
-void TGatewayEvents::ShowStats(const QByteArray& line, TReplyContext& context)
+void TGatewayEvents::AnnounceOnline(int row)
 {
-    hooks_.showStats(line, context);
+    notices_.Post(QStringLiteral("VORN: User ") + ToDisplay(roster_.At(row).name) +
+                      QStringLiteral(" is online"),
+                  TTrayPicture::Users, true);
+}
+
+void TGatewayEvents::ShowStats(const QByteArray& line, TReplyContext& context, TDialect dialect)
+{
+    hooks_.showStats(line, context, dialect);
+}
+
+void TGatewayEvents::ShowWatchNotice(const QByteArray& line)
+{
+    const std::optional<TWatchNotice> notice = ParseWatchNotice(line);
+    if (!notice) {
+        // Someone else's whisper in a notice's words is a whisper like any other.
+        if (line.startsWith("1004 WHISPER"))
+            ShowWhisper(line);
+        return;
+    }
+    const int row = roster_.FindEntry(notice->user);
+    const TWatchSteps steps =
+        DecideWatch(WhoisFieldsAt(roster_, row), *notice, CurrentSettings().Snapshot().Sounds);
+    if (!steps.fields)
+        return;
+    SetEntryFields(roster_, row, *steps.fields);
+    if (steps.whois && hooks_.insertCommand)
+        hooks_.insertCommand("/whois " + roster_.At(row).name);
+    if (steps.sound)
+        hooks_.playSound(TNoticeSound::Online);
+    if (steps.onlineNotice)
+        AnnounceOnline(row);
 }
 
 void TGatewayEvents::ShowWhisper(const QByteArray& line)

@@ -66,7 +66,12 @@ struct TGatewayEventsHooks
     std::function<bool(const QByteArray& user)> ignored;
     std::function<bool()> mainWindowShown;
     std::function<void(LoginState shown)> showLoginState; // the status display
-    std::function<void(const QByteArray& line, TReplyContext& context)> showStats;
+    std::function<void(const QByteArray& line, TReplyContext& context, TDialect dialect)> showStats;
+    // A whisper of ours to user was not delivered: its text goes back to the chat window.
+    std::function<void(const QByteArray& user, const QByteArray& text, const QByteArray& reason)>
+        whisperNotDelivered;
+    // A program command at the head of the queue.
+    std::function<void(const QByteArray& command)> insertCommand;
     std::function<void(const QString& text)> showError; // returns once it is dismissed
     std::function<void(TNoticeSound sound)> playSound;
 };
@@ -87,11 +92,13 @@ public:
     void ShowLoginState() override;
     LoginState ShownLoginState() const override { return shown_; }
     QList<QByteArray> NamesToPoll() const override;
+    QList<QByteArray> NamesToWatch() const override;
     void ResetRosterEntries() override;
     void LogReceivedLine(const QByteArray& line) override;
-    void InterpretWhois(const QByteArray& line, TReplyContext& context) override;
-    void ShowStats(const QByteArray& line, TReplyContext& context) override;
+    void InterpretWhois(const QByteArray& line, TReplyContext& context, TDialect dialect) override;
+    void ShowStats(const QByteArray& line, TReplyContext& context, TDialect dialect) override;
     void ShowWhisper(const QByteArray& line) override;
+    void ShowWatchNotice(const QByteArray& line) override;
     void ShowError(const QString& text) override;
 
 signals:
@@ -99,6 +106,8 @@ signals:
     void lineReceived(const QByteArray& line);
 
 private:
+    void AnnounceOnline(int row);
+
     TRosterModel& roster_;
     TTrayNotices& notices_;
     TGatewayEventsHooks hooks_;

@@ -6,6 +6,7 @@
 #include "platform/ThreadCheck.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorn {
 
@@ -26,6 +27,7 @@ int TRosterModel::Append(const QByteArray& name)
     e.name = name;
     entries_.insert(entries_.begin() + row, std::move(e));
     endInsertRows();
+    emit nameAdded(name);
     return row;
 }
 
@@ -55,9 +57,11 @@ void TRosterModel::Remove(const QList<int>& rows)
     for (int row : RemovalOrder(rows)) {
         if (row < 0 || row >= Count())
             continue;
+        const QByteArray name = entries_[size_t(row)].name;
         beginRemoveRows({}, row, row);
         entries_.erase(entries_.begin() + row);
         endRemoveRows();
+        emit nameRemoved(name);
     }
 }
 
@@ -66,8 +70,12 @@ void TRosterModel::Rename(int row, const QByteArray& name)
     VORN_ASSERT_WINDOW_THREAD();
     if (row < 0 || row >= Count())
         return;
-    entries_[size_t(row)].name = name;
+    const QByteArray old = std::exchange(entries_[size_t(row)].name, name);
     Changed(row);
+    if (old != name) {
+        emit nameRemoved(old);
+        emit nameAdded(name);
+    }
     // The others stay sorted, so the entry's new row is the number of them not after it.
     int target = 0;
     for (int i = 0; i < Count(); ++i) {

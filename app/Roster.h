@@ -74,6 +74,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // A name joined or left the roster by the person's doing (a rename is both); the start-up
+    // load tells nothing.
+    void nameAdded(const QByteArray& name);
+    void nameRemoved(const QByteArray& name);
+
 private:
     int SortedRow(const QByteArray& name) const; // upper bound
     void Changed(int row);

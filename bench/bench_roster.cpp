@@ -166,7 +166,7 @@ void BM_WhoisReply(benchmark::State& state)
     int which = 0;
     for (auto _ : state) {
         TReplyContext context{"/whois", name};
-        p.program->Events().InterpretWhois(lines[which], context);
+        p.program->Events().InterpretWhois(lines[which], context, TDialect::Classic);
         QApplication::processEvents();
         which ^= 1;
     }

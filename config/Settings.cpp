@@ -28,6 +28,7 @@ TSettings ReadSettings(const TIniFile& ini)
     s.Anonymous = ini.ReadBool(kSection, "Anonymous", defaults.Anonymous);
     s.User = ini.ReadString(kSection, "User", defaults.User);
     s.Password = DecodeStoredPassword(ini.ReadString(kSection, "Password", QByteArray()));
+    s.Dialect = DialectFromSetting(ini.ReadString(kSection, "Dialect", QByteArray()));
     return s;
 }
 
@@ -41,6 +42,7 @@ void WriteSettings(TIniFile& ini, const TSettings& s)
     ini.WriteBool(kSection, "Anonymous", s.Anonymous);
     ini.WriteString(kSection, "User", s.User);
     ini.WriteString(kSection, "Password", EncodeStoredPassword(s.Password));
+    ini.WriteString(kSection, "Dialect", DialectSetting(s.Dialect));
 }
 
 TSettings TSettingsRecord::Snapshot() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Dialect.h"
+
 #include <QByteArray>
 #include <QList>
 #include <functional>
@@ -24,6 +26,7 @@ struct TSettings
     bool Anonymous = true;
     QByteArray User;
     QByteArray Password;
+    TDialect Dialect = TDialect::Classic;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -31,7 +34,7 @@ struct TSettings
 // Reads every key of [Settings] with its default; the password comes back unscrambled.
 TSettings ReadSettings(const TIniFile& ini);
 // Writes the keys in the file's order: Minimize, OfficeXP, Sounds, Gateway, Force, Anonymous,
-// User, Password (scrambled). Stops at the first failing write (EIniWriteError).
+// User, Password (scrambled), Dialect. Stops at the first failing write (EIniWriteError).
 void WriteSettings(TIniFile& ini, const TSettings& s);
 
 // The program's current settings. The window thread changes them as the person edits; workers

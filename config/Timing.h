@@ -12,6 +12,10 @@ struct TTimings
     int pingPauseMs = 1000;        // between two ping cycles
     int pingTimeoutMs = 5000;      // wait for one echo reply
     int connectTimeoutMs = 30000;  // the lookup and the connect of one connection attempt
+    int loginTimeoutMs = 30000;    // from the connection's opening to the login's reply
+    // PvPGN's flood quota counts the lines of the last 5 s; the margin covers its whole-second
+    // clock and the way there.
+    int floodWindowMs = 5500;
     // The send pacing's pauses (3000 + r / 16 ms and so on) are multiplied by this.
     double pacingScale = 1.0;
 };

@@ -49,6 +49,18 @@ void TConnection::SendLine(const QByteArray& text)
         observer(line);
 }
 
+void TConnection::SendBytes(const QByteArray& bytes)
+{
+    client_.Send(bytes);
+    SentObserver observer;
+    {
+        std::lock_guard lock(mutex_);
+        observer = sentObserver_;
+    }
+    if (observer)
+        observer(bytes);
+}
+
 void TConnection::SetSentObserver(SentObserver observer)
 {
     std::lock_guard lock(mutex_);

@@ -23,6 +23,8 @@ public:
     bool OpenConnection();
     // A CR or LF inside text goes out as a blank. A failed send goes unnoticed.
     void SendLine(const QByteArray& text);
+    // Bytes as they are, without a line end.
+    void SendBytes(const QByteArray& bytes);
     // Blocks until a CR LF arrives. At end of stream it returns at once (endOfStream set).
     TTcpLine ReadLine();
     // A line received whole already, without waiting (TTcpLineReader::TakeBufferedLine).

@@ -22,8 +22,11 @@ TGateway::TGateway(IGatewayClient& client, quint16 port, QObject* parent)
     // intervals are the protocol's.
     pollTimer_.setTimerType(Qt::PreciseTimer);
     responseTimer_.setTimerType(Qt::PreciseTimer);
+    loginTimer_.setInterval(t.loginTimeoutMs);
+    loginTimer_.setSingleShot(true);
     connect(&pollTimer_, &QTimer::timeout, this, [this] { PollPass(); });
     connect(&responseTimer_, &QTimer::timeout, this, [this] { Reconnect(); });
+    connect(&loginTimer_, &QTimer::timeout, this, [this] { LoginNotCompleted(); });
     // Created suspended, in this order; none runs before it is started.
     IReaderSide& readerSide = *this;
     IWriterSide& writerSide = *this;
@@ -125,6 +128,17 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
             return;
         }
         const TSettings settings = CurrentSettings().Snapshot();
+        const bool pvpgn = settings.Dialect == TDialect::Pvpgn;
+        if (pvpgn && settings.Anonymous) {
+            // Not a connection failure: no attempt, and no retry with Force.
+            Synchronize([this] {
+                client_.ShowLoginState();
+                RosterReset();
+                client_.ShowError(kAccountNeededText);
+            });
+            return;
+        }
+        dialect_ = settings.Dialect;
         connection_.SetHost(settings.Gateway);
         const bool opened = connection_.OpenConnection();
         if (opened && !Cancelled(epoch)) {
@@ -140,9 +154,23 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
                     return;
                 if (!settings.Anonymous)
                     InsertCommand("/join The Void", CommandKind::Program);
-                if (queue_.Count() < 4)
+                const bool pollPending = queue_.Count() >= 4;
+                // The watch list lasts one connection: each login asks for it again.
+                if (pvpgn) {
+                    for (const QByteArray& name : client_.NamesToWatch())
+                        queue_.AppendCommand("/watch " + name, CommandKind::Program);
+                }
+                if (!pollPending)
                     PollPass();
+                loginTimer_.start();
             });
+            if (pvpgn) {
+                // The class byte of a chat client; the server prompts for the rest.
+                connection_.SendBytes("\x03");
+                connection_.SendLine(settings.User);
+                connection_.SendLine(settings.Password);
+                return;
+            }
             connection_.SendLine("c");
             if (settings.Anonymous) {
                 connection_.SendLine("anonymous");
@@ -186,6 +214,52 @@ void TGateway::PollPass()
     queue_.AppendCommand(kControlMarker, CommandKind::Control);
 }
 
+void TGateway::WatchEntry(const QByteArray& name)
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    const LoginState state = login_.Get();
+    const bool loggedIn =
+        state == LoginState::Online || state == LoginState::Away || state == LoginState::Dnd;
+    if (loggedIn && Dialect() == TDialect::Pvpgn)
+        queue_.InsertCommand("/watch " + name, CommandKind::Program);
+}
+
+void TGateway::UnwatchEntry(const QByteArray& name)
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    const LoginState state = login_.Get();
+    const bool loggedIn =
+        state == LoginState::Online || state == LoginState::Away || state == LoginState::Dnd;
+    if (loggedIn && Dialect() == TDialect::Pvpgn)
+        queue_.InsertCommand("/unwatch " + name, CommandKind::Program);
+}
+
+void TGateway::LoginCompleted()
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    loginTimer_.stop();
+}
+
+void TGateway::LoginNotCompleted()
+{
+    if (CurrentSettings().Snapshot().Force) {
+        Reconnect();
+        return;
+    }
+    Disconnect();
+    Synchronize([this] {
+        RosterReset();
+        client_.ShowError(kConnectFailedText);
+    });
+}
+
+void TGateway::CommandLeft(const QByteArray& text)
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    if (Dialect() == TDialect::Pvpgn)
+        reader_->CommandSent(text);
+}
+
 void TGateway::InsertCommand(const QByteArray& text, CommandKind kind)
 {
     VORN_ASSERT_WINDOW_THREAD();
@@ -224,11 +298,18 @@ bool TGateway::ResponseTimerActive() const
     return responseTimer_.isActive();
 }
 
+bool TGateway::LoginTimerActive() const
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    return loginTimer_.isActive();
+}
+
 void TGateway::StopTimers()
 {
     VORN_ASSERT_WINDOW_THREAD();
     responseTimer_.stop();
     pollTimer_.stop();
+    loginTimer_.stop();
 }
 
 IGatewayClient& TGateway::Client()

@@ -25,6 +25,9 @@ inline const QString kConnectFailedText =
 inline const QString kRefusedText =
     QStringLiteral("Battle.net server has refused connection!\nProbably some other program is "
                    "using it (e.g. Blizzard's game).");
+inline const QString kAccountNeededText =
+    QStringLiteral("This PvPGN server has no anonymous access: it needs an account.\nEnter your "
+                   "account's name and password in settings.");
 inline const QString kLoginIncorrectText = QStringLiteral(
     "Login or password incorrect! Check them in settings.\nIf you don't have a Battle.net "
     "account from any game other than Warcraft III, you can use Anonymous access.");
@@ -70,6 +73,12 @@ public:
     void RosterReset() override;
     // Queues "/whois" for every entry to poll, then the control marker. Window thread.
     void PollPass();
+    // The dialect of the connection made last (of the settings when it was made).
+    TDialect Dialect() const override { return dialect_.load(); }
+    // A roster entry came or went (a rename is both): a PvPGN server logged in to is told to
+    // watch it or not. Window thread.
+    void WatchEntry(const QByteArray& name);
+    void UnwatchEntry(const QByteArray& name);
 
     // The queue and the timers: window thread.
     void InsertCommand(const QByteArray& text, CommandKind kind) override;
@@ -78,6 +87,7 @@ public:
     void StopResponseTimerForLine() override; // a new line came in
     bool PollTimerActive() const;
     bool ResponseTimerActive() const;
+    bool LoginTimerActive() const;
 
 private:
     // The workers' own.
@@ -85,6 +95,9 @@ private:
     std::uint64_t Epoch() const override { return epoch_.load(); }
     void ConnectProcedure(std::uint64_t epoch) override;
     void WakeSender() override;
+    void LoginCompleted() override;
+    void LoginNotCompleted() override;
+    void CommandLeft(const QByteArray& text) override;
 
     void DisconnectProcedure();
     bool Cancelled(std::uint64_t epoch) const;
@@ -96,6 +109,8 @@ private:
     TCommandQueue queue_;
     QTimer pollTimer_;
     QTimer responseTimer_;
+    QTimer loginTimer_;
+    std::atomic<TDialect> dialect_{TDialect::Classic};
     std::atomic<std::uint64_t> epoch_{1};
     std::atomic<std::uint64_t> connectedEpoch_{0};
     std::atomic<bool> stopping_{false};

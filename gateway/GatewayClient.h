@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/Dialect.h"
 #include "gateway/LoginState.h"
 #include "gateway/Routing.h"
 
@@ -23,13 +24,19 @@ public:
     virtual LoginState ShownLoginState() const = 0;
     // The roster's names in display order, leaving out entries with the new-message mark.
     virtual QList<QByteArray> NamesToPoll() const = 0;
+    // Every roster name, in display order: a PvPGN server is asked to watch them.
+    virtual QList<QByteArray> NamesToWatch() const = 0;
     // Every roster entry back to "unknown".
     virtual void ResetRosterEntries() = 0;
     virtual void LogReceivedLine(const QByteArray& line) = 0;
-    // The reply interpreters. They may change the reply context.
-    virtual void InterpretWhois(const QByteArray& line, TReplyContext& context) = 0;
-    virtual void ShowStats(const QByteArray& line, TReplyContext& context) = 0;
+    // The reply interpreters, in the dialect of the connection the line came on. They may change
+    // the reply context.
+    virtual void InterpretWhois(const QByteArray& line, TReplyContext& context,
+                                TDialect dialect) = 0;
+    virtual void ShowStats(const QByteArray& line, TReplyContext& context, TDialect dialect) = 0;
     virtual void ShowWhisper(const QByteArray& line) = 0;
+    // A PvPGN server's news of a watched user.
+    virtual void ShowWatchNotice(const QByteArray& line) = 0;
     // An error box ("Error" caption, error icon); returns when the person has dismissed it.
     virtual void ShowError(const QString& text) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/Dialect.h"
 #include "gateway/CommandQueue.h"
 
 #include <cstdint>
@@ -42,6 +43,11 @@ public:
     virtual void WakeSender() = 0;
     virtual void Disconnect() = 0;
     virtual std::shared_ptr<TConnectCompletion> Reconnect() = 0;
+    virtual TDialect Dialect() const = 0;
+    virtual void LoginCompleted() = 0; // "2010 NAME" has come; window thread
+    // The connection ended before the login completed: reported as one that could not be
+    // opened, or tried again with Force. Any thread but the window thread's handed-over steps.
+    virtual void LoginNotCompleted() = 0;
 
 protected:
     ~IReaderSide() = default;
@@ -56,6 +62,10 @@ public:
     virtual TCommandQueue& Queue() = 0;    // window thread
     virtual void StartPollTimer() = 0;     // window thread
     virtual void StartResponseTimer() = 0; // window thread
+    virtual TDialect Dialect() const = 0;
+    // The command line about to leave: a server that does not echo answers it next. Window
+    // thread.
+    virtual void CommandLeft(const QByteArray& text) = 0;
 
 protected:
     ~IWriterSide() = default;

@@ -43,12 +43,27 @@ void TReadThread::Execute()
         }
         ReadBatch();
         const bool endOfStream = batch_.back().endOfStream;
+        const std::uint64_t connection = batch_.back().connection;
         HandleBatch();
+        if (!endOfStream)
+            continue;
+        // The server has closed a connection that it never logged in, as a PvPGN server
+        // refuses an address: as good as one that could not be opened. One closed by this side
+        // meanwhile is no longer the open one.
+        bool beforeLogin = false;
+        if (!Synchronize([&] {
+                beforeLogin =
+                    connection == gateway_.Connection().Serial() && connection != loggedIn_;
+            }))
+            return;
+        if (beforeLogin) {
+            gateway_.LoginNotCompleted();
+            continue;
+        }
         // After the gateway has gone every read would return the same empty end at once: wait
         // for the connection to be dropped (by the response timer's reconnection, a disconnect
         // or the exit) rather than read it again and again.
-        if (endOfStream)
-            gateway_.Connection().WaitWhileAtEnd();
+        gateway_.Connection().WaitWhileAtEnd();
     }
 }
 
@@ -101,7 +116,10 @@ void TReadThread::HandleSlice(std::size_t& next, std::optional<Route>& left)
         if (next > from && Clock::now() - start >= kSlice)
             return;
         const TTcpLine& line = batch_[next++];
-        const std::optional<Route> route = state_.Take(line.text, line.connection);
+        const std::optional<Route> route =
+            state_.Take(line.text, line.connection, gateway_.Dialect());
+        if (route == Route::LoginComplete)
+            loggedIn_ = line.connection;
         if (!route)
             continue;
         // Each handler on its own, as if handed over by itself: one that throws is reported and
@@ -128,15 +146,19 @@ void TReadThread::HandleOnWindowThread(Route route)
     case Route::Echo:
         break;
     case Route::Whois:
-        client.InterpretWhois(line, state_.Context());
+        client.InterpretWhois(line, state_.Context(), gateway_.Dialect());
         break;
     case Route::Stats:
-        client.ShowStats(line, state_.Context());
+        client.ShowStats(line, state_.Context(), gateway_.Dialect());
+        break;
+    case Route::Watch:
+        client.ShowWatchNotice(line);
         break;
     case Route::Whisper:
         client.ShowWhisper(line);
         break;
     case Route::LoginComplete:
+        gateway_.LoginCompleted();
         gateway_.Login().Set(LoginState::Online);
         client.ShowLoginState();
         gateway_.WakeSender();

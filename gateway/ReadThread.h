@@ -24,6 +24,9 @@ public:
     explicit TReadThread(IReaderSide& gateway);
     ~TReadThread() override;
 
+    // The sender's command line leaving for a server that does not echo. Window thread.
+    void CommandSent(const QByteArray& line) { state_.CommandSent(line); }
+
 protected:
     void Execute() override;
 
@@ -41,6 +44,9 @@ private:
     // Lives as long as the worker: the reply context survives reconnections.
     TReceiveState state_;
     std::vector<TTcpLine> batch_;
+    // The connection whose login completed last ("2010 NAME"). Window thread, or the worker
+    // between its steps.
+    std::uint64_t loggedIn_ = 0;
 };
 
 } // namespace vorn

@@ -20,7 +20,12 @@ public:
     // the same connection (the first line read is compared with the empty start). A line of a
     // later connection never repeats the last of an earlier one: the new login's reply may well
     // be the very line the old connection ended on.
-    std::optional<Route> Take(const QByteArray& line, std::uint64_t connection);
+    std::optional<Route> Take(const QByteArray& line, std::uint64_t connection,
+                              TDialect dialect = TDialect::Classic);
+    // A command line has left for a server that does not echo: it becomes the reply context, as
+    // its echo would, and the next line is never a repeat of the one before the command (two
+    // users in a row can get the same reply word for word).
+    void CommandSent(const QByteArray& line);
 
     const QByteArray& Current() const { return current_; }
     const QByteArray& Previous() const { return previous_; }
@@ -31,6 +36,7 @@ private:
     QByteArray current_;
     QByteArray previous_;
     std::optional<std::uint64_t> connection_; // of the current line; none before the first
+    bool commandSent_ = false;                // since the current line
     TReplyContext context_;
 };
 

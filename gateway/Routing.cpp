@@ -13,17 +13,57 @@ bool IsInfo(const QByteArray& line, const char* message)
     return line == QByteArray("1018 INFO \"") + message + '"';
 }
 
+bool IsWhisper(const QByteArray& line)
+{
+    return line.startsWith("1004 WHISPER") || line.startsWith("1010 WHISPER");
+}
+
+// A watch notice comes as a whisper from the watched user or, once the user has gone, as a bare
+// line; the notice's own reader checks the rest.
+bool IsWatchNotice(const QByteArray& line)
+{
+    return line.startsWith("Watched user ") ||
+           (line.startsWith("1004 WHISPER") && line.contains(" \"Watched user "));
+}
+
+Route RoutePvpgnLine(const QByteArray& line, const QByteArray& contextCommand)
+{
+    if ((contextCommand == "/whois" || contextCommand == "/w") && IsInfoOrError(line))
+        return Route::Whois;
+    if (contextCommand == "/stats" && IsInfoOrError(line))
+        return Route::Stats;
+    if (IsWatchNotice(line))
+        return Route::Watch;
+    if (IsWhisper(line))
+        return Route::Whisper;
+    if (line.startsWith("2010 NAME"))
+        return Route::LoginComplete;
+    if (IsInfo(line, "You are now marked as being away."))
+        return Route::Away;
+    if (IsInfo(line, "Do Not Disturb mode engaged."))
+        return Route::Dnd;
+    if (IsInfo(line, "You are no longer marked as away.") ||
+        IsInfo(line, "Do Not Disturb mode canceled.") ||
+        IsInfo(line, "Do Not Disturb mode cancelled."))
+        return Route::Back;
+    if (line == "Login failed." || line == "Account has no bot access.")
+        return Route::LoginIncorrect;
+    return Route::Nothing;
+}
+
 } // namespace
 
-Route RouteLine(const QByteArray& line, const QByteArray& contextCommand)
+Route RouteLine(const QByteArray& line, const QByteArray& contextCommand, TDialect dialect)
 {
+    if (dialect == TDialect::Pvpgn)
+        return RoutePvpgnLine(line, contextCommand);
     if (line.startsWith('/'))
         return Route::Echo;
     if ((contextCommand == "/whois" || contextCommand == "/w") && IsInfoOrError(line))
         return Route::Whois;
     if (contextCommand == "/stats" && IsInfoOrError(line))
         return Route::Stats;
-    if (line.startsWith("1004 WHISPER") || line.startsWith("1010 WHISPER"))
+    if (IsWhisper(line))
         return Route::Whisper;
     if (line.startsWith("2010 NAME"))
         return Route::LoginComplete;

@@ -11,8 +11,13 @@
 #include <optional>
 
 namespace vorn {
+namespace {
+using Clock = TFloodBudget::Clock;
+}
 
-TWriteThread::TWriteThread(IWriterSide& gateway) : gateway_(gateway) {}
+TWriteThread::TWriteThread(IWriterSide& gateway)
+    : gateway_(gateway), budget_(std::chrono::milliseconds(Timings().floodWindowMs))
+{}
 
 TWriteThread::~TWriteThread()
 {
@@ -34,6 +39,8 @@ void TWriteThread::Execute()
         // window thread: a disconnect there cannot come between them and leave a line to be
         // sent on a connection that is not logged in.
         std::optional<TCommandEntry> head;
+        std::chrono::milliseconds quotaWait{0};
+        bool quota = false;
         if (!Synchronize([&] {
                 const LoginState state = gateway_.Login().Get();
                 if (state != LoginState::Online && state != LoginState::Away &&
@@ -42,16 +49,31 @@ void TWriteThread::Execute()
                 head = gateway_.Queue().Head();
                 if (!head)
                     return;
+                quota = gateway_.Dialect() == TDialect::Pvpgn;
+                if (quota && head->kind != CommandKind::Control) {
+                    quotaWait = budget_.WaitBefore(head->text.size(), Clock::now());
+                    if (quotaWait.count() > 0) {
+                        head.reset(); // looked at again after the wait: the head may change
+                        return;
+                    }
+                }
                 gateway_.Queue().RemoveSentCommand(head->id);
                 // The response timer starts before the line leaves: a quick gateway's echo
                 // could otherwise be handled first, and a timer started after it would run out
                 // with nothing more to come, reconnecting a healthy connection.
-                if (head->kind == CommandKind::Control)
+                if (head->kind == CommandKind::Control) {
                     gateway_.StartPollTimer();
-                else
+                } else {
                     gateway_.StartResponseTimer();
+                    gateway_.CommandLeft(head->text);
+                }
             }))
             return;
+        if (quotaWait.count() > 0) {
+            if (!SleepFor(int(quotaWait.count())))
+                return;
+            continue;
+        }
         if (!head) {
             // An entry added or a login completed since the look above leaves a wake-up
             // pending, so this returns at once.
@@ -63,6 +85,8 @@ void TWriteThread::Execute()
             continue; // a control marker is never sent and costs no pause
         ++burst;
         gateway_.Connection().SendLine(head->text);
+        if (quota)
+            budget_.Sent(head->text.size(), Clock::now());
         const int r1 = Draw();
         const int r2 = Draw();
         const int pause = PauseAfterCommandMs(burst, r1, r2);

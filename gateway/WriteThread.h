@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gateway/FloodBudget.h"
 #include "gateway/GatewayWorkerSide.h"
 #include "platform/WorkerThread.h"
 
@@ -22,6 +23,7 @@ private:
     int Draw(); // 0 to 32767
 
     IWriterSide& gateway_;
+    TFloodBudget budget_; // of a PvPGN server's connection; between steps or inside them
     std::minstd_rand random_;
     std::uniform_int_distribution<int> range_{0, 32767};
 };

@@ -38,7 +38,7 @@ QByteArray StatsReplyText(QByteArrayView line)
         .toByteArray();
 }
 
-TStatsLine InterpretStatsLine(QByteArrayView line, const QByteArray& argument)
+TStatsLine InterpretStatsLine(QByteArrayView line, const QByteArray& argument, TDialect dialect)
 {
     TStatsLine out;
     out.user = StatsUser(argument);
@@ -48,7 +48,9 @@ TStatsLine InterpretStatsLine(QByteArrayView line, const QByteArray& argument)
         out.heading = ProductHeading(argument.mid(blank + 1)) + " statistics:";
         out.argument = out.user;
     }
-    if (!line.contains("record:") && !line.contains("III:"))
+    const bool heading = line.contains("record:") || line.contains("III:") ||
+                         (dialect == TDialect::Pvpgn && line.endsWith("'s Ladder Record's:\""));
+    if (!heading)
         out.text = StatsReplyText(line);
     return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Dialect.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
@@ -23,7 +25,8 @@ struct TStatsLine
     // "<game> statistics:", for the first line of a query only: the argument still held the
     // product code after a blank.
     std::optional<QByteArray> heading;
-    // None for the gateway's own heading lines (holding "record:" or "III:").
+    // None for the gateway's own heading lines (holding "record:" or "III:"; from PvPGN also
+    // "NAME's Ladder Record's:").
     std::optional<QByteArray> text;
     // The context argument afterwards: cut back to the user once the heading is written, so the
     // further lines of the same query add no second heading.
@@ -32,6 +35,7 @@ struct TStatsLine
     bool operator==(const TStatsLine&) const = default;
 };
 
-TStatsLine InterpretStatsLine(QByteArrayView line, const QByteArray& argument);
+TStatsLine InterpretStatsLine(QByteArrayView line, const QByteArray& argument,
+                              TDialect dialect = TDialect::Classic);
 
 } // namespace vorn

@@ -1,5 +1,7 @@
 #include "replies/Whisper.h"
 
+#include <algorithm>
+
 namespace vorn {
 namespace {
 constexpr qsizetype kNameStart = 13; // after "1004 WHISPER "
@@ -25,6 +27,59 @@ std::optional<TWhisper> ParseWhisper(const QByteArray& line)
     w.user = line.mid(kNameStart, nameLength);
     w.text = line.mid(textStart, textLength);
     return w;
+}
+
+std::optional<QByteArray> WhisperFailure(const QByteArray& line, TDialect dialect)
+{
+    const auto quoted = [&line](QByteArrayView kind) -> std::optional<QByteArray> {
+        if (!line.startsWith(kind) || !line.endsWith('"') || line.size() <= kind.size())
+            return std::nullopt;
+        return line.mid(kind.size(), line.size() - kind.size() - 1);
+    };
+    const std::optional<QByteArray> error = quoted("1019 ERROR \"");
+    if (error && *error == "That user is not logged on.")
+        return error;
+    if (dialect != TDialect::Pvpgn)
+        return std::nullopt;
+    if (error &&
+        (*error == "Your message quota has been exceeded!" ||
+         *error == "Your line length quota has been exceeded!" || error->contains(" too quickly ")))
+        return error;
+    const std::optional<QByteArray> info = quoted("1018 INFO \"");
+    if (info && info->contains(" is unavailable (") && info->endsWith(')'))
+        return info;
+    return std::nullopt;
+}
+
+QList<QByteArray> SplitWhisper(const QByteArray& user, const QByteArray& text, int maxLine)
+{
+    const QByteArray prefix = "/w " + user + ' ';
+    QList<QByteArray> lines;
+    if (text.isEmpty())
+        return lines;
+    // Room for at least one character, whatever the name's length.
+    const qsizetype room = std::max<qsizetype>(1, maxLine - prefix.size());
+    if (text.size() <= room)
+        return {prefix + text};
+    qsizetype at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text.at(at) == ' ')
+            ++at;
+        if (at >= text.size())
+            break;
+        qsizetype end = std::min(text.size(), at + room);
+        if (end < text.size() && text.at(end) != ' ') {
+            const qsizetype blank = text.lastIndexOf(' ', end - 1);
+            if (blank > at)
+                end = blank;
+        }
+        QByteArray part = text.mid(at, end - at);
+        while (part.endsWith(' '))
+            part.chop(1);
+        lines.append(prefix + part);
+        at = end;
+    }
+    return lines;
 }
 
 } // namespace vorn

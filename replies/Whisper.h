@@ -1,6 +1,9 @@
 #pragma once
 
+#include "config/Dialect.h"
+
 #include <QByteArray>
+#include <QList>
 #include <optional>
 
 namespace vorn {
@@ -27,5 +30,19 @@ struct TWhisper
 // it, or ending at the opening quote: the gateway never sends those, and the positions would
 // point outside the line.
 std::optional<TWhisper> ParseWhisper(const QByteArray& line);
+
+// Why a whisper of ours was not delivered, from a reply line in its context (the reason in the
+// server's words); none when the line says no such thing. PvPGN drops a line over its flood
+// quota with two errors, and answers a whisper to a user in do-not-disturb mode with a note
+// alone.
+std::optional<QByteArray> WhisperFailure(const QByteArray& line, TDialect dialect);
+
+// The "/w user text" command lines of a whisper, split at blanks so that each line, prefix
+// included, is at most maxLine bytes; a word longer than a line's room is cut. A text that fits
+// is one line, unchanged. None for an empty text.
+QList<QByteArray> SplitWhisper(const QByteArray& user, const QByteArray& text, int maxLine);
+
+// The longest whisper line a PvPGN server takes at once: more costs a whole flood quota.
+inline constexpr int kPvpgnWhisperLine = 160;
 
 } // namespace vorn

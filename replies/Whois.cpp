@@ -1,6 +1,40 @@
 #include "replies/Whois.h"
 
+#include <optional>
+
 namespace vorn {
+namespace {
+
+void SetOffline(TWhoisOutcome& out)
+{
+    TWhoisFields& f = out.fields;
+    f.presence = TPresence::Offline;
+    f.place = "offline";
+    f.program.clear();
+    f.awayMessage.clear();
+    f.dndMessage.clear();
+    out.clearContextCommand = true;
+}
+
+// The text in a reply's quotes, when the line is one of this kind.
+std::optional<QByteArray> Quoted(const QByteArray& line, QByteArrayView kind)
+{
+    if (!line.startsWith(kind) || line.size() < kind.size() + 1 || !line.endsWith('"'))
+        return std::nullopt;
+    return line.mid(kind.size(), line.size() - kind.size() - 1);
+}
+
+// The part of text inside `open` ... `close` at its very end, e.g. the message of "away (…)".
+std::optional<QByteArray> Enclosed(const QByteArray& text, QByteArrayView open,
+                                   QByteArrayView close)
+{
+    if (!text.startsWith(open) || !text.endsWith(close) || text.size() < open.size() + close.size())
+        return std::nullopt;
+    return text.mid(open.size(), text.size() - open.size() - close.size());
+}
+
+} // namespace
+
 QByteArray TextAfter(const QByteArray& line, const QByteArray& marker, const QByteArray& end,
                      int skip)
 {
@@ -20,12 +54,7 @@ TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& ent
     TWhoisFields& f = out.fields;
     f = entry;
     if (line.contains("1019 ERROR \"That user is not logged on.\"")) {
-        f.presence = TPresence::Offline;
-        f.place = "offline";
-        f.program.clear();
-        f.awayMessage.clear();
-        f.dndMessage.clear();
-        out.clearContextCommand = true;
+        SetOffline(out);
     } else {
         if (line.contains("1018 INFO"))
             f.presence = TPresence::Online;
@@ -51,6 +80,62 @@ TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& ent
         }
         if (line.contains("is using"))
             f.program = TextAfter(line, "is using", " in ", 1);
+    }
+    out.onlineNotice = entry.presence == TPresence::Offline && f.presence == TPresence::Online;
+    return out;
+}
+
+TWhoisOutcome InterpretPvpgnWhoisLine(const QByteArray& line, const QByteArray& user,
+                                      const TWhoisFields& entry)
+{
+    TWhoisOutcome out;
+    TWhoisFields& f = out.fields;
+    f = entry;
+    const std::optional<QByteArray> info = Quoted(line, "1018 INFO \"");
+    const std::optional<QByteArray> error = Quoted(line, "1019 ERROR \"");
+    if ((info && *info == "User is offline") ||
+        (error && (*error == "Unknown user." || *error == "That user is not logged on."))) {
+        SetOffline(out);
+    } else if (info && !user.isEmpty() && info->size() > user.size() &&
+               info->left(user.size()).compare(user, Qt::CaseInsensitive) == 0 &&
+               info->at(user.size()) == ' ') {
+        const QByteArray rest = info->mid(user.size() + 1);
+        if (rest.startsWith("is using ")) {
+            f.presence = TPresence::Online;
+            f.awayMessage.clear();
+            f.dndMessage.clear();
+            const QByteArray using_ = rest.mid(9);
+            static const QByteArray kWhere = " and is currently in ";
+            const qsizetype at = using_.indexOf(kWhere);
+            if (at < 0) {
+                f.program = using_.endsWith('.') ? using_.chopped(1) : using_;
+            } else {
+                f.program = using_.left(at);
+                const QByteArray where = using_.mid(at + kWhere.size());
+                if (const auto channel = Enclosed(where, "channel \"", "\"."))
+                    f.place = "channel: " + *channel;
+                else if (Enclosed(where, "private game \"", "\"."))
+                    f.place = "private game";
+                else if (const auto game = Enclosed(where, " game \"", "\"."))
+                    f.place = "game: " + *game;
+            }
+        } else if (const auto away = Enclosed(rest, "away (", ")")) {
+            f.presence = TPresence::Away;
+            f.awayMessage = *away;
+            f.dndMessage.clear();
+        } else if (const auto awayNote = Enclosed(rest, "is away (", ")")) {
+            f.presence = TPresence::Away;
+            f.awayMessage = *awayNote;
+            f.dndMessage.clear();
+        } else if (const auto dnd = Enclosed(rest, "is refusing messages (", ")")) {
+            f.presence = TPresence::Dnd;
+            f.dndMessage = *dnd;
+            f.awayMessage.clear();
+        } else if (const auto unavailable = Enclosed(rest, "is unavailable (", ")")) {
+            f.presence = TPresence::Dnd;
+            f.dndMessage = *unavailable;
+            f.awayMessage.clear();
+        }
     }
     out.onlineNotice = entry.presence == TPresence::Offline && f.presence == TPresence::Online;
     return out;

@@ -28,6 +28,12 @@ struct TWhoisOutcome
 // in their fixed order as plain substrings.
 TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& entry);
 
+// The same for a PvPGN server's replies to "/whois user" (and the notes that follow a whisper to
+// user), with the same outcomes. Its lines name the user they are about: a line naming another
+// (a late reply to the command before) changes nothing. So does any line it does not know.
+TWhoisOutcome InterpretPvpgnWhoisLine(const QByteArray& line, const QByteArray& user,
+                                      const TWhoisFields& entry);
+
 // The text after the first occurrence of `marker` (and `skip` more characters) up to the first
 // occurrence of `end` in the whole line; empty when `end` is missing or comes before that point.
 QByteArray TextAfter(const QByteArray& line, const QByteArray& marker, const QByteArray& end,

@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/TrayIcon.h"
+#include "replies/Whisper.h"
 
 #include <QFileInfo>
 #include <utility>
@@ -63,8 +64,16 @@ TGatewayEventsHooks TProgram::EventsHooks()
     };
     h.mainWindowShown = [this] { return mainForm_->isVisible(); };
     h.showLoginState = [this](LoginState shown) { mainForm_->ShowLoginState(shown); };
-    h.showStats = [this](const QByteArray& line, TReplyContext& context) {
-        statsWindows_.ShowStats(line, context);
+    h.showStats = [this](const QByteArray& line, TReplyContext& context, TDialect dialect) {
+        statsWindows_.ShowStats(line, context, dialect);
+    };
+    h.whisperNotDelivered = [this](const QByteArray& user, const QByteArray& text,
+                                   const QByteArray& reason) {
+        if (TChatForm* w = chatWindows_->Find(user))
+            w->WhisperNotDelivered(text, reason);
+    };
+    h.insertCommand = [this](const QByteArray& command) {
+        gateway_->InsertCommand(command, CommandKind::Program);
     };
     h.showError = [](const QString& text) {
         ShowMessage(nullptr, kCaptionError, text, MsgIcon::Error);
@@ -83,6 +92,16 @@ TProgram::TProgram(TProgramOptions options)
     TChatHooks chat;
     chat.insertCommand = [this](const QByteArray& c) {
         gateway_->InsertCommand(c, CommandKind::Program);
+    };
+    chat.whisper = [this](const QByteArray& user, const QByteArray& text) {
+        if (gateway_->Dialect() != TDialect::Pvpgn) {
+            gateway_->InsertCommand("/w " + user + ' ' + text, CommandKind::Program);
+            return;
+        }
+        // Each part at the head, the last first: the first leaves first.
+        const QList<QByteArray> parts = SplitWhisper(user, text, kPvpgnWhisperLine);
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+            gateway_->InsertCommand(*part, CommandKind::Program);
     };
     chat.offline = [this] { return gateway_->Login().IsOffline(); };
     chat.addEntry = [this](const QByteArray& name) { mainForm_->AddEntry(name); };
@@ -152,6 +171,10 @@ bool TProgram::Create()
     }
     gateway_ = std::make_unique<TGateway>(events_, options_.gatewayPort);
     events_.SetLogin(&gateway_->Login());
+    QObject::connect(&roster_, &TRosterModel::nameAdded, gateway_.get(),
+                     [this](const QByteArray& name) { gateway_->WatchEntry(name); });
+    QObject::connect(&roster_, &TRosterModel::nameRemoved, gateway_.get(),
+                     [this](const QByteArray& name) { gateway_->UnwatchEntry(name); });
     mainForm_->SetGateway(gateway_.get());
     if (options_.pingEchoer) {
         TPingThreadHooks hooks;

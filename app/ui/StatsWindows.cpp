@@ -21,9 +21,9 @@ TStatsForm* TStatsWindows::Find(const QByteArray& windowName) const
     return windows_.value(windowName).data();
 }
 
-void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context)
+void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context, TDialect dialect)
 {
-    const TStatsLine out = InterpretStatsLine(line, context.argument);
+    const TStatsLine out = InterpretStatsLine(line, context.argument, dialect);
     const QByteArray name = StatsWindowName(out.user);
     TStatsForm* form = Find(name);
     if (form == nullptr) {

@@ -21,7 +21,8 @@ public:
     TStatsWindows& operator=(const TStatsWindows&) = delete;
 
     // One line of a "/stats" reply; may shorten the context argument.
-    void ShowStats(const QByteArray& line, TReplyContext& context);
+    void ShowStats(const QByteArray& line, TReplyContext& context,
+                   TDialect dialect = TDialect::Classic);
 
     TStatsForm* Find(const QByteArray& windowName) const;
     int Count() const { return int(windows_.size()); }

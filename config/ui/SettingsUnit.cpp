@@ -34,7 +34,7 @@ const QString kWelcomeMessage =
 namespace {
 
 constexpr int kClientWidth = 314;
-constexpr int kClientHeight = 384;
+constexpr int kClientHeight = 416;
 constexpr int kRightMargin = 305; // the right edge of the boxes and the separators
 
 // The designed width, unless the text needs more in the font at hand; never past the margin.
@@ -129,7 +129,7 @@ void TSettingsForm::BuildControls()
     const auto button = [this](const char* name, const QString& text, int left) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 352, 75, 25);
+        b->setGeometry(left, 384, 75, 25);
         // Enter presses only the button that has the focus (keyPressEvent); Escape neither.
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -153,31 +153,38 @@ void TSettingsForm::BuildControls()
     for (const QByteArray& host : kGatewayHosts)
         gatewayEdit_->addItem(ToDisplay(host));
     gatewayEdit_->setGeometry(104, 152, 201, 24);
+    label("ServerLabel", QStringLiteral("Server:"), 32, 188);
+    serverBox_ = new QComboBox(this);
+    serverBox_->setObjectName(QStringLiteral("ServerBox"));
+    // In the order of TDialect.
+    serverBox_->addItem(QStringLiteral("Classic gateway"));
+    serverBox_->addItem(QStringLiteral("PvPGN server"));
+    serverBox_->setGeometry(104, 184, 201, 24);
     forceCheck_ = check("ForceCheck", QStringLiteral("Force reconnect (may raise CPU usage)"),
-                        {32, 184, 249, 20});
+                        {32, 216, 249, 20});
 
-    separator("Panel2", 216);
+    separator("Panel2", 248);
     anonymousCheck_ =
-        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 224, 137, 20});
-    label("UserLabel", QStringLiteral("User:"), 32, 252);
-    userEdit_ = edit("UserEdit", 248);
-    label("PasswordLabel", QStringLiteral("Password:"), 32, 284);
-    passwordEdit_ = edit("PasswordEdit", 280);
+        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 256, 137, 20});
+    label("UserLabel", QStringLiteral("User:"), 32, 284);
+    userEdit_ = edit("UserEdit", 280);
+    label("PasswordLabel", QStringLiteral("Password:"), 32, 316);
+    passwordEdit_ = edit("PasswordEdit", 312);
     passwordEdit_->setEchoMode(QLineEdit::Password);
     // The platform's bullet would do, but the dialog has always shown "*".
     passwordEdit_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     QLabel* war3 = label("War3AccountsLabel",
-                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 312);
+                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 344);
     war3->resize(251, 16);
     FitWidth(war3);
 
-    separator("Panel1", 344);
+    separator("Panel1", 376);
     cancelButton_ = button("CancelButton", QStringLiteral("Cancel"), 152);
     okButton_ = button("OKButton", QStringLiteral("OK"), 232);
 
-    QWidget* const order[] = {minimizeCheck_,  officeXPCheck_, soundsCheck_,  gatewayEdit_,
-                              anonymousCheck_, userEdit_,      passwordEdit_, cancelButton_,
-                              okButton_,       forceCheck_};
+    QWidget* const order[] = {minimizeCheck_, officeXPCheck_,  soundsCheck_, gatewayEdit_,
+                              serverBox_,     anonymousCheck_, userEdit_,    passwordEdit_,
+                              cancelButton_,  okButton_,       forceCheck_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -208,6 +215,11 @@ void TSettingsForm::BindToRecord()
                      textBytes(&TSettings::Gateway));
     QObject::connect(userEdit_, &QLineEdit::textChanged, this, textBytes(&TSettings::User));
     QObject::connect(passwordEdit_, &QLineEdit::textChanged, this, textBytes(&TSettings::Password));
+    QObject::connect(serverBox_, &QComboBox::currentIndexChanged, this, [this] {
+        const TDialect dialect = ShownDialect();
+        CurrentSettings().Change([&](TSettings& s) { s.Dialect = dialect; });
+        ServerBoxChange();
+    });
 
     QObject::connect(officeXPCheck_, &QCheckBox::toggled, this, [this] { OfficeXPCheckChange(); });
     QObject::connect(anonymousCheck_, &QCheckBox::toggled, this,
@@ -225,6 +237,7 @@ TSettings TSettingsForm::ControlSettings() const
     s.Anonymous = anonymousCheck_->isChecked();
     s.User = FromDisplay(userEdit_->text());
     s.Password = FromDisplay(passwordEdit_->text());
+    s.Dialect = ShownDialect();
     return s;
 }
 
@@ -283,7 +296,10 @@ void TSettingsForm::ShowSettings(const TSettings& s)
         gatewayEdit_->setCurrentIndex(i);
     gatewayEdit_->setEditText(gateway);
     forceCheck_->setChecked(s.Force);
+    serverBox_->setCurrentIndex(s.Dialect == TDialect::Pvpgn ? 1 : 0);
     anonymousCheck_->setChecked(s.Anonymous);
+    // Also when the box did not change: a stored Anonymous=1 is cleared for a PvPGN server.
+    ServerBoxChange();
     userEdit_->setText(ToDisplay(s.User));
     passwordEdit_->setText(ToDisplay(s.Password));
 }
@@ -374,6 +390,20 @@ void TSettingsForm::OfficeXPCheckChange()
 {
     if (hooks_.setTheme)
         hooks_.setTheme(officeXPCheck_->isChecked() ? kThemeOfficeXP : kThemeDefault);
+}
+
+TDialect TSettingsForm::ShownDialect() const
+{
+    return serverBox_->currentIndex() == 1 ? TDialect::Pvpgn : TDialect::Classic;
+}
+
+void TSettingsForm::ServerBoxChange()
+{
+    // A PvPGN server has no guest account: a login always names one.
+    const bool accountsOnly = ShownDialect() == TDialect::Pvpgn;
+    if (accountsOnly)
+        anonymousCheck_->setChecked(false);
+    anonymousCheck_->setEnabled(!accountsOnly);
 }
 
 void TSettingsForm::AnonymousCheckChange()

@@ -66,6 +66,8 @@ private:
     void LoadSettings();
     void OfficeXPCheckChange();
     void AnonymousCheckChange();
+    void ServerBoxChange();
+    TDialect ShownDialect() const;
     TSettings ControlSettings() const;
 
     QString iniPath_;
@@ -77,6 +79,7 @@ private:
     QCheckBox* officeXPCheck_ = nullptr;
     QCheckBox* soundsCheck_ = nullptr;
     QComboBox* gatewayEdit_ = nullptr;
+    QComboBox* serverBox_ = nullptr;
     QCheckBox* forceCheck_ = nullptr;
     QCheckBox* anonymousCheck_ = nullptr;
     QLineEdit* userEdit_ = nullptr;

@@ -267,11 +267,23 @@ void TChatForm::SendButtonClick()
         // A line break would end the command early and start another one on the wire.
         QByteArray bytes = FromDisplay(text);
         bytes.replace('\r', ' ').replace('\n', ' ');
-        hooks_.insertCommand("/w " + chatUser_ + ' ' + bytes);
+        if (hooks_.whisper)
+            hooks_.whisper(chatUser_, bytes);
+        else
+            hooks_.insertCommand("/w " + chatUser_ + ' ' + bytes);
         msgEdit_->clear();
     } else {
         AppendNotice(QStringLiteral("Not connected!"));
     }
+    chatMemo_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+}
+
+void TChatForm::WhisperNotDelivered(const QByteArray& text, const QByteArray& reason)
+{
+    AppendNotice(QStringLiteral("Not delivered: ") + ToDisplay(reason));
+    const QString kept = msgEdit_->text();
+    const QString back = ToDisplay(text);
+    msgEdit_->setText(kept.isEmpty() ? back : kept + QLatin1Char(' ') + back);
     chatMemo_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
 }
 

@@ -32,10 +32,12 @@ inline const QColor kChatSpeakerColour = HistoryQColor(HistorySpeaker);
 struct TChatHooks
 {
     std::function<void(const QByteArray& command)> insertCommand; // a program command, at the head
-    std::function<bool()> offline;                                // the login state is "offline"
-    std::function<void(const QByteArray& name)> addEntry;         // as the add-user dialog adds
-    std::function<void(const QByteArray& name)> ignore;           // appends to the ignore list
-    std::function<void(const QByteArray& name)> openProfile;      // the ROC ladder profile page
+    // The text to the user, as one command or, for a server that takes less, several.
+    std::function<void(const QByteArray& user, const QByteArray& text)> whisper;
+    std::function<bool()> offline;                           // the login state is "offline"
+    std::function<void(const QByteArray& name)> addEntry;    // as the add-user dialog adds
+    std::function<void(const QByteArray& name)> ignore;      // appends to the ignore list
+    std::function<void(const QByteArray& name)> openProfile; // the ROC ladder profile page
     // Loads the log at path into the history browser, titled after the user, and shows it.
     std::function<void(const QString& path, const QByteArray& user)> showHistory;
     QString iniPath;       // Vorn.ini, for [ChatForm]
@@ -61,6 +63,9 @@ public:
 
     // A whisper entry stamped now: the speaker line, then the text indented.
     void AppendWhisper(const QByteArray& speaker, const QByteArray& text, Side side);
+    // The server did not deliver text: the conversation says why, and the text goes back to
+    // the input box (after what is there) to be sent again.
+    void WhisperNotDelivered(const QByteArray& text, const QByteArray& reason);
 
     QTextEdit* ChatMemo() const { return chatMemo_; }
     QLineEdit* MsgEdit() const { return msgEdit_; }

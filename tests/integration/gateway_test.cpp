@@ -55,6 +55,7 @@ public:
     std::function<void()> onShow;
     LoginState ShownLoginState() const override { return shown; }
     QList<QByteArray> NamesToPoll() const override { return roster; }
+    QList<QByteArray> NamesToWatch() const override { return roster; }
     void ResetRosterEntries() override { ++resets; }
     void LogReceivedLine(const QByteArray& line) override
     {
@@ -62,20 +63,27 @@ public:
         if (onLog)
             onLog(line);
     }
-    void InterpretWhois(const QByteArray& line, TReplyContext& context) override
+    void InterpretWhois(const QByteArray& line, TReplyContext& context, TDialect) override
     {
         if (line == throwOn)
             throw std::runtime_error("whois handler failed");
         whois.append(context.argument + " <- " + line);
     }
-    void ShowStats(const QByteArray&, TReplyContext&) override {}
-    void ShowWhisper(const QByteArray&) override {}
+    void ShowStats(const QByteArray& line, TReplyContext& context, TDialect) override
+    {
+        stats.append(context.argument + " <- " + line);
+    }
+    void ShowWhisper(const QByteArray& line) override { whispers.append(line); }
+    void ShowWatchNotice(const QByteArray& line) override { notices.append(line); }
     void ShowError(const QString& text) override { errors.append(text); }
 
     LoginState shown = LoginState::Offline;
     QList<QByteArray> roster;
     QList<QByteArray> logged;
     QList<QByteArray> whois; // context argument <- line
+    QList<QByteArray> stats; // context argument <- line
+    QList<QByteArray> whispers;
+    QList<QByteArray> notices; // watch notices
     QList<QString> errors;
     std::function<void(const QByteArray&)> onLog;
     QByteArray throwOn; // InterpretWhois throws for this line

@@ -114,7 +114,7 @@ protected:
         h.ignored = [](const QByteArray& u) { return u == "spammer"; };
         h.mainWindowShown = [] { return false; };
         h.showLoginState = [this](LoginState s) { shownStates.append(s); };
-        h.showStats = [](const QByteArray&, TReplyContext&) {};
+        h.showStats = [](const QByteArray&, TReplyContext&, TDialect) {};
         h.showError = [](const QString&) {};
         h.playSound = [this](TNoticeSound s) { sounds.append(s); };
         events = std::make_unique<TGatewayEvents>(roster, notices, std::move(h));
@@ -174,7 +174,8 @@ TEST_F(GatewayEvents, AnOnlineReplyPostsATimedNotice)
     roster.Append("john");
     roster.SetPresence(0, TPresence::Offline);
     TReplyContext context{"/whois", "JOHN"};
-    events->InterpretWhois("1018 INFO \"john is using X in the channel C.\"", context);
+    events->InterpretWhois("1018 INFO \"john is using X in the channel C.\"", context,
+                           TDialect::Classic);
     EXPECT_EQ(roster.At(0).presence, TPresence::Online);
     EXPECT_EQ(notices.Hint(), "VORN: User john is online");
     EXPECT_EQ(notices.Picture(), TTrayPicture::Users);

@@ -688,7 +688,8 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     const THandlerGuard<SoundHandler> sound(
         SetSoundHandler, [&](const QString& path, bool) { sounds.append(path); });
     TReplyContext ctx{"/whois", "JOHN"};
-    run->program->Events().InterpretWhois("1018 INFO \"john is using X in the channel C.\"", ctx);
+    run->program->Events().InterpretWhois("1018 INFO \"john is using X in the channel C.\"", ctx,
+                                          TDialect::Classic);
     EXPECT_EQ(run->tray.tips.last(), "VORN: User john is online");
     EXPECT_EQ(run->program->TrayImage(), 0);
     EXPECT_EQ(sounds, QList<QString>{"sounds/online.wav"});
@@ -698,7 +699,8 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     SpinUntil([] { return false; }, std::chrono::milliseconds(150));
     CurrentSettings().Change([](TSettings& s) { s.Sounds = false; });
     ctx = {"/whois", "mary"};
-    run->program->Events().InterpretWhois("1018 INFO \"mary is using X in a private game.\"", ctx);
+    run->program->Events().InterpretWhois("1018 INFO \"mary is using X in a private game.\"", ctx,
+                                          TDialect::Classic);
     EXPECT_EQ(run->tray.tips.last(), "VORN: User mary is online");
     EXPECT_EQ(sounds.size(), 1) << "sounds off: the tray notice only";
     EXPECT_LE(run->program->Notices().TrayTimer().remainingTime(), 200)
@@ -709,7 +711,8 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
 
     // The not-logged-on error ends the command's context.
     ctx = {"/whois", "mary"};
-    run->program->Events().InterpretWhois("1019 ERROR \"That user is not logged on.\"", ctx);
+    run->program->Events().InterpretWhois("1019 ERROR \"That user is not logged on.\"", ctx,
+                                          TDialect::Classic);
     EXPECT_TRUE(ctx.command.isEmpty());
     EXPECT_EQ(f.Roster().At(1).presence, TPresence::Offline);
 }

@@ -145,8 +145,9 @@ TEST_F(Markup, TheRosterTipAndTheTrayNoticeShowItAsCharacters)
     form.LoadEntry(text);
     form.Roster().SetPresence(0, TPresence::Offline);
     TReplyContext context{"/whois", text};
-    program.Events().InterpretWhois(
-        "1018 INFO \"x is using " + text + " in the channel " + text + ".\"", context);
+    program.Events().InterpretWhois("1018 INFO \"x is using " + text + " in the channel " + text +
+                                        ".\"",
+                                    context, TDialect::Classic);
     form.Roster().SetAwayMessage(0, text);
     form.show();
     form.grab();

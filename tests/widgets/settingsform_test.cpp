@@ -126,6 +126,7 @@ protected:
     }
     static QLineEdit* Edit(const QWidget& f, const char* name) { return Child<QLineEdit>(f, name); }
     static QComboBox* Gateway(const QWidget& f) { return Child<QComboBox>(f, "GatewayEdit"); }
+    static QComboBox* Server(const QWidget& f) { return Child<QComboBox>(f, "ServerBox"); }
     static QPushButton* Button(const QWidget& f, const char* name)
     {
         return Child<QPushButton>(f, name);
@@ -143,6 +144,7 @@ protected:
         s.Anonymous = Check(f, "AnonymousCheck")->isChecked();
         s.User = FromDisplay(Edit(f, "UserEdit")->text());
         s.Password = FromDisplay(Edit(f, "PasswordEdit")->text());
+        s.Dialect = Server(f)->currentIndex() == 1 ? TDialect::Pvpgn : TDialect::Classic;
         return s;
     }
     static void ExpectAccountBoxes(const QWidget& f, bool enabled)
@@ -177,7 +179,7 @@ TEST_F(SettingsForm, DesignOfTheDialog)
     auto form = Create();
     const TSettingsForm& f = *form;
     EXPECT_EQ(f.windowTitle(), "Settings");
-    EXPECT_EQ(f.size(), QSize(314, 384));
+    EXPECT_EQ(f.size(), QSize(314, 416));
     EXPECT_EQ(f.minimumSize(), f.maximumSize()) << "a fixed dialog border";
     EXPECT_EQ(f.font().family(), "Tahoma");
     EXPECT_EQ(f.font().pixelSize(), 13);
@@ -200,15 +202,16 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         {"SoundsCheck", {32, 88, 100, 20}, "Play sounds"},
         {"NetworkLabel", {16, 120, 289, 17}, "Network"},
         {"GatewayEdit", {104, 152, 201, 24}, nullptr},
-        {"ForceCheck", {32, 184, 249, 20}, "Force reconnect (may raise CPU usage)"},
-        {"Panel2", {16, 216, 289, 1}, nullptr},
-        {"AnonymousCheck", {32, 224, 137, 20}, "Anonymous access"},
-        {"UserEdit", {104, 248, 201, 24}, nullptr},
-        {"PasswordEdit", {104, 280, 201, 24}, nullptr},
-        {"War3AccountsLabel", {32, 312, 251, 16}, "Warcraft III accounts are not supported yet."},
-        {"Panel1", {16, 344, 289, 1}, nullptr},
-        {"CancelButton", {152, 352, 75, 25}, "Cancel"},
-        {"OKButton", {232, 352, 75, 25}, "OK"},
+        {"ServerBox", {104, 184, 201, 24}, nullptr},
+        {"ForceCheck", {32, 216, 249, 20}, "Force reconnect (may raise CPU usage)"},
+        {"Panel2", {16, 248, 289, 1}, nullptr},
+        {"AnonymousCheck", {32, 256, 137, 20}, "Anonymous access"},
+        {"UserEdit", {104, 280, 201, 24}, nullptr},
+        {"PasswordEdit", {104, 312, 201, 24}, nullptr},
+        {"War3AccountsLabel", {32, 344, 251, 16}, "Warcraft III accounts are not supported yet."},
+        {"Panel1", {16, 376, 289, 1}, nullptr},
+        {"CancelButton", {152, 384, 75, 25}, "Cancel"},
+        {"OKButton", {232, 384, 75, 25}, "OK"},
     };
     for (const auto& c : controls) {
         const QWidget* w = Child<QWidget>(f, c.name);
@@ -241,8 +244,9 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         const char* caption;
     } labels[] = {
         {"GatewayLabel", {32, 156}, "Gateway:"},
-        {"UserLabel", {32, 252}, "User:"},
-        {"PasswordLabel", {32, 284}, "Password:"},
+        {"ServerLabel", {32, 188}, "Server:"},
+        {"UserLabel", {32, 284}, "User:"},
+        {"PasswordLabel", {32, 316}, "Password:"},
     };
     for (const auto& l : labels) {
         const QLabel* w = Child<QLabel>(f, l.name);
@@ -370,6 +374,50 @@ TEST_F(SettingsForm, TickingAnonymousGreysTheAccountBoxesAtOnceAndOKStoresTheirT
 
     QTest::mouseClick(Check(*form, "AnonymousCheck"), Qt::LeftButton);
     ExpectAccountBoxes(*form, true);
+}
+
+TEST_F(SettingsForm, APvPGNServerClearsAndDisablesAnonymousAccessAndOKStoresTheDialect)
+{
+    TSettings s; // Anonymous=1, the classic gateway
+    Store(s);
+    auto form = Create();
+    form->show();
+    QComboBox* server = Server(*form);
+    ASSERT_EQ(server->count(), 2);
+    EXPECT_EQ(server->itemText(0), "Classic gateway");
+    EXPECT_EQ(server->itemText(1), "PvPGN server");
+    EXPECT_EQ(server->currentIndex(), 0);
+    EXPECT_TRUE(Check(*form, "AnonymousCheck")->isEnabled());
+
+    server->setCurrentIndex(1);
+    EXPECT_FALSE(Check(*form, "AnonymousCheck")->isChecked());
+    EXPECT_FALSE(Check(*form, "AnonymousCheck")->isEnabled());
+    ExpectAccountBoxes(*form, true);
+    const TSettings inForce = CurrentSettings().Snapshot();
+    EXPECT_EQ(inForce.Dialect, TDialect::Pvpgn) << "in force before OK, as every box";
+    EXPECT_FALSE(inForce.Anonymous);
+
+    form->OKButtonClick();
+    EXPECT_EQ(TIniFile(Ini()).ReadString("Settings", "Dialect", ""), "pvpgn");
+    EXPECT_FALSE(ReadSettings(TIniFile(Ini())).Anonymous);
+
+    // Back to the classic gateway: the box can be ticked again, and stays as it was.
+    server->setCurrentIndex(0);
+    EXPECT_TRUE(Check(*form, "AnonymousCheck")->isEnabled());
+    EXPECT_FALSE(Check(*form, "AnonymousCheck")->isChecked());
+}
+
+TEST_F(SettingsForm, AStoredPvPGNDialectWithAnonymousShowsTheBoxCleared)
+{
+    WriteRaw("[Settings]\r\nAnonymous=1\r\nDialect=PvPGN\r\n");
+    auto form = Create();
+    EXPECT_EQ(Server(*form)->currentIndex(), 1) << "the key's letter case does not matter";
+    EXPECT_FALSE(Check(*form, "AnonymousCheck")->isChecked());
+    EXPECT_FALSE(Check(*form, "AnonymousCheck")->isEnabled());
+    for (const char* other : {"classic", "", "bnetd", "pvpgn2"}) {
+        WriteRaw(QByteArray("[Settings]\r\nDialect=") + other + "\r\n");
+        EXPECT_EQ(ReadSettings(TIniFile(Ini())).Dialect, TDialect::Classic) << other;
+    }
 }
 
 TEST_F(SettingsForm, TheThemeSwitchesAtOnceAndCancelSwitchesBack)
@@ -615,7 +663,7 @@ TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterAndEscape)
     EXPECT_EQ(form->focusWidget()->objectName(), "MinimizeCheck");
 
     QStringList order{form->focusWidget()->objectName()};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* w = QApplication::focusWidget();
         while (w != nullptr && w->objectName().isEmpty())
@@ -623,8 +671,8 @@ TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterAndEscape)
         order << (w ? w->objectName() : QStringLiteral("<none>"));
     }
     EXPECT_EQ(order, (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck", "GatewayEdit",
-                                  "AnonymousCheck", "UserEdit", "PasswordEdit", "CancelButton",
-                                  "OKButton", "ForceCheck", "MinimizeCheck"}));
+                                  "ServerBox", "AnonymousCheck", "UserEdit", "PasswordEdit",
+                                  "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
 
     log.calls.clear();
     Edit(*form, "UserEdit")->setFocus();

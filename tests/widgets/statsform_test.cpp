@@ -214,7 +214,7 @@ TEST(MainFormStats, ShowStatsOpensTheWindow)
     ASSERT_TRUE(program.Create());
     TMainForm& form = program.MainForm();
     TReplyContext context{"/stats", "john w2bn"};
-    program.Events().ShowStats("1018 INFO \"Normal games: 0-0-0\"", context);
+    program.Events().ShowStats("1018 INFO \"Normal games: 0-0-0\"", context, TDialect::Classic);
     EXPECT_EQ(context.argument, "john");
     TStatsForm* stats = program.StatsWindows().Find("_johnStatsForm");
     ASSERT_NE(stats, nullptr);
