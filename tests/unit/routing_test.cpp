@@ -49,6 +49,72 @@ TEST(RouteLine, FirstFittingRowDecides)
             << c.line.constData() << " | " << c.context.constData();
 }
 
+// PvPGN's table: no echo, its own texts for a failed login and do-not-disturb off, the watch
+// notices ahead of the whispers that carry them, and no classic flood or refusal lines.
+TEST(RouteLine, PvpgnTable)
+{
+    struct Case
+    {
+        QByteArray line;
+        QByteArray context;
+        Route route;
+    };
+    const Case cases[] = {
+        {"/whois john", "", Route::Nothing},
+        {"1018 INFO \"john is using Chat and is currently in channel \"Chat\".\"", "/whois",
+         Route::Whois},
+        {"1018 INFO \"User is offline\"", "/whois", Route::Whois},
+        {"1019 ERROR \"Your message quota has been exceeded!\"", "/w", Route::Whois},
+        {"1018 INFO \"john's Ladder Record's:\"", "/stats", Route::Stats},
+        {"1004 WHISPER john 0010 \"Watched user john has entered PvPGN Realm.\"", "/whois",
+         Route::Watch},
+        {"Watched user john has left Test Realm", "/whois", Route::Watch},
+        {"1010 WHISPER john 0010 \"Watched user john has entered PvPGN Realm.\"", "",
+         Route::Whisper},
+        {"1004 WHISPER john 0010 \"hi\"", "/stats", Route::Whisper},
+        {"2010 NAME alice", "", Route::LoginComplete},
+        {"1018 INFO \"You are now marked as being away.\"", "", Route::Away},
+        {"1018 INFO \"Do Not Disturb mode engaged.\"", "", Route::Dnd},
+        {"1018 INFO \"Do Not Disturb mode canceled.\"", "", Route::Back},
+        {"1018 INFO \"Do Not Disturb mode cancelled.\"", "", Route::Back},
+        {"1018 INFO \"You are no longer marked as away.\"", "", Route::Back},
+        {"Login failed.", "", Route::LoginIncorrect},
+        {"Account has no bot access.", "", Route::LoginIncorrect},
+        {"Login incorrect", "", Route::Nothing},
+        {"Username: alice", "", Route::Nothing},
+        {"Password: ", "", Route::Nothing},
+        {"You have been disconnected for flooding.", "", Route::Nothing},
+        {"Connection from [127.0.0.1] refused by server", "", Route::Nothing},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RouteLine(c.line, c.context, TDialect::Pvpgn), c.route)
+            << c.line.constData() << " | " << c.context.constData();
+    // The classic table knows none of PvPGN's own texts.
+    EXPECT_EQ(RouteLine("Login failed.", ""), Route::Nothing);
+    EXPECT_EQ(RouteLine("1018 INFO \"Do Not Disturb mode canceled.\"", ""), Route::Nothing);
+    EXPECT_EQ(RouteLine("Watched user john has left PvPGN Realm", ""), Route::Nothing);
+}
+
+// Without echoes the sender sets the context, and the same reply to two commands in a row
+// (every offline user gets the same line) is taken both times; with no command between, a
+// repeat is still dropped.
+TEST(ReceiveState, ACommandSentSetsTheContextAndEndsTheRepeat)
+{
+    TReceiveState state;
+    const QByteArray offline = "1018 INFO \"User is offline\"";
+    state.CommandSent("/whois ann");
+    EXPECT_EQ(state.Context(), (TReplyContext{"/whois", "ann"}));
+    EXPECT_EQ(state.Take(offline, 1, TDialect::Pvpgn), Route::Whois);
+    state.CommandSent("/whois bob");
+    EXPECT_EQ(state.Context(), (TReplyContext{"/whois", "bob"}));
+    EXPECT_EQ(state.Take(offline, 1, TDialect::Pvpgn), Route::Whois) << "bob's own reply";
+    EXPECT_EQ(state.Take(offline, 1, TDialect::Pvpgn), std::nullopt) << "a repeat";
+    state.CommandSent("/watch carol");
+    EXPECT_EQ(state.Take("1018 INFO \"x\"", 1, TDialect::Pvpgn), Route::Nothing);
+    EXPECT_EQ(state.Take(offline, 1, TDialect::Pvpgn), Route::Nothing)
+        << "after another line, the context is /watch";
+}
+
 TEST(ContextFromEcho, FirstWordAndTheRest)
 {
     EXPECT_EQ(ContextFromEcho("/whois john@northrend"),

@@ -101,6 +101,18 @@ TEST(InterpretStatsLine, Table)
     }
 }
 
+// PvPGN heads a war3 record with "NAME's Ladder Record's:", a heading line like "record:".
+TEST(InterpretStatsLine, PvpgnsLadderHeadingIsAHeadingLine)
+{
+    const QByteArray heading = "1018 INFO \"bob's Ladder Record's:\"";
+    EXPECT_EQ(InterpretStatsLine(heading, "bob war3", TDialect::Pvpgn),
+              (TStatsLine{"bob", "Warcraft III ROC statistics:", std::nullopt, "bob"}));
+    EXPECT_EQ(InterpretStatsLine("1018 INFO \"SOLO Ladder Record: 0-0-0\"", "bob", TDialect::Pvpgn),
+              (TStatsLine{"bob", std::nullopt, "SOLO Ladder Record: 0-0-0", "bob"}));
+    EXPECT_EQ(InterpretStatsLine(heading, "bob", TDialect::Classic).text, "bob's Ladder Record's:")
+        << "the classic gateway has no such heading";
+}
+
 // "All" queues w2bn, star and sexp at the head of the queue; each reply line is read under the
 // context of the echo before it. The blocks come headed sexp, star, w2bn, each heading once.
 TEST(InterpretStatsLine, AllGivesOneHeadedBlockPerQueryInLeavingOrder)

@@ -73,3 +73,67 @@ TEST(ParseWhisper, EveryCutOfAWhisperIsReadInsideTheLine)
         EXPECT_LE(w->text.size(), n);
     }
 }
+
+TEST(WhisperFailure, TheRepliesThatSayAWhisperWasNotDelivered)
+{
+    struct Case
+    {
+        QByteArray line;
+        TDialect dialect;
+        std::optional<QByteArray> reason;
+    };
+    const QByteArray quota = "Your message quota has been exceeded!";
+    const QByteArray quickly = "You are sending commands to PvPGN Realm too quickly and risk being "
+                               "disconnected for flooding. Please slow down.";
+    const Case cases[] = {
+        {"1019 ERROR \"That user is not logged on.\"", TDialect::Classic,
+         "That user is not logged on."},
+        {"1019 ERROR \"That user is not logged on.\"", TDialect::Pvpgn,
+         "That user is not logged on."},
+        {"1019 ERROR \"" + quota + "\"", TDialect::Pvpgn, quota},
+        {"1019 ERROR \"" + quickly + "\"", TDialect::Pvpgn, quickly},
+        {"1019 ERROR \"Your line length quota has been exceeded!\"", TDialect::Pvpgn,
+         "Your line length quota has been exceeded!"},
+        {"1018 INFO \"bob is unavailable (busy now)\"", TDialect::Pvpgn,
+         "bob is unavailable (busy now)"},
+        // Delivered, with a note that the user is away.
+        {"1018 INFO \"bob is away (lunch)\"", TDialect::Pvpgn, std::nullopt},
+        {"1019 ERROR \"" + quota + "\"", TDialect::Classic, std::nullopt},
+        {"1018 INFO \"bob is unavailable (busy now)\"", TDialect::Classic, std::nullopt},
+        {"1010 WHISPER bob 0010 \"hi\"", TDialect::Pvpgn, std::nullopt},
+        {"1019 ERROR \"That user is not logged on.", TDialect::Pvpgn, std::nullopt},
+        {"", TDialect::Pvpgn, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WhisperFailure(c.line, c.dialect), c.reason) << c.line.constData();
+}
+
+TEST(SplitWhisper, LinesFitAtWordBoundariesAndKeepEveryWord)
+{
+    EXPECT_EQ(SplitWhisper("bob", "hello  there ", 160), QList<QByteArray>{"/w bob hello  there "})
+        << "a text that fits goes as it is";
+    EXPECT_TRUE(SplitWhisper("bob", "", 160).isEmpty());
+    EXPECT_EQ(SplitWhisper("bob", "aaa bbb ccc", 14),
+              (QList<QByteArray>{"/w bob aaa bbb", "/w bob ccc"}));
+    EXPECT_EQ(SplitWhisper("bob", "abcdefghij", 12),
+              (QList<QByteArray>{"/w bob abcde", "/w bob fghij"}))
+        << "a word longer than the room is cut";
+
+    // A long text of words of every length: each line fits, none starts or ends with the blank
+    // it was split at, and the words come back in order.
+    QByteArray text;
+    for (int i = 0; text.size() < 1000; ++i)
+        text += QByteArray(1 + i % 17, char('a' + i % 26)) + ' ';
+    text = text.trimmed();
+    const QList<QByteArray> lines = SplitWhisper("someone", text, 160);
+    ASSERT_GT(lines.size(), 6);
+    QList<QByteArray> words;
+    for (const QByteArray& line : lines) {
+        EXPECT_LE(line.size(), 160);
+        ASSERT_TRUE(line.startsWith("/w someone "));
+        const QByteArray part = line.mid(11);
+        EXPECT_FALSE(part.startsWith(' ') || part.endsWith(' ')) << part.constData();
+        words += part.split(' ');
+    }
+    EXPECT_EQ(words, text.split(' '));
+}

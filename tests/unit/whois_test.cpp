@@ -127,3 +127,67 @@ TEST(TextAfter, CuttingRules)
     EXPECT_EQ(TextAfter("[]", "[", "]"), "");
     EXPECT_EQ(TextAfter("[", "[", "]", 1), "");
 }
+
+// PvPGN's forms give the classic outcomes; the server names the user in its lines, and a line
+// naming another changes nothing, as does a line it does not know.
+TEST(InterpretPvpgnWhoisLine, WorkedExamples)
+{
+    const TWhoisFields before = Entry(P::Unknown, "channel: Old", "Old program", "gone", "busy");
+    const TWhoisFields unchanged = before;
+    struct Case
+    {
+        QByteArray line;
+        TWhoisFields after;
+        bool clearContext;
+    };
+    const Case cases[] = {
+        {"1018 INFO \"john is using Chat and is currently in channel \"The Void\".\"",
+         Entry(P::Online, "channel: The Void", "Chat"), false},
+        {"1018 INFO \"John is using Warcraft III and is currently in  game \"dota 6\".\"",
+         Entry(P::Online, "game: dota 6", "Warcraft III"), false},
+        {"1018 INFO \"john is using Starcraft and is currently in private game \"x\".\"",
+         Entry(P::Online, "private game", "Starcraft"), false},
+        {"1018 INFO \"john is using Chat.\"", Entry(P::Online, "channel: Old", "Chat"), false},
+        {"1018 INFO \"john away (lunch break)\"",
+         Entry(P::Away, "channel: Old", "Old program", "lunch break"), false},
+        {"1018 INFO \"john is away (a (nested) note)\"",
+         Entry(P::Away, "channel: Old", "Old program", "a (nested) note"), false},
+        {"1018 INFO \"john is refusing messages (busy now)\"",
+         Entry(P::Dnd, "channel: Old", "Old program", {}, "busy now"), false},
+        {"1018 INFO \"john is unavailable (busy now)\"",
+         Entry(P::Dnd, "channel: Old", "Old program", {}, "busy now"), false},
+        {"1018 INFO \"User is offline\"", Entry(P::Offline, "offline"), true},
+        {"1019 ERROR \"Unknown user.\"", Entry(P::Offline, "offline"), true},
+        {"1019 ERROR \"That user is not logged on.\"", Entry(P::Offline, "offline"), true},
+        // Someone else's reply, late after the command before.
+        {"1018 INFO \"mary is using Chat and is currently in channel \"Chat\".\"", unchanged,
+         false},
+        {"1018 INFO \"johnny away (x)\"", unchanged, false},
+        {"1018 INFO \"You are using Chat and are currently in channel \"Chat\".\"", unchanged,
+         false},
+        {"1019 ERROR \"Your message quota has been exceeded!\"", unchanged, false},
+        {"1018 INFO \"User john added to your watch list.\"", unchanged, false},
+        {"1018 INFO \"john is away (no end\"", unchanged, false},
+        {"1018 INFO \"User is offline", unchanged, false},
+        {"1018 INFO \"", unchanged, false},
+        {"", unchanged, false},
+    };
+    for (const Case& c : cases) {
+        const TWhoisOutcome out = InterpretPvpgnWhoisLine(c.line, "john", before);
+        EXPECT_EQ(out.fields, c.after)
+            << c.line.constData() << " -> place '" << out.fields.place.constData() << "' program '"
+            << out.fields.program.constData() << "'";
+        EXPECT_EQ(out.clearContextCommand, c.clearContext) << c.line.constData();
+    }
+    EXPECT_EQ(InterpretPvpgnWhoisLine("1018 INFO \"john away (x)\"", "", before).fields, before)
+        << "no user named, nothing to check against";
+}
+
+TEST(InterpretPvpgnWhoisLine, OnlyOfflineToOnlineIsAnnounced)
+{
+    const QByteArray online = "1018 INFO \"john is using Chat and is currently in channel \"C\".\"";
+    EXPECT_TRUE(InterpretPvpgnWhoisLine(online, "john", Entry(P::Offline)).onlineNotice);
+    EXPECT_FALSE(InterpretPvpgnWhoisLine(online, "john", Entry(P::Unknown)).onlineNotice);
+    EXPECT_FALSE(InterpretPvpgnWhoisLine("1018 INFO \"john away (M)\"", "john", Entry(P::Offline))
+                     .onlineNotice);
+}
