@@ -1,4 +1,5 @@
 // The gateway's workers against a loopback gateway, with every interval shrunk.
+#include "config/Dialect.h"
 #include "config/Settings.h"
 #include "config/Timing.h"
 #include "gateway/Connection.h"
@@ -104,6 +105,7 @@ protected:
         t.pollIntervalMs = 400;
         t.responseTimeoutMs = 600;
         t.connectTimeoutMs = 5000;
+        t.floodWindowMs = int(t.floodWindowMs * kPacingScale);
         SetTimings(t);
         TSettings s;
         s.Gateway = "127.0.0.1";
@@ -678,6 +680,217 @@ TEST_F(GatewayTest, AReconnectionWhileAwayAsksForAwayAgainAfterTheJoin)
         return gateway->Queue().Count() >= 2 && gateway->Queue().At(0).text == "/join The Void";
     }));
     EXPECT_EQ(gateway->Queue().At(1).text, "/away");
+}
+
+// A server that closes the connection before the login's reply (how PvPGN refuses an address)
+// is reported like one that could not be opened, in both dialects; with Force it is tried again.
+TEST_F(GatewayTest, AServerThatClosesDuringTheLoginIsAFailedConnection)
+{
+    for (const TDialect dialect : {TDialect::Classic, TDialect::Pvpgn}) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(std::string(DialectSetting(dialect).constData()) +
+                         (force ? " with Force" : ""));
+            CurrentSettings().Change([&](TSettings& s) {
+                s.Dialect = dialect;
+                s.Anonymous = false;
+                s.User = "alice";
+                s.Force = force;
+            });
+            LoopbackGateway gw;
+            FakeClient fake(raw);
+            auto g = std::make_unique<TGateway>(fake, gw.Port());
+            raw = g.get();
+            g->Start();
+            ASSERT_TRUE(SpinUntil([&] { return gw.ClientConnected(); }));
+            gw.SendBytes("Username: ");
+            gw.Disconnect();
+            if (force) {
+                ASSERT_TRUE(SpinUntil([&] { return gw.Connections() >= 2; }));
+                EXPECT_TRUE(fake.errors.isEmpty());
+                g->Disconnect();
+            } else {
+                ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); }));
+                EXPECT_EQ(fake.errors, QList<QString>{kConnectFailedText});
+                EXPECT_EQ(fake.shown, LoginState::Offline);
+                EXPECT_GE(fake.resets, 1);
+                ASSERT_TRUE(ConnectionWorkSettles(*g));
+                ASSERT_TRUE(gw.WaitUntilNoConnectionPending(kPatience));
+                EXPECT_EQ(gw.Connections(), 1) << "no retry without Force";
+            }
+            g.reset();
+            raw = nullptr;
+        }
+    }
+}
+
+// A server that prompts and then says nothing more never leaves "Connecting..." up for good.
+TEST_F(GatewayTest, ALoginThatGetsNoReplyEndsAfterTheLoginTimeout)
+{
+    TTimings t = Timings();
+    t.loginTimeoutMs = 300;
+    SetTimings(t);
+    CurrentSettings().Change([](TSettings& s) {
+        s.Dialect = TDialect::Pvpgn;
+        s.Anonymous = false;
+        s.User = "alice";
+    });
+    server.SetScript([](const QByteArray&) { return QList<QByteArray>{}; });
+    Create(server.Port());
+    gateway->Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
+    server.SendBytes("BOT or Telnet Connection from [127.0.0.1]\r\n\r\nUsername: ");
+    ASSERT_TRUE(SpinUntil([&] { return !client.errors.isEmpty(); }));
+    EXPECT_EQ(client.errors, QList<QString>{kConnectFailedText});
+    EXPECT_EQ(client.shown, LoginState::Offline);
+    EXPECT_TRUE(SpinUntil([&] { return server.EndedByClient(1); })) << "closed by this side";
+    EXPECT_TRUE(client.logged.contains("BOT or Telnet Connection from [127.0.0.1]"));
+}
+
+// The PvPGN login: the class byte, the account's lines, then after "2010 NAME" the join, the
+// watch list and the poll pass; the prompts are console lines and nothing else.
+TEST_F(GatewayTest, PvpgnLoginSendsTheClassByteThenWatchesTheRosterBeforeThePoll)
+{
+    CurrentSettings().Change([](TSettings& s) {
+        s.Dialect = TDialect::Pvpgn;
+        s.Anonymous = false;
+        s.User = "alice";
+        s.Password = "pw";
+    });
+    client.roster = {"bob", "Carol"};
+    server.SetScript([](const QByteArray& line) {
+        return line.startsWith('/') ? QList<QByteArray>{"1018 INFO \"ok\""} : QList<QByteArray>{};
+    });
+    Create(server.Port());
+    gateway->Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.Received().size() >= 12; }));
+    EXPECT_EQ(server.Received(), QByteArray("\x03"
+                                            "alice\r\npw\r\n"));
+    server.SendBytes("Username: alice\r\nPassword: \r\n2010 NAME alice\r\n");
+    ASSERT_TRUE(SpinUntil([&] { return client.shown == LoginState::Online; }));
+    EXPECT_TRUE(client.logged.contains("Username: alice"));
+    EXPECT_TRUE(client.logged.contains("Password: "));
+    ASSERT_TRUE(WaitForCommands(1, 5));
+    const QList<QByteArray> expected = {"/join The Void", "/watch bob", "/watch Carol",
+                                        "/whois bob", "/whois Carol"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Commands(1)[i].text, expected[i]) << i;
+
+    // A roster change is told to the server at once, at the head.
+    gateway->WatchEntry("dave");
+    gateway->UnwatchEntry("bob");
+    ASSERT_GE(gateway->Queue().Count(), 2);
+    EXPECT_EQ(gateway->Queue().At(0).text, "/unwatch bob");
+    EXPECT_EQ(gateway->Queue().At(1).text, "/watch dave");
+}
+
+TEST_F(GatewayTest, TheClassicGatewayIsNeverAskedToWatch)
+{
+    Account("john", "pw");
+    client.roster = {"bob"};
+    Echo();
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    ASSERT_TRUE(WaitForCommands(1, 2));
+    EXPECT_EQ(Commands(1)[1].text, "/whois bob");
+    const int queued = gateway->Queue().Count();
+    gateway->WatchEntry("dave");
+    gateway->UnwatchEntry("bob");
+    EXPECT_EQ(gateway->Queue().Count(), queued);
+}
+
+// Without an echo, each reply is read in the context of the command that left last; the same
+// reply to two users in a row is taken for each.
+TEST_F(GatewayTest, PvpgnRepliesAreReadUnderTheCommandThatLeftLast)
+{
+    CurrentSettings().Change([](TSettings& s) {
+        s.Dialect = TDialect::Pvpgn;
+        s.Anonymous = false;
+        s.User = "alice";
+    });
+    client.roster = {"bob", "carol", "dave"};
+    server.Answer("/join", {"1007 CHANNEL \"The Void\""});
+    server.Answer("/watch", {"1018 INFO \"That user does not exist.\""});
+    server.Answer("/whois", {"1018 INFO \"User is offline\""});
+    server.Answer("/stats", {"1018 INFO \"dave's record:\"", "1018 INFO \"Normal games: 1-0-0\""});
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    const QByteArray offline = "1018 INFO \"User is offline\"";
+    ASSERT_TRUE(SpinUntil([&] { return client.whois.size() >= 3; }));
+    EXPECT_EQ(client.whois.mid(0, 3), (QList<QByteArray>{"bob <- " + offline, "carol <- " + offline,
+                                                         "dave <- " + offline}));
+    gateway->InsertCommand("/stats dave star", CommandKind::Program);
+    ASSERT_TRUE(SpinUntil([&] { return client.stats.size() >= 2; }));
+    EXPECT_EQ(client.stats[1], "dave star <- 1018 INFO \"Normal games: 1-0-0\"");
+}
+
+TEST_F(GatewayTest, PvpgnFailedLoginsAndAnonymousAccessGoOfflineForGood)
+{
+    const struct
+    {
+        QByteArray line; // empty: Anonymous=1, no attempt at all
+        QString message;
+    } cases[] = {{"Login failed.", kLoginIncorrectText},
+                 {"Account has no bot access.", kLoginIncorrectText},
+                 {{}, kAccountNeededText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.constData());
+        CurrentSettings().Change([&](TSettings& s) {
+            s.Dialect = TDialect::Pvpgn;
+            s.Force = true;
+            s.Anonymous = c.line.isEmpty();
+            s.User = "alice";
+        });
+        LoopbackGateway gw;
+        FakeClient fake(raw);
+        auto g = std::make_unique<TGateway>(fake, gw.Port());
+        raw = g.get();
+        g->Start();
+        if (!c.line.isEmpty()) {
+            ASSERT_TRUE(SpinUntil([&] { return gw.ClientConnected(); }));
+            // The server stays at a new prompt; this side hangs up.
+            gw.SendBytes("Username: alice\r\nPassword: \r\n" + c.line + "\r\n\r\nUsername: ");
+        }
+        ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); }));
+        EXPECT_EQ(fake.errors, QList<QString>{c.message});
+        EXPECT_EQ(fake.shown, LoginState::Offline);
+        ASSERT_TRUE(ConnectionWorkSettles(*g));
+        ASSERT_TRUE(gw.WaitUntilNoConnectionPending(kPatience));
+        if (c.line.isEmpty()) {
+            EXPECT_EQ(gw.Connections(), 0) << "no login attempt";
+        } else {
+            EXPECT_EQ(gw.Connections(), 1) << "no reconnection, even with Force";
+            EXPECT_TRUE(SpinUntil([&] { return gw.EndedByClient(1); }));
+        }
+        g.reset();
+        raw = nullptr;
+    }
+}
+
+// PvPGN's flood quota: lines go at the pacing while their cost fits the window, and wait for
+// it when it does not, so none is dropped.
+TEST_F(GatewayTest, PvpgnLongLinesWaitForTheFloodWindow)
+{
+    TTimings t = Timings();
+    t.floodWindowMs = 400;
+    SetTimings(t);
+    server.Answer("/w", {"1010 WHISPER bob 0010 \"x\""});
+    CurrentSettings().Change([](TSettings& s) {
+        s.Dialect = TDialect::Pvpgn;
+        s.Anonymous = false;
+        s.User = "alice";
+    });
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    const QByteArray longLine = "/w bob " + QByteArray(150, 'x'); // 4 units: alone in a window
+    for (int i = 0; i < 3; ++i)
+        gateway->Queue().AppendCommand(longLine, CommandKind::Program);
+    ASSERT_TRUE(SpinUntil([&] { return SentCommands().size() >= 3; }));
+    const auto left = SentCommands();
+    for (int i = 1; i < 3; ++i)
+        EXPECT_GE(left[i].at - left[i - 1].at, 400ms) << i;
 }
 
 // A connection that is open to the host asked for is kept; another host, or one that has
