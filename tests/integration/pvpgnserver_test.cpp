@@ -117,4 +117,35 @@ TEST(PvpgnServer, ServersStartedAtOnceGetAddressesOfTheirOwn)
     EXPECT_TRUE(erinSecond.WaitForLine(Equals("1019 ERROR \"That user is not logged on.\"")));
 }
 
+TEST(PvpgnServer, SendKeepsABurstUnderTheFloodQuota)
+{
+    TPvpgnServer server(Accounts{{"gina", "pw"}, {"hank", "pw"}});
+    START_OR_FAIL(server);
+    TPvpgnUser gina(server.Address());
+    TPvpgnUser hank(server.Address());
+    LOGIN_OR_FAIL(gina, "gina", "pw", server);
+    LOGIN_OR_FAIL(hank, "hank", "pw", server);
+
+    // Seven units at once would be over the server's five in five seconds.
+    const QByteArray longer(45, 'x'); // two units
+    for (const QByteArray& text : {QByteArray("one"), longer, QByteArray("three"),
+                                   QByteArray("four"), QByteArray("five"), QByteArray("six")})
+        gina.Send("/w hank " + text);
+    for (const QByteArray& text : {QByteArray("one"), longer, QByteArray("six")})
+        EXPECT_TRUE(hank.WaitForLine(Equals("1004 WHISPER gina 0010 \"" + text + '"')))
+            << text.toStdString();
+    // The last whisper has come through, so any complaint about the others came before it.
+    const QByteArray received = gina.Lines().join('\n');
+    EXPECT_FALSE(received.contains("quota")) << received.toStdString();
+}
+
+TEST(PvpgnServer, StartFailsWithTheLogWhenBnetdEnds)
+{
+    TPvpgnServer server(Accounts{{"ivan", "pw"}}, {{"storage_path", "\"nonsense\""}});
+    QString error;
+    EXPECT_FALSE(server.Start(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("ended before it listened"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("bnetd.log"))) << error.toStdString();
+}
+
 } // namespace
