@@ -2,7 +2,7 @@
 #include "support/PvpgnUser.h"
 
 #include <gtest/gtest.h>
-#include <memory>
+#include <thread>
 
 using vorn::test::TPvpgnAccount;
 using vorn::test::TPvpgnServer;
@@ -96,8 +96,14 @@ TEST(PvpgnServer, ServersStartedAtOnceGetAddressesOfTheirOwn)
     TPvpgnServer first(Accounts{{"erin", "pw"}, {"frank", "pw"}},
                        {{"servername", "\"Test Realm\""}});
     TPvpgnServer second(Accounts{{"erin", "pw"}});
-    START_OR_FAIL(first);
-    START_OR_FAIL(second);
+    QString firstError;
+    QString secondError;
+    bool secondStarted = false;
+    std::thread other([&] { secondStarted = second.Start(&secondError); });
+    const bool firstStarted = first.Start(&firstError);
+    other.join();
+    ASSERT_TRUE(firstStarted) << firstError.toStdString();
+    ASSERT_TRUE(secondStarted) << secondError.toStdString();
     ASSERT_NE(first.Address(), second.Address());
 
     TPvpgnUser erinFirst(first.Address());

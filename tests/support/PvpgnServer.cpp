@@ -237,6 +237,11 @@ bool TPvpgnServer::Start(QString* error)
     }
     pid_ = pid;
     pidFd_ = PidFdOpen(pid);
+    if (pidFd_ < 0) {
+        *error = QStringLiteral("pidfd_open: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        Stop();
+        return false;
+    }
 
     // Polling connect is the one signal that bnetd listens; between tries the wait is on the
     // process, so that its exit ends the wait at once.
@@ -244,7 +249,7 @@ bool TPvpgnServer::Start(QString* error)
     while (!deadline.hasExpired()) {
         if (CanConnect(address_, kChatPort))
             return true;
-        if (pidFd_ >= 0 ? WaitForExit(pidFd_, 20) : ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        if (WaitForExit(pidFd_, 20)) {
             *error = QStringLiteral("bnetd ended before it listened on %1:%2\n%3")
                          .arg(QString::fromLatin1(address_))
                          .arg(kChatPort)
@@ -266,8 +271,7 @@ void TPvpgnServer::Stop()
 {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
-        const bool ended = pidFd_ >= 0 && WaitForExit(pidFd_, kStopTimeoutMs);
-        if (!ended)
+        if (pidFd_ < 0 || !WaitForExit(pidFd_, kStopTimeoutMs))
             ::kill(pid_, SIGKILL);
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
