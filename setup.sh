@@ -4,7 +4,10 @@
 #   ./setup.sh demo   build and start Vorn against the local gateway simulator, with a demo
 #                     roster in a folder of its own that goes at the end (nothing leaves this
 #                     machine)
-#   ./setup.sh test   build and run the whole test suite
+#   ./setup.sh demo --pvpgn   the same against a real PvPGN server on a loopback address, with
+#                     scripted users on it (tools/pvpgn/run-demo.sh)
+#   ./setup.sh test   build and run the whole test suite (it builds the PvPGN server the
+#                     integration tests run once, into a cache: tools/pvpgn/build.sh)
 #   ./setup.sh bench  build and run the benchmarks, printing their table (bench/run.sh)
 # Extra arguments after "test" go to ctest, after "bench" to bench/run.sh (which measures).
 set -euo pipefail
@@ -20,6 +23,10 @@ packages=(cmake ninja-build g++ pkg-config
 # the four builds; clang-format and clang-tidy check the sources.
 if [ "${VORN_CI:-}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev ccache clang-format clang-tidy)
+fi
+# The real PvPGN server the tests and the PvPGN demo run (tools/pvpgn/build.sh).
+if [ "$mode" = test ] || [ "$mode" = demo ]; then
+  packages+=(make zlib1g-dev)
 fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then
@@ -52,8 +59,13 @@ case "$mode" in
     # From here, the folder the notification sounds are looked up in (sounds/).
     exec "$build/vorn" "$@" ;;
   demo)
+    if [ "${1:-}" = --pvpgn ]; then
+      shift
+      VORN_BUILD_DIR="$build" exec tools/pvpgn/run-demo.sh "$@"
+    fi
     VORN_BUILD_DIR="$build" exec tools/gateway-sim/run-demo.sh "$@" ;;
   test)
+    tools/pvpgn/build.sh >/dev/null
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;
   bench)
     exec bench/run.sh "$build" "$@" ;;
