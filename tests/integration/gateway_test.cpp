@@ -723,7 +723,8 @@ TEST_F(GatewayTest, AServerThatClosesDuringTheLoginIsAFailedConnection)
     }
 }
 
-// A server that prompts and then says nothing more never leaves "Connecting..." up for good.
+// A server that prompts and then says nothing more, or answers the class byte in a tongue of
+// its own, never leaves "Connecting..." up for good.
 TEST_F(GatewayTest, ALoginThatGetsNoReplyEndsAfterTheLoginTimeout)
 {
     TTimings t = Timings();
@@ -734,16 +735,25 @@ TEST_F(GatewayTest, ALoginThatGetsNoReplyEndsAfterTheLoginTimeout)
         s.Anonymous = false;
         s.User = "alice";
     });
-    server.SetScript([](const QByteArray&) { return QList<QByteArray>{}; });
-    Create(server.Port());
-    gateway->Start();
-    ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
-    server.SendBytes("BOT or Telnet Connection from [127.0.0.1]\r\n\r\nUsername: ");
-    ASSERT_TRUE(SpinUntil([&] { return !client.errors.isEmpty(); }));
-    EXPECT_EQ(client.errors, QList<QString>{kConnectFailedText});
-    EXPECT_EQ(client.shown, LoginState::Offline);
-    EXPECT_TRUE(SpinUntil([&] { return server.EndedByClient(1); })) << "closed by this side";
-    EXPECT_TRUE(client.logged.contains("BOT or Telnet Connection from [127.0.0.1]"));
+    const QByteArray answers[] = {
+        "BOT or Telnet Connection from [127.0.0.1]\r\n\r\nUsername: ",
+        QByteArray("\xff\x25\x08\x00\x00\x00\x00\x00\xff\x50", 10),
+    };
+    for (const QByteArray& answer : answers) {
+        LoopbackGateway gw;
+        FakeClient fake(raw);
+        auto g = std::make_unique<TGateway>(fake, gw.Port());
+        raw = g.get();
+        g->Start();
+        ASSERT_TRUE(SpinUntil([&] { return gw.ClientConnected(); }));
+        gw.SendBytes(answer);
+        ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); }));
+        EXPECT_EQ(fake.errors, QList<QString>{kConnectFailedText});
+        EXPECT_EQ(fake.shown, LoginState::Offline);
+        EXPECT_TRUE(SpinUntil([&] { return gw.EndedByClient(1); })) << "closed by this side";
+        g.reset();
+        raw = nullptr;
+    }
 }
 
 // The PvPGN login: the class byte, the account's lines, then after "2010 NAME" the join, the

@@ -5,6 +5,8 @@
 #include "app/ui/MainUnit.h"
 #include "config/Settings.h"
 #include "config/Timing.h"
+#include "conversations/ui/ChatUnit.h"
+#include "conversations/ui/ChatWindows.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/Gateway.h"
 #include "gateway/Routing.h"
@@ -450,4 +452,52 @@ TEST_F(HostileGateway, AWhoisEchoWithAMebibyteArgumentIsHarmless)
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_TRUE(QueueHoldsTheRestOfThePass()) << Texts(form->CommandQueue()).join(", ").constData();
+}
+
+// A PvPGN server's abuses: garbage after the login's reply, notices of a mebibyte, for a name
+// not in the roster, in another letter case, or whispered by someone else. Nothing crashes, no
+// notice opens a window or marks a message, and only the notices that are the server's own,
+// about a watched user, change a presence.
+TEST_F(HostileGateway, PvpgnNoticesAndGarbageChangeOnlyWhatTheyMayChange)
+{
+    CurrentSettings().Change([](TSettings& s) {
+        s.Dialect = TDialect::Pvpgn;
+        s.Anonymous = false;
+        s.User = "me";
+    });
+    server.SetScript([](const QByteArray&) { return QList<QByteArray>{}; });
+    for (const char* name : {"Alice", "bob"})
+        form->LoadEntry(name);
+    form->Gateway().Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.Received(1).size() >= 4; }));
+    const QByteArray huge(1 << 20, 'x');
+    server.SendBytes("Username: me\r\nPassword: \r\n2010 NAME me" + Bytes("\0\xff garbage") +
+                     "\r\n" + Bytes("\xff\x25\x08\0\0\0\0\0") + "\r\n");
+    ASSERT_TRUE(
+        SpinUntil([&] { return program->Events().ShownLoginState() == LoginState::Online; }));
+    TRosterModel& roster = form->Roster();
+    roster.SetPresence(0, TPresence::Offline);
+    roster.SetPresence(1, TPresence::Offline);
+    const QByteArray abuses[] = {
+        "Watched user " + huge + " has left PvPGN Realm",
+        "1004 WHISPER " + huge + " 0010 \"Watched user " + huge + " has entered PvPGN Realm.\"",
+        "1004 WHISPER zed 0010 \"Watched user zed has entered PvPGN Realm.\"",
+        "Watched user zed has left PvPGN Realm",
+        "Watched user bob has left",
+        "1004 WHISPER mallory 0010 \"Watched user bob has entered PvPGN Realm.\"",
+    };
+    for (const QByteArray& line : abuses)
+        server.SendLine(line);
+    // A line after them all: once it is read, they have been.
+    server.SendLine("1004 WHISPER alice 0010 \"Watched user alice has entered PvPGN Realm.\"");
+    ASSERT_TRUE(SpinUntil([&] { return roster.At(0).presence == TPresence::Online; }))
+        << "the watched user in the server's letter case";
+    EXPECT_EQ(roster.At(1).presence, TPresence::Offline) << "bob: only forgeries about him";
+    // Mallory's whisper is a whisper, in a window of mallory's; no other window opened.
+    QStringList windows;
+    for (const TChatForm* w : program->ChatWindows().Windows())
+        windows.append(QString::fromLatin1(w->ChatUser()));
+    EXPECT_EQ(windows, QStringList{"mallory"});
+    EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_EQ(server.Connections(), 1);
 }

@@ -117,6 +117,11 @@ protected:
         h.showStats = [](const QByteArray&, TReplyContext&, TDialect) {};
         h.showError = [](const QString&) {};
         h.playSound = [this](TNoticeSound s) { sounds.append(s); };
+        h.whisperNotDelivered = [this](const QByteArray& u, const QByteArray& text,
+                                       const QByteArray& reason) {
+            undelivered.append(u + ": " + text + " (" + reason + ")");
+        };
+        h.insertCommand = [this](const QByteArray& c) { inserted.append(c); };
         events = std::make_unique<TGatewayEvents>(roster, notices, std::move(h));
         events->SetLogin(&login);
         TSettings s;
@@ -134,6 +139,8 @@ protected:
     QList<QByteArray> appended;
     QList<LoginState> shownStates;
     QList<TNoticeSound> sounds;
+    QList<QByteArray> undelivered; // user: text (reason)
+    QList<QByteArray> inserted;
 };
 
 TEST_F(GatewayEvents, TheShownStateStaysForAStateWithoutALook)
@@ -183,4 +190,63 @@ TEST_F(GatewayEvents, AnOnlineReplyPostsATimedNotice)
     EXPECT_EQ(sounds, QList<TNoticeSound>{TNoticeSound::Online});
     notices.TrayTimerTimer();
     EXPECT_EQ(notices.Hint(), "VORN: Offline");
+}
+
+// A failed whisper goes back to its window once, however many lines say so, and the presence it
+// implies reaches the roster with PvPGN, whose reply names the user.
+TEST_F(GatewayEvents, AnUndeliveredWhisperIsToldToItsWindowOnce)
+{
+    roster.Append("dave");
+    roster.SetPresence(0, TPresence::Online);
+    TReplyContext context{"/w", "dave are you there?"};
+    events->InterpretWhois("1018 INFO \"dave is unavailable (busy now)\"", context,
+                           TDialect::Pvpgn);
+    EXPECT_EQ(undelivered,
+              QList<QByteArray>{"dave: are you there? (dave is unavailable (busy now))"});
+    EXPECT_EQ(roster.At(0).presence, TPresence::Dnd);
+    EXPECT_EQ(roster.At(0).dndMessage, "busy now");
+    EXPECT_TRUE(context.command.isEmpty());
+
+    undelivered.clear();
+    context = {"/w", "dave hi"};
+    for (const QByteArray line : {"1019 ERROR \"Your message quota has been exceeded!\"",
+                                  "1019 ERROR \"You are sending commands to R too quickly and "
+                                  "risk being disconnected for flooding. Please slow down.\""}) {
+        // The reader routes by the context: once it is emptied the second line is no reply.
+        if (!context.command.isEmpty())
+            events->InterpretWhois(line, context, TDialect::Pvpgn);
+    }
+    EXPECT_EQ(undelivered, QList<QByteArray>{"dave: hi (Your message quota has been exceeded!)"});
+    EXPECT_EQ(roster.At(0).presence, TPresence::Dnd) << "the flood says nothing of dave";
+
+    undelivered.clear();
+    context = {"/w", "dave hi"};
+    events->InterpretWhois("1019 ERROR \"That user is not logged on.\"", context,
+                           TDialect::Classic);
+    EXPECT_EQ(undelivered, QList<QByteArray>{"dave: hi (That user is not logged on.)"});
+    context = {"/whois", "dave"};
+    events->InterpretWhois("1019 ERROR \"That user is not logged on.\"", context,
+                           TDialect::Classic);
+    EXPECT_EQ(undelivered.size(), 1) << "a whois is no whisper";
+}
+
+TEST_F(GatewayEvents, AWatchNoticeSetsThePresenceAndAsksForTheDetails)
+{
+    roster.Append("Erin");
+    roster.SetPresence(0, TPresence::Offline);
+    events->ShowWatchNotice(
+        "1004 WHISPER erin 0010 \"Watched user erin has entered PvPGN Realm.\"");
+    EXPECT_EQ(roster.At(0).presence, TPresence::Online);
+    EXPECT_EQ(inserted, QList<QByteArray>{"/whois Erin"});
+    EXPECT_EQ(notices.Hint(), "VORN: User Erin is online");
+    EXPECT_EQ(sounds, QList<TNoticeSound>{TNoticeSound::Online});
+    EXPECT_TRUE(windows.isEmpty());
+    EXPECT_TRUE(appended.isEmpty());
+
+    events->ShowWatchNotice("Watched user erin has left PvPGN Realm");
+    EXPECT_EQ(roster.At(0).presence, TPresence::Offline);
+    // Someone else's whisper in the same words is a whisper.
+    events->ShowWatchNotice("1004 WHISPER mallory 0010 \"Watched user erin has entered X.\"");
+    EXPECT_EQ(roster.At(0).presence, TPresence::Offline);
+    EXPECT_EQ(appended, QList<QByteArray>{"mallory: mallory Watched user erin has entered X."});
 }
