@@ -1,6 +1,8 @@
 // The bytes of one gateway session, framed as the connection frames them and taken line by
 // line as the receive loop takes them, through the routing and the reply interpreters against a
-// small roster. No window, socket or thread: the interpreters are plain functions.
+// small roster. No window, socket or thread: the interpreters are plain functions. An input that
+// begins with the PvPGN class byte (0x03) is a PvPGN session: its "/" lines are the commands the
+// sender lets go (the reply context), not echoes.
 #include "app/Roster.h"
 #include "app/WhoisReply.h"
 #include "formats/CodePage.h"
@@ -8,9 +10,11 @@
 #include "gateway/ReceiveState.h"
 #include "gateway/TcpLineFramer.h"
 #include "replies/Stats.h"
+#include "replies/Watch.h"
 #include "replies/Whisper.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +27,7 @@ namespace {
 class Session
 {
 public:
-    Session()
+    explicit Session(TDialect dialect) : dialect_(dialect)
     {
         for (const char* name : {"alice", "Bob", "zed", "Ünter", "x@Azeroth", "[clan]member"})
             roster_.Append(name);
@@ -33,26 +37,50 @@ public:
 
     void Line(const QByteArray& line)
     {
-        const std::optional<Route> route = state_.Take(line, 1); // one connection throughout
+        if (dialect_ == TDialect::Pvpgn && line.startsWith('/')) {
+            state_.CommandSent(line);
+            return;
+        }
+        // One connection throughout.
+        const std::optional<Route> route = state_.Take(line, 1, dialect_);
         if (!route)
             return;
         (void)ConsoleColour(line);
         switch (*route) {
         case Route::Whois: {
-            const TWhoisApplied applied = ApplyWhoisReply(roster_, line, state_.Context(), false);
+            if (state_.Context().command == "/w")
+                (void)WhisperFailure(line, dialect_);
+            const TWhoisApplied applied =
+                ApplyWhoisReply(roster_, line, state_.Context(), false, dialect_);
             Shown(applied.steps.onlineNotice ? applied.row : -1);
             break;
         }
         case Route::Stats: {
             // As the statistics window does: the argument is cut back after the heading.
-            const TStatsLine stats = InterpretStatsLine(line, state_.Context().argument);
+            const TStatsLine stats = InterpretStatsLine(line, state_.Context().argument, dialect_);
             state_.Context().argument = stats.argument;
             break;
         }
+        case Route::Watch:
+            if (const std::optional<TWatchNotice> notice = ParseWatchNotice(line)) {
+                const int row = roster_.FindEntry(notice->user);
+                const TWatchSteps steps = DecideWatch(WhoisFieldsAt(roster_, row), *notice, false);
+                if (steps.fields)
+                    SetEntryFields(roster_, row, *steps.fields);
+                Shown(steps.onlineNotice ? row : -1);
+            }
+            break;
         case Route::Whisper:
             if (const std::optional<TWhisper> w = ParseWhisper(line)) {
                 (void)roster_.FindEntry(w->user);
                 (void)ToDisplay(w->text);
+                // The text typed back in the window, cut as the sender would cut it: no line
+                // longer than the limit, or than the prefix and one character when the name
+                // leaves no more room.
+                const qsizetype prefix = qsizetype(sizeof "/w ") + w->user.size();
+                for (const QByteArray& part : SplitWhisper(w->user, w->text, kPvpgnWhisperLine))
+                    if (part.size() > std::max<qsizetype>(kPvpgnWhisperLine, prefix + 1))
+                        std::abort();
             }
             break;
         default:
@@ -70,6 +98,7 @@ public:
     }
 
 private:
+    TDialect dialect_;
     TRosterModel roster_;
     TReceiveState state_;
 };
@@ -84,7 +113,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Session session;
+    Session session(size > 0 && data[0] == 0x03 ? TDialect::Pvpgn : TDialect::Classic);
     TTcpLineFramer framer;
     const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
     QByteArrayView rest = input;
