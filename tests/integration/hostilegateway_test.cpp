@@ -466,7 +466,9 @@ TEST_F(HostileGateway, PvpgnNoticesAndGarbageChangeOnlyWhatTheyMayChange)
         s.User = "me";
     });
     server.SetScript([](const QByteArray&) { return QList<QByteArray>{}; });
-    for (const char* name : {"Alice", "bob"})
+    // Mallory on the roster too: a whisper from a user outside it would show its window, and a
+    // painted window starts Qt's thread pool, which the thread sanitizer run cannot see into.
+    for (const char* name : {"Alice", "bob", "mallory"})
         form->LoadEntry(name);
     form->Gateway().Start();
     ASSERT_TRUE(SpinUntil([&] { return server.Received(1).size() >= 4; }));
@@ -494,6 +496,7 @@ TEST_F(HostileGateway, PvpgnNoticesAndGarbageChangeOnlyWhatTheyMayChange)
         << "the watched user in the server's letter case";
     EXPECT_EQ(roster.At(1).presence, TPresence::Offline) << "bob: only forgeries about him";
     // Mallory's whisper is a whisper, in a window of mallory's; no other window opened.
+    EXPECT_EQ(roster.At(roster.FindEntry("mallory")).presence, TPresence::NewMessage);
     QStringList windows;
     for (const TChatForm* w : program->ChatWindows().Windows())
         windows.append(QString::fromLatin1(w->ChatUser()));

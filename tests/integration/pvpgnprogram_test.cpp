@@ -221,6 +221,9 @@ TEST_F(PvpgnProgram, WhispersBothWaysAndTheOnesThatWereNotDelivered)
     LOGIN_OR_FAIL(dave, "dave", "davepw");
     dave.Send("/dnd busy now");
     ASSERT_TRUE(dave.WaitForLine(Equals("1018 INFO \"Do Not Disturb mode engaged.\"")));
+    // On the roster, so that his whisper's window waits hidden: none of the windows here is
+    // painted, which would start Qt's thread pool under the thread sanitizer.
+    program->MainForm().LoadEntry("bob");
     LogIn();
 
     bob.Send("/w me hello there");
