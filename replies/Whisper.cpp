@@ -36,7 +36,7 @@ std::optional<QByteArray> WhisperFailure(const QByteArray& line, TDialect dialec
             return std::nullopt;
         return line.mid(kind.size(), line.size() - kind.size() - 1);
     };
-    const std::optional<QByteArray> error = quoted("1019 ERROR \"");
+    std::optional<QByteArray> error = quoted("1019 ERROR \"");
     if (error && *error == "That user is not logged on.")
         return error;
     if (dialect != TDialect::Pvpgn)
@@ -45,7 +45,7 @@ std::optional<QByteArray> WhisperFailure(const QByteArray& line, TDialect dialec
         (*error == "Your message quota has been exceeded!" ||
          *error == "Your line length quota has been exceeded!" || error->contains(" too quickly ")))
         return error;
-    const std::optional<QByteArray> info = quoted("1018 INFO \"");
+    std::optional<QByteArray> info = quoted("1018 INFO \"");
     if (info && info->contains(" is unavailable (") && info->endsWith(')'))
         return info;
     return std::nullopt;

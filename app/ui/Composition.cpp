@@ -100,8 +100,8 @@ TProgram::TProgram(TProgramOptions options)
         }
         // Each part at the head, the last first: the first leaves first.
         const QList<QByteArray> parts = SplitWhisper(user, text, kPvpgnWhisperLine);
-        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
-            gateway_->InsertCommand(*part, CommandKind::Program);
+        for (qsizetype i = parts.size(); i-- > 0;)
+            gateway_->InsertCommand(parts[i], CommandKind::Program);
     };
     chat.offline = [this] { return gateway_->Login().IsOffline(); };
     chat.addEntry = [this](const QByteArray& name) { mainForm_->AddEntry(name); };
