@@ -254,6 +254,8 @@ int RunPvpgn()
         QString why;
         Clock::time_point t0, replied, left;
         // The user's own thread: the window thread keeps running the program's events meanwhile.
+        // t0 is taken before the user connects: bnetd sends the watch notice before it writes
+        // the user's "2010 NAME", so the login's reply is no earlier bound.
         std::thread user([&] {
             TPvpgnUser u(server.Address());
             t0 = Clock::now();
@@ -287,8 +289,8 @@ int RunPvpgn()
         onlineFromReply.push_back(Ms(*on - replied));
         offline.push_back(Ms(*off - left));
         std::fprintf(stderr,
-                     "round %d: online %.2f ms after the login began (%.2f ms after its reply "
-                     "came), offline %.2f ms after the logout\n",
+                     "round %d: online %.2f ms after the login began (%+.2f ms from the user's "
+                     "login reply), offline %.2f ms after the logout\n",
                      round + 1, online.back(), onlineFromReply.back(), offline.back());
         // The next round starts clean: the details asked for at the notice are in, and the
         // login falls at a moment of the sender's pacing of its own.
