@@ -40,18 +40,17 @@ void TConnection::SendLine(const QByteArray& text)
     if (line.contains('\r') || line.contains('\n'))
         line.replace('\r', ' ').replace('\n', ' ');
     client_.SendLine(line);
-    SentObserver observer;
-    {
-        std::lock_guard lock(mutex_);
-        observer = sentObserver_;
-    }
-    if (observer)
-        observer(line);
+    Sent(line);
 }
 
 void TConnection::SendBytes(const QByteArray& bytes)
 {
     client_.Send(bytes);
+    Sent(bytes);
+}
+
+void TConnection::Sent(const QByteArray& bytes)
+{
     SentObserver observer;
     {
         std::lock_guard lock(mutex_);

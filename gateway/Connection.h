@@ -45,6 +45,7 @@ public:
 
 private:
     QByteArray Host() const;
+    void Sent(const QByteArray& bytes);
 
     const quint16 port_;
     mutable std::mutex mutex_;

@@ -216,22 +216,23 @@ void TGateway::PollPass()
 
 void TGateway::WatchEntry(const QByteArray& name)
 {
-    VORN_ASSERT_WINDOW_THREAD();
-    const LoginState state = login_.Get();
-    const bool loggedIn =
-        state == LoginState::Online || state == LoginState::Away || state == LoginState::Dnd;
-    if (loggedIn && Dialect() == TDialect::Pvpgn)
-        queue_.InsertCommand("/watch " + name, CommandKind::Program);
+    TellWatchList("/watch " + name);
 }
 
 void TGateway::UnwatchEntry(const QByteArray& name)
+{
+    TellWatchList("/unwatch " + name);
+}
+
+void TGateway::TellWatchList(const QByteArray& command)
 {
     VORN_ASSERT_WINDOW_THREAD();
     const LoginState state = login_.Get();
     const bool loggedIn =
         state == LoginState::Online || state == LoginState::Away || state == LoginState::Dnd;
+    // Offline, the next login asks for the whole watch list anyway.
     if (loggedIn && Dialect() == TDialect::Pvpgn)
-        queue_.InsertCommand("/unwatch " + name, CommandKind::Program);
+        queue_.InsertCommand(command, CommandKind::Program);
 }
 
 void TGateway::LoginCompleted()

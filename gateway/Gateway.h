@@ -100,6 +100,7 @@ private:
     void CommandLeft(const QByteArray& text) override;
 
     void DisconnectProcedure();
+    void TellWatchList(const QByteArray& command);
     bool Cancelled(std::uint64_t epoch) const;
     void StopTimers();
 

@@ -26,13 +26,18 @@ bool IsWatchNotice(const QByteArray& line)
            (line.startsWith("1004 WHISPER") && line.contains(" \"Watched user "));
 }
 
-Route RoutePvpgnLine(const QByteArray& line, const QByteArray& contextCommand)
+} // namespace
+
+Route RouteLine(const QByteArray& line, const QByteArray& contextCommand, TDialect dialect)
 {
+    const bool pvpgn = dialect == TDialect::Pvpgn;
+    if (!pvpgn && line.startsWith('/'))
+        return Route::Echo;
     if ((contextCommand == "/whois" || contextCommand == "/w") && IsInfoOrError(line))
         return Route::Whois;
     if (contextCommand == "/stats" && IsInfoOrError(line))
         return Route::Stats;
-    if (IsWatchNotice(line))
+    if (pvpgn && IsWatchNotice(line))
         return Route::Watch;
     if (IsWhisper(line))
         return Route::Whisper;
@@ -43,37 +48,14 @@ Route RoutePvpgnLine(const QByteArray& line, const QByteArray& contextCommand)
     if (IsInfo(line, "Do Not Disturb mode engaged."))
         return Route::Dnd;
     if (IsInfo(line, "You are no longer marked as away.") ||
-        IsInfo(line, "Do Not Disturb mode canceled.") ||
-        IsInfo(line, "Do Not Disturb mode cancelled."))
+        IsInfo(line, "Do Not Disturb mode cancelled.") ||
+        (pvpgn && IsInfo(line, "Do Not Disturb mode canceled.")))
         return Route::Back;
-    if (line == "Login failed." || line == "Account has no bot access.")
-        return Route::LoginIncorrect;
-    return Route::Nothing;
-}
-
-} // namespace
-
-Route RouteLine(const QByteArray& line, const QByteArray& contextCommand, TDialect dialect)
-{
-    if (dialect == TDialect::Pvpgn)
-        return RoutePvpgnLine(line, contextCommand);
-    if (line.startsWith('/'))
-        return Route::Echo;
-    if ((contextCommand == "/whois" || contextCommand == "/w") && IsInfoOrError(line))
-        return Route::Whois;
-    if (contextCommand == "/stats" && IsInfoOrError(line))
-        return Route::Stats;
-    if (IsWhisper(line))
-        return Route::Whisper;
-    if (line.startsWith("2010 NAME"))
-        return Route::LoginComplete;
-    if (IsInfo(line, "You are now marked as being away."))
-        return Route::Away;
-    if (IsInfo(line, "Do Not Disturb mode engaged."))
-        return Route::Dnd;
-    if (IsInfo(line, "You are no longer marked as away.") ||
-        IsInfo(line, "Do Not Disturb mode cancelled."))
-        return Route::Back;
+    // PvPGN ends a flooding connection without a word and refuses an address by closing it.
+    if (pvpgn)
+        return line == "Login failed." || line == "Account has no bot access."
+                   ? Route::LoginIncorrect
+                   : Route::Nothing;
     if (line == "You have been disconnected for flooding.")
         return Route::Flood;
     if (line.contains("] refused"))

@@ -119,22 +119,24 @@ TWhoisOutcome InterpretPvpgnWhoisLine(const QByteArray& line, const QByteArray& 
                 else if (const auto game = Enclosed(where, " game \"", "\"."))
                     f.place = "game: " + *game;
             }
-        } else if (const auto away = Enclosed(rest, "away (", ")")) {
-            f.presence = TPresence::Away;
-            f.awayMessage = *away;
-            f.dndMessage.clear();
-        } else if (const auto awayNote = Enclosed(rest, "is away (", ")")) {
-            f.presence = TPresence::Away;
-            f.awayMessage = *awayNote;
-            f.dndMessage.clear();
-        } else if (const auto dnd = Enclosed(rest, "is refusing messages (", ")")) {
-            f.presence = TPresence::Dnd;
-            f.dndMessage = *dnd;
-            f.awayMessage.clear();
-        } else if (const auto unavailable = Enclosed(rest, "is unavailable (", ")")) {
-            f.presence = TPresence::Dnd;
-            f.dndMessage = *unavailable;
-            f.awayMessage.clear();
+        } else {
+            // The whois reply's second line, and the notes after a whisper.
+            static const struct
+            {
+                const char* open;
+                TPresence presence;
+            } kNotes[] = {{"away (", TPresence::Away},
+                          {"is away (", TPresence::Away},
+                          {"is refusing messages (", TPresence::Dnd},
+                          {"is unavailable (", TPresence::Dnd}};
+            for (const auto& note : kNotes) {
+                if (const auto message = Enclosed(rest, note.open, ")")) {
+                    f.presence = note.presence;
+                    f.awayMessage = note.presence == TPresence::Away ? *message : QByteArray();
+                    f.dndMessage = note.presence == TPresence::Dnd ? *message : QByteArray();
+                    break;
+                }
+            }
         }
     }
     out.onlineNotice = entry.presence == TPresence::Offline && f.presence == TPresence::Online;
