@@ -6,11 +6,18 @@ TConnectionThread::TConnectionThread(IConnectorSide& gateway) : gateway_(gateway
 
 TConnectionThread::~TConnectionThread()
 {
-    Terminate();
+    Stop();
     Wait();
+}
+
+void TConnectionThread::Stop()
+{
+    Terminate();
     std::lock_guard lock(mutex_);
+    stopped_ = true;
     for (Job& job : jobs_)
         job.completion->Finish();
+    jobs_.clear();
 }
 
 std::shared_ptr<TConnectCompletion> TConnectionThread::Enqueue(std::uint64_t epoch)
@@ -18,6 +25,10 @@ std::shared_ptr<TConnectCompletion> TConnectionThread::Enqueue(std::uint64_t epo
     auto completion = std::make_shared<TConnectCompletion>();
     {
         std::lock_guard lock(mutex_);
+        if (stopped_) {
+            completion->Finish();
+            return completion;
+        }
         jobs_.push_back(Job{epoch, completion});
     }
     Resume();

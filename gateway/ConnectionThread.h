@@ -21,6 +21,11 @@ public:
     ~TConnectionThread() override;
 
     std::shared_ptr<TConnectCompletion> Enqueue(std::uint64_t epoch);
+    // Ends the worker for good without waiting for it: no job starts after it returns, every job
+    // waiting or asked for later counts as done (dropped), and a step the worker hands over from
+    // now on is refused. A connect procedure under way gives up at its next look at the epoch;
+    // the destructor joins it.
+    void Stop();
 
 protected:
     void Execute() override;
@@ -35,6 +40,7 @@ private:
     IConnectorSide& gateway_;
     std::mutex mutex_;
     std::deque<Job> jobs_;
+    bool stopped_ = false; // under mutex_
 };
 
 } // namespace vorn

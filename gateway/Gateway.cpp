@@ -48,6 +48,28 @@ TGateway::~TGateway()
     reader_.reset();
 }
 
+void TGateway::StopWorkers()
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    stopping_ = true;
+    epoch_++;
+    StopTimers();
+    // Wakes a read or a send under way; a worker waiting for a step of this thread is let go as
+    // it is terminated. The connection worker is not waited for: it may be in a host lookup
+    // that nothing can cut short, and with its steps refused it reaches no window any more.
+    connection_.CloseConnection();
+    connector_->Stop();
+    writer_->Terminate();
+    reader_->Terminate();
+    writer_->Wait();
+    reader_->Wait();
+}
+
+bool TGateway::WorkersStopped() const
+{
+    return connector_->Terminated() && !writer_->IsRunning() && !reader_->IsRunning();
+}
+
 void TGateway::Start()
 {
     if (connector_->WaitingForFirstStart())

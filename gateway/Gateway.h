@@ -55,6 +55,12 @@ public:
     TLoginState& Login() override { return login_; }
     TConnection& Connection() override { return connection_; }
 
+    // The program ends: the connection closes, the reader and the sender are stopped and
+    // joined and the connection worker stopped, so that none hands a step to a window being
+    // torn down. Nothing connects again. Window thread.
+    void StopWorkers();
+    bool WorkersStopped() const;
+
     // The start-up connection attempt; later calls do nothing.
     void Start();
     bool WaitingForFirstStart() const;

@@ -315,6 +315,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The workers hand their steps to these windows: they go first.
+    if (gateway_)
+        gateway_->StopWorkers();
     // Conversations still open are not written at exit.
     chatWindows_.DestroyAll();
     if (options_.tray)

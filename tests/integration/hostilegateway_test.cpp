@@ -504,3 +504,21 @@ TEST_F(HostileGateway, PvpgnNoticesAndGarbageChangeOnlyWhatTheyMayChange)
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_EQ(server.Connections(), 1);
 }
+
+// Exit in the middle of a stream of lines: the workers are stopped and joined before the
+// windows they hand their steps to are destroyed.
+TEST_F(HostileGateway, ExitStopsTheWorkersBeforeTheWindowsGo)
+{
+    Start({"alice"});
+    Echo();
+    LogIn(1);
+    QByteArray burst;
+    for (int i = 0; i < 20000; ++i)
+        burst += "1004 WHISPER alice 0010 \"line " + QByteArray::number(i) + "\"\r\n";
+    server.SendBytes(burst);
+    ASSERT_TRUE(SpinUntil([&] { return Logged().size() > 100; })) << "the stream is being read";
+    form->Exit();
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->Gateway().WorkersStopped());
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
