@@ -279,8 +279,17 @@ void TGateway::LoginNotCompleted()
 void TGateway::CommandLeft(const QByteArray& text)
 {
     VORN_ASSERT_WINDOW_THREAD();
+    // As it goes on the wire: a line break inside goes as a blank.
+    lastSent_ = text;
+    lastSent_.replace('\r', ' ').replace('\n', ' ');
     if (Dialect() == TDialect::Pvpgn)
         reader_->CommandSent(text);
+}
+
+bool TGateway::SentLast(const QByteArray& line) const
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    return !lastSent_.isEmpty() && line == lastSent_;
 }
 
 void TGateway::InsertCommand(const QByteArray& text, CommandKind kind)

@@ -104,6 +104,7 @@ private:
     void LoginCompleted() override;
     void LoginNotCompleted() override;
     void CommandLeft(const QByteArray& text) override;
+    bool SentLast(const QByteArray& line) const override;
 
     void DisconnectProcedure();
     void TellWatchList(const QByteArray& command);
@@ -118,6 +119,7 @@ private:
     QTimer responseTimer_;
     QTimer loginTimer_;
     std::atomic<TDialect> dialect_{TDialect::Classic};
+    QByteArray lastSent_; // window thread
     std::atomic<std::uint64_t> epoch_{1};
     std::atomic<std::uint64_t> connectedEpoch_{0};
     std::atomic<bool> stopping_{false};

@@ -44,6 +44,9 @@ public:
     virtual void Disconnect() = 0;
     virtual std::shared_ptr<TConnectCompletion> Reconnect() = 0;
     virtual TDialect Dialect() const = 0;
+    virtual std::uint64_t Epoch() const = 0; // raised by every disconnect
+    // Whether line is the command that left last: the echo of Vorn's own line. Window thread.
+    virtual bool SentLast(const QByteArray& line) const = 0;
     virtual void LoginCompleted() = 0; // "2010 NAME" has come; window thread
     // The connection ended before the login completed: reported as one that could not be
     // opened, or tried again with Force. Any thread but the window thread's handed-over steps.

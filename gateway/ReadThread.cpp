@@ -183,11 +183,21 @@ void TReadThread::HandleOnWorker(Route route)
 {
     switch (route) {
     case Route::Flood: {
+        // The line before the notice is sent again only when it is the echo of Vorn's own
+        // command: after a whisper it would be a third party's words sent as ours.
+        bool own = false;
+        const QByteArray again = state_.Previous();
+        if (!Synchronize([&] { own = gateway_.SentLast(again); }))
+            return;
         // No line is read until the reconnection has finished.
         const auto done = gateway_.Reconnect();
+        const std::uint64_t epoch = gateway_.Epoch();
         done->Wait(StopToken());
-        const QByteArray again = state_.Previous();
-        Synchronize([&] { gateway_.InsertCommand(again, CommandKind::Program); });
+        Synchronize([&] {
+            // An Offline since has emptied the queue for good.
+            if (own && gateway_.Epoch() == epoch)
+                gateway_.InsertCommand(again, CommandKind::Program);
+        });
         break;
     }
     case Route::Refused:

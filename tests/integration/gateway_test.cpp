@@ -340,6 +340,68 @@ TEST_F(GatewayTest, TheFloodNoticeReconnectsAndSendsThePreviousLineFirst)
     EXPECT_TRUE(client.errors.isEmpty());
 }
 
+// Only Vorn's own command is sent again after the flood notice: the line before it may be a
+// third party's whisper, or an echo the gateway made up.
+TEST_F(GatewayTest, TheFloodNoticeSendsAgainNothingButVornsOwnCommand)
+{
+    const QByteArray others[] = {"1004 WHISPER stranger 0010 \"my secret code is 1234\"",
+                                 "/w victim words Vorn never sent"};
+    for (const QByteArray& before : others) {
+        SCOPED_TRACE(before.constData());
+        LoopbackGateway gw;
+        FakeClient fake(raw);
+        auto g = std::make_unique<TGateway>(fake, gw.Port());
+        raw = g.get();
+        g->Start();
+        ASSERT_TRUE(SpinUntil([&] { return gw.ClientConnected(); }));
+        gw.SendLine("2010 NAME tester");
+        ASSERT_TRUE(SpinUntil([&] { return fake.shown == LoginState::Online; }));
+        gw.SendLine(before);
+        gw.SendLine("You have been disconnected for flooding.");
+        ASSERT_TRUE(SpinUntil([&] { return gw.Connections() >= 2; }));
+        ASSERT_TRUE(SpinUntil([&] { return gw.Received(2).size() >= 14; }));
+        gw.SendLine("2010 NAME tester");
+        ASSERT_TRUE(SpinUntil([&] { return fake.shown == LoginState::Online; }));
+        const QByteArray marker = "/whois marker";
+        g->Queue().AppendCommand(marker, CommandKind::Program);
+        ASSERT_TRUE(SpinUntil([&] { return gw.LineTexts().contains(marker); }));
+        EXPECT_EQ(gw.Received(2), "c\r\nanonymous\r\n" + marker + "\r\n");
+        g.reset();
+        raw = nullptr;
+    }
+}
+
+// Offline pressed while the flood's reconnection runs: its re-send is dropped with the rest of
+// the connection's work, and the queue stays empty.
+TEST_F(GatewayTest, OfflineDuringTheFloodReconnectionDropsTheResend)
+{
+    client.roster = {"a"};
+    Echo();
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    ASSERT_TRUE(SpinUntil([&] { return client.logged.contains("/whois a"); }));
+    server.SetScript({});
+    bool offline = false;
+    client.onShow = [&] {
+        if (client.shown != LoginState::Connecting || offline)
+            return;
+        offline = true;
+        QMetaObject::invokeMethod(
+            gateway.get(),
+            [&] {
+                gateway->Disconnect();
+                gateway->RosterReset();
+            },
+            Qt::QueuedConnection);
+    };
+    server.SendLine("You have been disconnected for flooding.");
+    ASSERT_TRUE(SpinUntil([&] { return offline && client.shown == LoginState::Offline; }));
+    ASSERT_TRUE(ConnectionWorkSettles(*gateway));
+    ASSERT_TRUE(SpinUntil([] { return PendingStepsForTests() == 0; }));
+    EXPECT_EQ(gateway->Queue().Count(), 0);
+}
+
 // Lines that arrive in one piece, many at a time: whois replies under their echoes, keep-alives,
 // a repeated line. Each is logged once, in order, and routed by the echo before it.
 QByteArray Burst(int rounds, QList<QByteArray>& lines)
