@@ -471,12 +471,15 @@ TEST_F(GatewayTest, ALineThatEndsTheConnectionDropsTheRestOfItsBurst)
     for (const Case& c : cases) {
         LoopbackGateway gw;
         FakeClient fake(raw);
+        // "/whois a" is Vorn's own command, so the flood notice sends it again.
+        fake.roster = {"a"};
         auto g = std::make_unique<TGateway>(fake, gw.Port());
         raw = g.get();
         g->Start();
         ASSERT_TRUE(SpinUntil([&] { return gw.ClientConnected(); }));
         gw.SendLine("2010 NAME tester");
         ASSERT_TRUE(SpinUntil([&] { return fake.shown == LoginState::Online; }));
+        ASSERT_TRUE(SpinUntil([&] { return gw.LineTexts().contains("/whois a"); }));
         QByteArray bytes = "/whois a\r\n" + c.line + "\r\n";
         for (int i = 0; i < 500; ++i)
             bytes += "after " + QByteArray::number(i) + "\r\n";
@@ -485,7 +488,8 @@ TEST_F(GatewayTest, ALineThatEndsTheConnectionDropsTheRestOfItsBurst)
             ASSERT_TRUE(SpinUntil([&] { return gw.Connections() >= 2; }));
             gw.SendLine("2010 NAME tester");
             // The line before the notice goes again first.
-            ASSERT_TRUE(SpinUntil([&] { return gw.LineTexts().contains("/whois a"); }));
+            ASSERT_TRUE(SpinUntil(
+                [&] { return gw.Received(2).startsWith("c\r\nanonymous\r\n/whois a\r\n"); }));
         } else {
             ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); })) << c.line.constData();
             EXPECT_EQ(fake.errors, QList<QString>{c.error});
