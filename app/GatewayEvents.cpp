@@ -30,9 +30,13 @@ QString StatusCaption(LoginState state)
     return {};
 }
 
-QString StatusTip(LoginState shown)
+QString StatusTip(LoginState shown, const std::optional<QDateTime>& nextTry)
 {
-    return QStringLiteral("VORN: ") + StatusCaption(shown);
+    QString tip = QStringLiteral("VORN: ") + StatusCaption(shown);
+    if (nextTry)
+        tip += QStringLiteral(" (next try at ") + nextTry->toString(QStringLiteral("HH:mm:ss")) +
+               QLatin1Char(')');
+    return tip;
 }
 
 TWhisperSteps DecideWhisper(const TWhisperFacts& f)
@@ -188,6 +192,12 @@ void TGatewayEvents::ShowWhisper(const QByteArray& line)
 void TGatewayEvents::ShowError(const QString& text)
 {
     hooks_.showError(text);
+}
+
+void TGatewayEvents::ShowNextTry(const std::optional<QDateTime>& at)
+{
+    nextTry_ = at;
+    notices_.ShowStatusTip();
 }
 
 } // namespace vorn

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace vorn {
 
@@ -14,8 +15,9 @@ class TRosterModel;
 
 // The status button's caption for a login state; empty for one it does not show.
 QString StatusCaption(LoginState state);
-// "VORN: " + the caption: the tray's tip while no notice shows.
-QString StatusTip(LoginState shown);
+// "VORN: " + the caption: the tray's tip while no notice shows; while a connection attempt
+// waits, with the time it comes.
+QString StatusTip(LoginState shown, const std::optional<QDateTime>& nextTry = std::nullopt);
 
 enum class TChatWindowState
 {
@@ -100,6 +102,10 @@ public:
     void ShowWhisper(const QByteArray& line) override;
     void ShowWatchNotice(const QByteArray& line) override;
     void ShowError(const QString& text) override;
+    void ShowNextTry(const std::optional<QDateTime>& at) override;
+
+    // The tray's status tip now.
+    QString StatusTipText() const { return StatusTip(shown_, nextTry_); }
 
 signals:
     // Every new line from the gateway, for the console.
@@ -113,6 +119,7 @@ private:
     TGatewayEventsHooks hooks_;
     const TLoginState* login_ = nullptr;
     LoginState shown_ = LoginState::Offline;
+    std::optional<QDateTime> nextTry_;
 };
 
 } // namespace vorn

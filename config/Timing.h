@@ -13,6 +13,10 @@ struct TTimings
     int pingTimeoutMs = 5000;      // wait for one echo reply
     int connectTimeoutMs = 30000;  // the lookup and the connect of one connection attempt
     int loginTimeoutMs = 30000;    // from the connection's opening to the login's reply
+    // The pause before a new attempt after a failed one or a dropped connection doubles from
+    // the first to the longest; a login starts it again from the first.
+    int retryFirstMs = 1000;
+    int retryMaxMs = 60000;
     // PvPGN's flood quota counts the lines of the last 5 s; the margin covers its whole-second
     // clock and the way there.
     int floodWindowMs = 5500;

@@ -20,7 +20,7 @@ void TConnectionThread::Stop()
     jobs_.clear();
 }
 
-std::shared_ptr<TConnectCompletion> TConnectionThread::Enqueue(std::uint64_t epoch)
+std::shared_ptr<TConnectCompletion> TConnectionThread::Enqueue(std::uint64_t epoch, bool pauseFirst)
 {
     auto completion = std::make_shared<TConnectCompletion>();
     {
@@ -29,7 +29,7 @@ std::shared_ptr<TConnectCompletion> TConnectionThread::Enqueue(std::uint64_t epo
             completion->Finish();
             return completion;
         }
-        jobs_.push_back(Job{epoch, completion});
+        jobs_.push_back(Job{epoch, completion, pauseFirst});
     }
     Resume();
     return completion;
@@ -54,7 +54,8 @@ void TConnectionThread::Execute()
                 return;
             continue;
         }
-        if (job.epoch == gateway_.Epoch())
+        if (job.epoch == gateway_.Epoch() &&
+            (!job.pauseFirst || gateway_.PauseBeforeRetry(job.epoch)))
             gateway_.ConnectProcedure(job.epoch);
         job.completion->Finish();
     }

@@ -20,7 +20,8 @@ public:
     explicit TConnectionThread(IConnectorSide& gateway);
     ~TConnectionThread() override;
 
-    std::shared_ptr<TConnectCompletion> Enqueue(std::uint64_t epoch);
+    // pauseFirst: the retry pause comes before the connect procedure.
+    std::shared_ptr<TConnectCompletion> Enqueue(std::uint64_t epoch, bool pauseFirst = false);
     // Ends the worker for good without waiting for it: no job starts after it returns, every job
     // waiting or asked for later counts as done (dropped), and a step the worker hands over from
     // now on is refused. A connect procedure under way gives up at its next look at the epoch;
@@ -35,6 +36,7 @@ private:
     {
         std::uint64_t epoch;
         std::shared_ptr<TConnectCompletion> completion;
+        bool pauseFirst = false;
     };
 
     IConnectorSide& gateway_;

@@ -4,10 +4,13 @@
 #include "config/Timing.h"
 #include "gateway/ConnectionThread.h"
 #include "gateway/GatewayClient.h"
+#include "gateway/Pacing.h"
 #include "gateway/ReadThread.h"
 #include "gateway/WriteThread.h"
 #include "platform/Synchronize.h"
 #include "platform/ThreadCheck.h"
+
+#include <ctime>
 
 namespace vorn {
 
@@ -15,6 +18,7 @@ TGateway::TGateway(IGatewayClient& client, quint16 port, QObject* parent)
     : QObject(parent), client_(client), connection_(port)
 {
     VORN_ASSERT_WINDOW_THREAD();
+    jitter_.seed(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
     const TTimings t = Timings();
     pollTimer_.setInterval(t.pollIntervalMs);
     responseTimer_.setInterval(t.responseTimeoutMs);
@@ -42,6 +46,7 @@ TGateway::~TGateway()
     VORN_ASSERT_WINDOW_THREAD();
     stopping_ = true;
     epoch_++;
+    EpochChanged();
     connection_.CloseConnection();
     connector_.reset();
     writer_.reset();
@@ -53,6 +58,7 @@ void TGateway::StopWorkers()
     VORN_ASSERT_WINDOW_THREAD();
     stopping_ = true;
     epoch_++;
+    EpochChanged();
     StopTimers();
     // Wakes a read or a send under way; a worker waiting for a step of this thread is let go as
     // it is terminated. The connection worker is not waited for: it may be in a host lookup
@@ -104,6 +110,7 @@ void TGateway::Disconnect()
     // Connection work asked for before this point is over: a connect procedure under way
     // gives up quietly and a queued one is dropped.
     epoch_++;
+    EpochChanged();
     DisconnectProcedure();
 }
 
@@ -111,6 +118,42 @@ std::shared_ptr<TConnectCompletion> TGateway::Reconnect()
 {
     Disconnect();
     return connector_->Enqueue(epoch_.load());
+}
+
+std::shared_ptr<TConnectCompletion> TGateway::ReconnectAfterPause()
+{
+    Disconnect();
+    return connector_->Enqueue(epoch_.load(), true);
+}
+
+void TGateway::ConnectionDropped()
+{
+    Synchronize([this] { client_.ResetRosterEntries(); });
+    ReconnectAfterPause();
+}
+
+void TGateway::EpochChanged()
+{
+    // Under the lock, so that a pause that has just looked at the epoch is already waiting.
+    std::lock_guard lock(pauseMutex_);
+    pauseChanged_.notify_all();
+}
+
+bool TGateway::PauseBeforeRetry(std::uint64_t epoch)
+{
+    const TTimings t = Timings();
+    const double jitter = std::uniform_real_distribution<double>(-0.1, 0.1)(jitter_);
+    const int ms = RetryPauseMs(failures_++, t.retryFirstMs, t.retryMaxMs, jitter);
+    const QDateTime at = QDateTime::currentDateTime().addMSecs(ms);
+    if (!Synchronize([&] { client_.ShowNextTry(at); }))
+        return false;
+    {
+        std::unique_lock lock(pauseMutex_);
+        pauseChanged_.wait_for(lock, std::chrono::milliseconds(ms),
+                               [&] { return Cancelled(epoch); });
+    }
+    Synchronize([this] { client_.ShowNextTry(std::nullopt); });
+    return !Cancelled(epoch);
 }
 
 bool TGateway::Cancelled(std::uint64_t epoch) const
@@ -210,8 +253,13 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
             return;
         }
         DisconnectProcedure();
-        if (CurrentSettings().Snapshot().Force)
+        // With Force the next attempt comes after a pause that grows with each failure; the
+        // window thread is idle meanwhile, and a disconnect ends the pause at once.
+        if (CurrentSettings().Snapshot().Force) {
+            if (!PauseBeforeRetry(epoch))
+                return;
             continue;
+        }
         Synchronize([this] {
             RosterReset();
             client_.ShowError(kConnectFailedText);
@@ -261,12 +309,13 @@ void TGateway::LoginCompleted()
 {
     VORN_ASSERT_WINDOW_THREAD();
     loginTimer_.stop();
+    failures_ = 0;
 }
 
 void TGateway::LoginNotCompleted()
 {
     if (CurrentSettings().Snapshot().Force) {
-        Reconnect();
+        ReconnectAfterPause();
         return;
     }
     Disconnect();

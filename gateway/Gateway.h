@@ -9,7 +9,10 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <random>
 
 namespace vorn {
 
@@ -75,6 +78,7 @@ public:
     void Disconnect() override;
     // Disconnect, then a connect procedure. Any thread.
     std::shared_ptr<TConnectCompletion> Reconnect() override;
+    std::shared_ptr<TConnectCompletion> ReconnectAfterPause() override;
     // Empties the queue and sets every roster entry to "unknown". Window thread.
     void RosterReset() override;
     // Queues "/whois" for every entry to poll, then the control marker. Window thread.
@@ -94,12 +98,16 @@ public:
     bool PollTimerActive() const;
     bool ResponseTimerActive() const;
     bool LoginTimerActive() const;
+    // Connection attempts failed or dropped since the last login: how long the next pause is.
+    int FailuresSinceLogin() const { return failures_.load(); }
 
 private:
     // The workers' own.
     IGatewayClient& Client() override;
     std::uint64_t Epoch() const override { return epoch_.load(); }
     void ConnectProcedure(std::uint64_t epoch) override;
+    bool PauseBeforeRetry(std::uint64_t epoch) override;
+    void ConnectionDropped() override;
     void WakeSender() override;
     void LoginCompleted() override;
     void LoginNotCompleted() override;
@@ -107,6 +115,7 @@ private:
     bool SentLast(const QByteArray& line) const override;
 
     void DisconnectProcedure();
+    void EpochChanged(); // wakes a retry pause
     void TellWatchList(const QByteArray& command);
     bool Cancelled(std::uint64_t epoch) const;
     void StopTimers();
@@ -121,6 +130,10 @@ private:
     std::atomic<TDialect> dialect_{TDialect::Classic};
     QByteArray lastSent_; // window thread
     std::atomic<std::uint64_t> epoch_{1};
+    std::atomic<int> failures_{0}; // attempts failed or dropped since the last login
+    std::mutex pauseMutex_;
+    std::condition_variable pauseChanged_;
+    std::minstd_rand jitter_; // connection worker
     std::atomic<std::uint64_t> connectedEpoch_{0};
     std::atomic<bool> stopping_{false};
     std::unique_ptr<TReadThread> reader_;

@@ -5,8 +5,10 @@
 #include "gateway/Routing.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace vorn {
 
@@ -37,6 +39,8 @@ public:
     virtual void ShowWhisper(const QByteArray& line) = 0;
     // A PvPGN server's news of a watched user.
     virtual void ShowWatchNotice(const QByteArray& line) = 0;
+    // When the next connection attempt comes, while one waits; none once it has begun.
+    virtual void ShowNextTry(const std::optional<QDateTime>& at) = 0;
     // An error box ("Error" caption, error icon); returns when the person has dismissed it.
     virtual void ShowError(const QString& text) = 0;
 };

@@ -25,6 +25,8 @@ public:
     virtual std::uint64_t Epoch() const = 0;
     // The connect procedure, on the connection worker, as asked for under epoch.
     virtual void ConnectProcedure(std::uint64_t epoch) = 0;
+    // The growing pause before the next attempt; false when a disconnect ended it.
+    virtual bool PauseBeforeRetry(std::uint64_t epoch) = 0;
 
 protected:
     ~IConnectorSide() = default;
@@ -43,6 +45,12 @@ public:
     virtual void WakeSender() = 0;
     virtual void Disconnect() = 0;
     virtual std::shared_ptr<TConnectCompletion> Reconnect() = 0;
+    // Disconnect, then a connect procedure after the retry pause: for a connection the gateway
+    // ended. Any thread.
+    virtual std::shared_ptr<TConnectCompletion> ReconnectAfterPause() = 0;
+    // The gateway closed a logged-in connection: everyone back to unknown, then reconnect after
+    // the pause. Not on the window thread.
+    virtual void ConnectionDropped() = 0;
     virtual TDialect Dialect() const = 0;
     virtual std::uint64_t Epoch() const = 0; // raised by every disconnect
     // Whether line is the command that left last: the echo of Vorn's own line. Window thread.

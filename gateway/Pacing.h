@@ -8,4 +8,9 @@ namespace vorn {
 // again. burst must already count the line just sent.
 int PauseAfterCommandMs(int& burst, int r1, int r2);
 
+// The pause before the next connection attempt after `failures` attempts in a row have failed
+// (or the connection dropped): firstMs doubled for each one, up to maxMs, then moved by jitter
+// (-0.1 to 0.1 of it) so that many programs dropped at once do not all come back together.
+int RetryPauseMs(int failures, int firstMs, int maxMs, double jitter);
+
 } // namespace vorn

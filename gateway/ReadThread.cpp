@@ -47,22 +47,27 @@ void TReadThread::Execute()
         HandleBatch();
         if (!endOfStream)
             continue;
-        // The server has closed a connection that it never logged in, as a PvPGN server
-        // refuses an address: as good as one that could not be opened. One closed by this side
-        // meanwhile is no longer the open one.
-        bool beforeLogin = false;
+        // The gateway has closed the open connection. One it never logged in is as good as one
+        // that could not be opened (how a PvPGN server refuses an address); a logged-in one is
+        // known dropped at once, not when the response timer runs out with the next command.
+        // One closed by this side meanwhile is no longer the open one.
+        bool open = false;
+        bool loggedIn = false;
         if (!Synchronize([&] {
-                beforeLogin =
-                    connection == gateway_.Connection().Serial() && connection != loggedIn_;
+                open = connection == gateway_.Connection().Serial();
+                loggedIn = connection == loggedIn_;
             }))
             return;
-        if (beforeLogin) {
+        if (open && !loggedIn) {
             gateway_.LoginNotCompleted();
             continue;
         }
-        // After the gateway has gone every read would return the same empty end at once: wait
-        // for the connection to be dropped (by the response timer's reconnection, a disconnect
-        // or the exit) rather than read it again and again.
+        if (open) {
+            gateway_.ConnectionDropped();
+            continue;
+        }
+        // Wait for the closed connection to be replaced (by a reconnection or the exit) rather
+        // than read the same empty end again and again.
         gateway_.Connection().WaitWhileAtEnd();
     }
 }
@@ -189,8 +194,8 @@ void TReadThread::HandleOnWorker(Route route)
         const QByteArray again = state_.Previous();
         if (!Synchronize([&] { own = gateway_.SentLast(again); }))
             return;
-        // No line is read until the reconnection has finished.
-        const auto done = gateway_.Reconnect();
+        // No line is read until the reconnection has finished; the gateway expects a pause.
+        const auto done = gateway_.ReconnectAfterPause();
         const std::uint64_t epoch = gateway_.Epoch();
         done->Wait(StopToken());
         Synchronize([&] {

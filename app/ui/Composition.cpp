@@ -85,8 +85,7 @@ TGatewayEventsHooks TProgram::EventsHooks()
 }
 
 TProgram::TProgram(TProgramOptions options)
-    : options_(std::move(options)),
-      notices_([this] { return StatusTip(events_.ShownLoginState()); }),
+    : options_(std::move(options)), notices_([this] { return events_.StatusTipText(); }),
       events_(roster_, notices_, EventsHooks())
 {
     TChatHooks chat;

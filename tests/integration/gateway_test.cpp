@@ -77,6 +77,11 @@ public:
     void ShowWhisper(const QByteArray& line) override { whispers.append(line); }
     void ShowWatchNotice(const QByteArray& line) override { notices.append(line); }
     void ShowError(const QString& text) override { errors.append(text); }
+    void ShowNextTry(const std::optional<QDateTime>& at) override
+    {
+        if (at)
+            nextTries.append(*at);
+    }
 
     LoginState shown = LoginState::Offline;
     QList<QByteArray> roster;
@@ -86,6 +91,7 @@ public:
     QList<QByteArray> whispers;
     QList<QByteArray> notices; // watch notices
     QList<QString> errors;
+    QList<QDateTime> nextTries; // each retry pause's announced end
     std::function<void(const QByteArray&)> onLog;
     QByteArray throwOn; // InterpretWhois throws for this line
     int shows = 0;
@@ -106,6 +112,9 @@ protected:
         t.responseTimeoutMs = 600;
         t.connectTimeoutMs = 5000;
         t.floodWindowMs = int(t.floodWindowMs * kPacingScale);
+        // Retries after a pause of a few milliseconds: the pauses' growth has a test of its own.
+        t.retryFirstMs = 1;
+        t.retryMaxMs = 4;
         SetTimings(t);
         TSettings s;
         s.Gateway = "127.0.0.1";
@@ -641,6 +650,65 @@ TEST_F(GatewayTest, ForceRetriesQuietlyAndStopsWhenGoingOffline)
     ASSERT_TRUE(SpinUntil([&] { return !client.errors.isEmpty(); }));
     EXPECT_EQ(client.errors, QList<QString>{kConnectFailedText});
     EXPECT_EQ(client.resets, 1);
+}
+
+// With Force and nothing listening, each pause is longer than the one before, up to the
+// longest, and each is announced; going offline ends a pause at once.
+TEST_F(GatewayTest, ForceRetriesWaitLongerEachTimeAndAnnounceTheNextTry)
+{
+    TTimings t = Timings();
+    t.retryFirstMs = 40;
+    t.retryMaxMs = 160;
+    SetTimings(t);
+    const ReservedPort refusing;
+    CurrentSettings().Change([](TSettings& s) { s.Force = true; });
+    QList<std::chrono::steady_clock::time_point> attempts;
+    client.onShow = [&] {
+        if (client.shown == LoginState::Connecting)
+            attempts.append(std::chrono::steady_clock::now());
+    };
+    Create(refusing.port());
+    gateway->Start();
+    ASSERT_TRUE(SpinUntil([&] { return attempts.size() >= 6; }));
+    const int expected[] = {40, 80, 160, 160, 160};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GE(attempts[i + 1] - attempts[i], std::chrono::milliseconds(expected[i] * 9 / 10))
+            << "pause " << i;
+    EXPECT_GE(client.nextTries.size(), 5);
+    EXPECT_TRUE(client.errors.isEmpty());
+
+    TTimings slow = Timings();
+    slow.retryFirstMs = slow.retryMaxMs = 600000; // a pause that only going offline can end
+    SetTimings(slow);
+    ASSERT_TRUE(SpinUntil([&] {
+        return QDateTime::currentDateTime().secsTo(client.nextTries.last()) > 60;
+    })) << "a long pause announced";
+    gateway->Disconnect();
+    ASSERT_TRUE(ConnectionWorkSettles(*gateway)) << "the pause ends with the disconnect";
+    EXPECT_EQ(client.shown, LoginState::Offline);
+}
+
+// The gateway closing a logged-in connection is known at once: everyone back to unknown, the
+// state shown, and a new login after the pause, whatever the response timer would say; the
+// login starts the pauses again from the first.
+TEST_F(GatewayTest, AClosedConnectionIsKnownAtOnceAndReconnected)
+{
+    TTimings t = Timings();
+    t.responseTimeoutMs = 600000; // not what notices it
+    SetTimings(t);
+    client.roster = {"a"};
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    const int resets = client.resets;
+    server.Disconnect();
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
+    EXPECT_GT(client.resets, resets) << "presences back to unknown";
+    EXPECT_EQ(gateway->FailuresSinceLogin(), 1);
+    ASSERT_TRUE(SpinUntil([&] { return server.Received(2).size() >= 14; }));
+    server.SendLine("2010 NAME tester");
+    ASSERT_TRUE(SpinUntil([&] { return gateway->FailuresSinceLogin() == 0; }));
+    EXPECT_TRUE(client.errors.isEmpty());
 }
 
 TEST_F(GatewayTest, OnlinePressedDuringTheStartUpAttemptLogsInOnce)

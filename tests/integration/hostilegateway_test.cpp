@@ -75,6 +75,9 @@ protected:
         t.pollIntervalMs = 400;
         t.responseTimeoutMs = 600;
         t.connectTimeoutMs = 5000;
+        // Retries after a pause of a few milliseconds: the pauses' growth has a test of its own.
+        t.retryFirstMs = 1;
+        t.retryMaxMs = 4;
         SetTimings(t);
         TSettings s;
         s.Gateway = "127.0.0.1";

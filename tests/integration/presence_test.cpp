@@ -59,6 +59,9 @@ protected:
         t.pacingScale = 0.01;
         t.pollIntervalMs = pollIntervalMs;
         t.responseTimeoutMs = 5000;
+        // Retries after a pause of a few milliseconds: the pauses' growth has a test of its own.
+        t.retryFirstMs = 1;
+        t.retryMaxMs = 4;
         SetTimings(t);
         TSettings s;
         s.Gateway = "127.0.0.1";

@@ -99,7 +99,7 @@ TEST(DecideWhois, Table)
 class GatewayEvents : public ::testing::Test
 {
 protected:
-    GatewayEvents() : notices([this] { return StatusTip(events->ShownLoginState()); })
+    GatewayEvents() : notices([this] { return events->StatusTipText(); })
     {
         TGatewayEventsHooks h;
         h.chatWindow = [this](const QByteArray& u) {
@@ -249,4 +249,15 @@ TEST_F(GatewayEvents, AWatchNoticeSetsThePresenceAndAsksForTheDetails)
     events->ShowWatchNotice("1004 WHISPER mallory 0010 \"Watched user erin has entered X.\"");
     EXPECT_EQ(roster.At(0).presence, TPresence::Offline);
     EXPECT_EQ(appended, QList<QByteArray>{"mallory: mallory Watched user erin has entered X."});
+}
+
+TEST_F(GatewayEvents, TheStatusTipNamesTheNextTryWhileOneWaits)
+{
+    login.Set(LoginState::Offline);
+    events->ShowLoginState();
+    const QDateTime at(QDate(2027, 1, 2), QTime(20, 41, 7));
+    events->ShowNextTry(at);
+    EXPECT_EQ(notices.Hint(), "VORN: Offline (next try at 20:41:07)");
+    events->ShowNextTry(std::nullopt);
+    EXPECT_EQ(notices.Hint(), "VORN: Offline");
 }

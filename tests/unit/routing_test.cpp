@@ -184,3 +184,20 @@ TEST(PauseAfterCommand, ShortUpToTheThresholdThenLongAndTheCountStartsAgain)
         EXPECT_EQ(burst, c.burstAfter);
     }
 }
+
+TEST(RetryPause, DoublesFromTheFirstUpToTheLongestWithJitter)
+{
+    const struct
+    {
+        int failures;
+        double jitter;
+        int ms;
+    } cases[] = {
+        {0, 0.0, 1000},  {1, 0.0, 2000},   {2, 0.0, 4000}, {5, 0.0, 32000},
+        {6, 0.0, 60000}, {40, 0.0, 60000}, {0, 0.1, 1100}, {0, -0.1, 900},
+        {6, 0.1, 66000}, {0, 5.0, 1100},   {0, -5.0, 900}, {1000000, 0.0, 60000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RetryPauseMs(c.failures, 1000, 60000, c.jitter), c.ms)
+            << c.failures << " " << c.jitter;
+}
