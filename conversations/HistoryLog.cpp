@@ -5,9 +5,11 @@
 #include "platform/AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -245,6 +247,47 @@ QStringList HistoryLogFiles(const QString& folder)
     };
     walk(walk, QDir(folder), QString());
     return out;
+}
+
+bool IsHistoryTemporary(QStringView fileName)
+{
+    constexpr qsizetype kSuffix = 6; // as ReplaceFileAtomically makes them
+    const qsizetype dot = fileName.size() - kSuffix - 1;
+    // A log's name is at least one character and never begins with '.'.
+    if (dot < 2 || fileName[0] != QLatin1Char('.') || fileName[1] == QLatin1Char('.') ||
+        fileName[dot] != QLatin1Char('.') || fileName.contains(QLatin1Char('/')))
+        return false;
+    return std::all_of(fileName.begin() + dot + 1, fileName.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    });
+}
+
+void RemoveHistoryTemporaries(const QString& folder)
+{
+    if (folder.isEmpty())
+        return; // QDir would take it for the working directory
+    const auto walk = [](const auto& self, const QDir& dir) -> void {
+        // One listing by name alone; only the few names that qualify are looked at on disk, so
+        // a folder of many logs costs no status call per log.
+        QDirIterator it(dir.path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            const QString name = it.fileName();
+            const bool temporary = IsHistoryTemporary(name);
+            if (!temporary && !name.endsWith(kPartSuffix))
+                continue;
+            const QFileInfo info(dir.filePath(name));
+            if (info.isSymLink()) // a link could lead anywhere
+                continue;
+            if (temporary && info.isFile())
+                QFile::remove(info.filePath());
+            else if (!temporary && info.isDir())
+                self(self, QDir(info.filePath()));
+        }
+    };
+    walk(walk, QDir(folder));
 }
 
 void RemoveEmptyLogFolders(const QString& folder, const QString& path)

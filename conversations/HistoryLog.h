@@ -43,6 +43,16 @@ void MakeHistoryFolder(const QString& folder);
 // paths relative to the folder.
 QStringList HistoryLogFiles(const QString& folder);
 
+// Whether a file name in the history folder or a part folder is the hidden temporary of one of
+// its logs (see AddConversation): "." + the log's name + "." + six letters or digits. No log's
+// name begins with '.' (see above), so no log ever is one.
+bool IsHistoryTemporary(QStringView fileName);
+
+// Removes the temporaries that writes cut off by a kill left in the history folder and its part
+// folders; the next write of a log takes only its own, and a log not written again would keep
+// them for ever. Only while no log is being written: at start, with the single-instance lock.
+void RemoveHistoryTemporaries(const QString& folder);
+
 // After the log at path was deleted: removes the part folders above it that are left empty.
 void RemoveEmptyLogFolders(const QString& folder, const QString& path);
 

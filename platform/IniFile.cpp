@@ -19,8 +19,11 @@
 
 namespace vorn {
 
-EIniWriteError::EIniWriteError(const QString& path)
-    : std::runtime_error((QStringLiteral("Unable to write to ") + path).toStdString()), path_(path)
+EIniWriteError::EIniWriteError(const QString& path, const QString& reason)
+    : std::runtime_error((QStringLiteral("Unable to write to ") + path +
+                          (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason))
+                             .toStdString()),
+      path_(path)
 {}
 
 namespace {
@@ -147,8 +150,9 @@ struct TIniFile::Impl
     QString path;
     QFileInfo info;
     bool loaded = false;
-    bool unreadable = false; // there is a file, but not one we could read: never overwrite it
-    bool written = false;    // since the last UpdateFile
+    // There is a file, but not one we read: never overwrite it. Why, when so.
+    QString unreadable;
+    bool written = false; // since the last UpdateFile
     bool batch = false;
     bool pending = false; // batch changes not on disk yet
     QByteArray bom;
@@ -163,12 +167,23 @@ struct TIniFile::Impl
             return;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            unreadable = true;
+            unreadable = QStringLiteral("It cannot be read: ") + file.errorString();
             return;
         }
-        QByteArray bytes = file.readAll();
+        // Checked on what is read, not only on the size first seen: the file may grow meanwhile.
+        const QString tooLarge = QStringLiteral("It is larger than %1 MiB, so it was not read.")
+                                     .arg(kMaxIniFileBytes >> 20);
+        if (file.size() > kMaxIniFileBytes) {
+            unreadable = tooLarge;
+            return;
+        }
+        QByteArray bytes = file.read(kMaxIniFileBytes + 1);
         if (file.error() != QFileDevice::NoError) {
-            unreadable = true;
+            unreadable = QStringLiteral("It cannot be read: ") + file.errorString();
+            return;
+        }
+        if (bytes.size() > kMaxIniFileBytes) {
+            unreadable = tooLarge;
             return;
         }
         if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -203,8 +218,8 @@ struct TIniFile::Impl
 
     void save(std::vector<Line>&& next)
     {
-        if (unreadable)
-            throw EIniWriteError(info.absoluteFilePath());
+        if (!unreadable.isEmpty())
+            throw EIniWriteError(info.absoluteFilePath(), unreadable);
         if (batch) {
             lines = std::move(next);
             pending = true;
@@ -351,6 +366,9 @@ void TIniFile::WriteStrings(const QByteArray& section,
 void TIniFile::EraseSection(const QByteArray& section)
 {
     d->load();
+    // Whether the section is there is not known of a file not read.
+    if (!d->unreadable.isEmpty())
+        throw EIniWriteError(d->info.absoluteFilePath(), d->unreadable);
     std::vector<Line> next;
     next.reserve(d->lines.size());
     bool inSection = false;
@@ -377,6 +395,14 @@ void TIniFile::UpdateFile()
     if (!SyncPath(path, 0) || !SyncPath(dir, O_DIRECTORY))
         throw EIniWriteError(d->info.absoluteFilePath());
     d->written = false;
+}
+
+QString TIniFile::ReadError() const
+{
+    d->load();
+    return d->unreadable.isEmpty() ? QString()
+                                   : QStringLiteral("The settings file %1 was not read. %2")
+                                         .arg(d->info.absoluteFilePath(), d->unreadable);
 }
 
 bool TIniFile::SectionExists(const QByteArray& section) const

@@ -10,11 +10,16 @@
 
 namespace vorn {
 
-// Raised by every write that cannot reach the disk. what() is "Unable to write to <full path>".
+// Far more than any settings file of this program holds; reading a larger one whole would cost
+// its size in memory and seconds at every start.
+inline constexpr qint64 kMaxIniFileBytes = qint64(64) << 20;
+
+// Raised by every write that cannot reach the disk. what() is "Unable to write to <full path>",
+// followed by the reason when there is one beyond the failed write itself.
 class EIniWriteError : public std::runtime_error
 {
 public:
-    explicit EIniWriteError(const QString& path);
+    explicit EIniWriteError(const QString& path, const QString& reason = {});
     QString path() const { return path_; }
 
 private:
@@ -44,6 +49,9 @@ private:
 //   file once with all of them (atomically, then fsync): a save of many keys then leaves either
 //   the whole old or the whole new file, never one cut off half-way. Changes not yet committed by
 //   UpdateFile when the object goes are dropped.
+// - A file larger than kMaxIniFileBytes, or one that cannot be read, is not read at all: reads
+//   give the defaults, and every write or erase fails (EIniWriteError with the reason), so the
+//   file is never replaced by what the object knows of it, which is nothing.
 // The file is read when the object first needs it; the object assumes it is the only writer
 // while it lives (the program opens one object per access and lets go right after).
 class TIniFile
@@ -60,6 +68,9 @@ public:
     TIniFile& operator=(const TIniFile&) = delete;
 
     bool Exists() const; // whether the file is on disk at all
+    // Why the file on disk was not read (see above), naming it; empty when it was read or
+    // there is none.
+    QString ReadError() const;
 
     QByteArray ReadString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& def) const;

@@ -5,6 +5,7 @@
 #include "app/SoundFiles.h"
 #include "app/ui/MainUnit.h"
 #include "config/Settings.h"
+#include "config/ui/SettingsUnit.h"
 #include "conversations/IgnoreList.h"
 #include "conversations/ui/ChatWindows.h"
 #include "gateway/ConsoleLog.h"
@@ -183,6 +184,7 @@ bool TProgram::Create()
         pingThread_ = std::make_unique<TPingThread>(options_.pingEchoer, std::move(hooks));
         mainForm_->PingToolbar()->SetPingThread(pingThread_.get());
     }
+    ReportUnreadSettingsFile(options_.iniPath);
     mainForm_->FormCreate();
     return true;
 }

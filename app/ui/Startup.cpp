@@ -116,6 +116,7 @@ int RunVorn(int argc, char** argv)
     });
     const QString historyFolder = HistoryFolderPath();
     MakeHistoryFolder(historyFolder);
+    RemoveHistoryTemporaries(historyFolder);
     std::unique_ptr<THistoryForm> historyForm;
     mainForm.SetHistoryForm([&] {
         historyForm = std::make_unique<THistoryForm>();

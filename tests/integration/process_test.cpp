@@ -171,3 +171,32 @@ TEST_F(Program, AKillDuringTheExitSaveLeavesTheWholeRoster)
             << "killed after " << delayMs << " ms";
     }
 }
+
+// A kill during a history append leaves a temporary that no later write of that log may take;
+// the next start removes it, and every log stays.
+TEST_F(Program, TheStartRemovesTheTemporariesAKillLeftInTheHistory)
+{
+    WriteIni("");
+    const QDir history(dir.filePath(QStringLiteral("history")));
+    const QString part = QString(198, QLatin1Char('k')) + QStringLiteral("%+");
+    ASSERT_TRUE(history.mkpath(part));
+    const QStringList logs = {QStringLiteral("john"), QStringLiteral("%2Ejohn.Ab12Cd"),
+                              part + QStringLiteral("/kk")};
+    const QStringList temporaries = {QStringLiteral(".john.Ab12Cd"),
+                                     QStringLiteral(".%2Ejohn.Ab12Cd.x9Y8z7"),
+                                     part + QStringLiteral("/.kk.000000")};
+    for (const QString& name : logs + temporaries) {
+        QFile f(history.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("{\\rtf1 }");
+    }
+    QProcess p;
+    Start(p);
+    WaitUntilRunning(p);
+    for (const QString& name : logs)
+        EXPECT_TRUE(QFile::exists(history.filePath(name))) << name.toStdString();
+    for (const QString& name : temporaries)
+        EXPECT_FALSE(QFile::exists(history.filePath(name))) << name.toStdString();
+    Signal(p, SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+}

@@ -181,6 +181,58 @@ TEST_F(ConfigFile, AHugeCountIsCapped)
     EXPECT_TRUE(names.back().isEmpty());
 }
 
+// A list that grew past the cap is read whole, and the exit save writes back what was read.
+TEST_F(ConfigFile, AListLongerThanTheCapLosesNoName)
+{
+    QList<QByteArray> stored;
+    for (int i = 0; i < kMaxListEntries + 2; ++i)
+        stored.append("w" + QByteArray::number(i).rightJustified(6, '0'));
+    {
+        TIniFile ini(Path());
+        WriteListSection(ini, "Users", stored);
+    }
+    const QList<QByteArray> read = ReadListSection(TIniFile(Path()), "Users");
+    EXPECT_EQ(read, stored);
+    {
+        TIniFile ini(Path());
+        WriteListSection(ini, "Users", read);
+    }
+    EXPECT_EQ(ReadListSection(TIniFile(Path()), "Users"), stored);
+}
+
+// Past the cap only the keys the section has are read, so a damaged Count costs nothing more.
+TEST_F(ConfigFile, BeyondTheCapOnlyTheKeysThatAreThereCount)
+{
+    const QByteArray cap = QByteArray::number(kMaxListEntries);
+    const QByteArray next = QByteArray::number(kMaxListEntries + 1);
+    const struct
+    {
+        QByteArray file;
+        QByteArray front;
+        QList<QByteArray> tail; // after the first kMaxListEntries places
+    } cases[] = {
+        {"[Users]\r\nCount=4000000000\r\n0=a\r\n1=b\r\n2=c\r\n", "a", {}},
+        {"[Users]\r\nCount=99999999999999999999\r\n0=a\r\n2000000000=z\r\n", "a", {"z"}},
+        {"[Users]\r\nCount=2147483647\r\n2147483646=last\r\n" + next + "=y\r\n" + cap + "=x\r\n",
+         "",
+         {"x", "y", "last"}},
+        {"[Users]\r\nCount=" + next + "\r\n" + next + "=beyond count\r\n" + cap + "=x\r\n",
+         "",
+         {"x"}},
+        {"[Users]\r\nCount=2147483647\r\n0" + next + "=padded\r\n+" + next + "=signed\r\n0x" +
+             QByteArray::number(kMaxListEntries + 1, 16) + "=hex\r\n",
+         "",
+         {}},
+    };
+    for (const auto& c : cases) {
+        WriteRaw(c.file);
+        const QList<QByteArray> names = ReadListSection(TIniFile(Path()), "Users");
+        ASSERT_EQ(names.size(), kMaxListEntries + c.tail.size()) << c.file.constData();
+        EXPECT_EQ(names.mid(kMaxListEntries), c.tail) << c.file.constData();
+        EXPECT_EQ(names.front(), c.front) << c.file.constData();
+    }
+}
+
 TEST_F(ConfigFile, ListSectionWritingLeavesNoOldKeys)
 {
     {

@@ -5,6 +5,7 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -271,6 +272,63 @@ TEST_F(HistoryLog, TheListOfLogsLeavesOutTemporariesAndHiddenFiles)
     logs.sort();
     EXPECT_EQ(logs, (QStringList{QStringLiteral("%2Ejohn.Ab12Cd"), QStringLiteral("john"),
                                  QStringLiteral("john.tmp")}));
+}
+
+// The start-up's clean-up takes what a kill left beside any log, in the part folders too, and
+// never a log: users named like a temporary, or beginning with dots, get logs that do not begin
+// with a dot.
+TEST_F(HistoryLog, TheCleanUpTakesEveryTemporaryAndNoLog)
+{
+    const QList<QByteArray> users = {
+        "john",
+        ".john.Ab12Cd",
+        "..john.Ab12Cd",
+        ".",
+        "..",
+        ".x",
+        "%2Ejohn.Ab12Cd",
+        "john.tmp",
+        "",
+        QByteArray(197, 'a') + ".." + QByteArray(300, 'b'), // a part that would begin with '.'
+    };
+    QStringList logs;
+    QStringList temporaries;
+    for (const QByteArray& user : users) {
+        const QString log = HistoryFilePath(dir.path(), user);
+        ASSERT_NO_THROW(AddConversation(log, first)) << user.constData();
+        logs.append(QDir(dir.path()).relativeFilePath(log));
+        const QFileInfo info(log);
+        // As ReplaceFileAtomically names them.
+        const QString temporary =
+            info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".Zz09aA");
+        writeFile(temporary, "half a log");
+        temporaries.append(QDir(dir.path()).relativeFilePath(temporary));
+    }
+    const QStringList others = {QStringLiteral(".directory"), QStringLiteral(".john.Ab12C"),
+                                QStringLiteral(".john.Ab12Cd~"), QStringLiteral("..john.Ab12Cd"),
+                                QStringLiteral(".john.Ab-2Cd")};
+    for (const QString& other : others)
+        writeFile(Path(other), "not ours");
+
+    for (const QString& log : logs) {
+        const QString name = QFileInfo(log).fileName();
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        EXPECT_FALSE(IsHistoryTemporary(name)) << name.toStdString();
+    }
+    for (const QString& temporary : temporaries)
+        EXPECT_TRUE(IsHistoryTemporary(QFileInfo(temporary).fileName())) << temporary.toStdString();
+
+    RemoveHistoryTemporaries(dir.path());
+    QStringList left;
+    for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        left.append(QDir(dir.path()).relativeFilePath(it.next()));
+    QStringList expected = logs + others;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    for (const QString& log : logs)
+        EXPECT_EQ(readFile(Path(log)), first) << log.toStdString();
 }
 
 TEST(HistoryFileName, MapsNamesIntoOneFileInTheFolderAndBack)

@@ -406,6 +406,56 @@ TEST_F(IniFileTest, AFailedWriteNamesTheFullPathAndLeavesNothingBehind)
     EXPECT_TRUE(QDir(path(QStringLiteral("is-a-folder"))).isEmpty());
 }
 
+// A file beyond the limit is not read (a sparse one of 1 GB uses no disk and, unread, no time),
+// and never replaced: every write fails naming the file and the reason.
+TEST_F(IniFileTest, AFileBeyondTheSizeLimitIsNeitherReadNorReplaced)
+{
+    const QByteArray head = "[Settings]\r\nUser=me\r\n";
+    const struct
+    {
+        qint64 size;
+        bool read;
+    } cases[] = {{kMaxIniFileBytes, true}, {kMaxIniFileBytes + 1, false}, {qint64(1) << 30, false}};
+    for (const auto& c : cases) {
+        put(head);
+        ASSERT_TRUE(QFile::resize(path(), c.size));
+        const std::string what = std::to_string(c.size) + " bytes";
+        const QString full = QFileInfo(path()).absoluteFilePath();
+        {
+            TIniFile ini(path());
+            EXPECT_TRUE(ini.Exists()) << what;
+            EXPECT_EQ(ini.ReadString("Settings", "User", "default"), c.read ? "me" : "default")
+                << what;
+            if (c.read) {
+                EXPECT_TRUE(ini.ReadError().isEmpty()) << what;
+                continue;
+            }
+            EXPECT_TRUE(ini.ReadError().contains(full)) << ini.ReadError().toStdString();
+            EXPECT_TRUE(ini.ReadError().contains(QStringLiteral("larger than 64 MiB")))
+                << ini.ReadError().toStdString();
+            try {
+                ini.WriteString("Settings", "User", "you");
+                ADD_FAILURE() << "no error writing " << what;
+            } catch (const EIniWriteError& e) {
+                EXPECT_EQ(e.path(), full);
+                EXPECT_EQ(e.what(), "Unable to write to " + full.toStdString() +
+                                        ". It is larger than 64 MiB, so it was not read.");
+            }
+            EXPECT_THROW(ini.EraseSection("Settings"), EIniWriteError) << what;
+        }
+        {
+            TIniFile batch(path(), TIniFile::Mode::Batch);
+            EXPECT_THROW(batch.WriteInteger("ChatForm", "Width", 300), EIniWriteError) << what;
+            EXPECT_NO_THROW(batch.UpdateFile()) << "nothing pending";
+        }
+        EXPECT_EQ(QFileInfo(path()).size(), c.size) << what;
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(head.size()), head) << what;
+        EXPECT_EQ(entries(), QStringList{QStringLiteral("Vorn.ini")}) << what;
+    }
+}
+
 TEST_F(IniFileTest, TemporariesLeftByAKillGoWithTheNextWrite)
 {
     put("[Users]\r\nCount=", QStringLiteral(".Vorn.ini.Ab12Cd"));
