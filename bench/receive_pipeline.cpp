@@ -6,6 +6,11 @@
 // flood. The floor of the rate is a plain read loop over the same kind of socket that only cuts
 // the stream at CR LF.
 //
+// With --whisper-bytes N the flood is one whisper from a stranger whose text is N bytes of one
+// unbroken word (the worst text to lay out), then the marker reply; its chat window and the
+// console are shown, and the probe runs on for a moment after the marker so that their paint
+// counts too. Measured: the longest gap of the probe.
+//
 // Prints one line of figures to stdout; bench/measure_pipeline.sh runs it several times.
 #include "app/Roster.h"
 #include "app/ui/Composition.h"
@@ -108,6 +113,20 @@ Flood MakeFlood(int lines, int roster)
             add(line);
         }
     }
+    add("/whois " + f.lastWatched);
+    add("1018 INFO \"" + f.lastWatched + " is using Warcraft III in the channel Last.\"");
+    return f;
+}
+
+Flood MakeLongWhisper(int bytes)
+{
+    Flood f;
+    const auto add = [&f](const QByteArray& line) {
+        f.bytes += line;
+        f.bytes += "\r\n";
+        ++f.lines;
+    };
+    add("1004 WHISPER Stranger 0010 \"" + QByteArray(bytes, 'x') + '"');
     add("/whois " + f.lastWatched);
     add("1018 INFO \"" + f.lastWatched + " is using Warcraft III in the channel Last.\"");
     return f;
@@ -234,7 +253,8 @@ struct VornResult
     int logged = 0;
 };
 
-VornResult VornRun(const Flood& flood, int roster)
+// shown: the console is shown, and the probe runs on for a moment after the last line.
+VornResult VornRun(const Flood& flood, int roster, bool shown)
 {
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("lock")))
@@ -259,6 +279,8 @@ VornResult VornRun(const Flood& flood, int roster)
         form->LoadEntry(Watched(i));
     form->LoadEntry(flood.lastWatched);
     form->show();
+    if (shown)
+        console->show();
     const int lastRow = form->Roster().FindEntry(flood.lastWatched);
 
     std::atomic<bool> online{false};
@@ -284,7 +306,10 @@ VornResult VornRun(const Flood& flood, int roster)
             if (from.row() == lastRow && form->Roster().At(lastRow).presence == TPresence::Online &&
                 done == Clock::time_point()) {
                 done = Clock::now();
-                loop.quit();
+                if (shown)
+                    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+                else
+                    loop.quit();
             }
         });
     QTimer probe;
@@ -328,7 +353,7 @@ VornResult VornRun(const Flood& flood, int roster)
     loop.exec();
     probe.stop();
     // The ticks from the one before the end to the end count too.
-    if (done != Clock::time_point())
+    if (done != Clock::time_point() && !shown)
         longest = std::max(longest, done - lastTick);
 
     VornResult r;
@@ -356,21 +381,36 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int lines = 200000;
     int roster = 500;
+    int whisperBytes = 0;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--lines"))
             lines = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--roster"))
             roster = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--whisper-bytes"))
+            whisperBytes = args[i + 1].toInt();
     }
     if (lines < 100 || roster < 10) {
-        std::fprintf(stderr, "usage: %s [--lines N>=100] [--roster N>=10]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--lines N>=100] [--roster N>=10] [--whisper-bytes N]\n",
+                     argv[0]);
         return 2;
     }
     try {
+        if (whisperBytes > 0) {
+            const Flood flood = MakeLongWhisper(whisperBytes);
+            const VornResult vorn = VornRun(flood, roster, true);
+            if (vorn.logged != flood.lines + 1) {
+                std::fprintf(stderr, "logged %d lines of %d\n", vorn.logged, flood.lines + 1);
+                return 1;
+            }
+            std::printf("whisper_bytes=%d vorn_s=%.6f longest_gap_ms=%.2f idle_gap_ms=%.2f\n",
+                        whisperBytes, vorn.seconds, vorn.longestGapMs, vorn.idleGapMs);
+            return 0;
+        }
         const Flood flood = MakeFlood(lines, roster);
         const double floor = FloorSeconds(flood);
-        const VornResult vorn = VornRun(flood, roster);
+        const VornResult vorn = VornRun(flood, roster, false);
         // The login's own line comes first.
         if (vorn.logged != flood.lines + 1) {
             std::fprintf(stderr, "logged %d lines of %d\n", vorn.logged, flood.lines + 1);

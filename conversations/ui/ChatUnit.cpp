@@ -2,7 +2,9 @@
 
 #include "conversations/ChatStamp.h"
 #include "conversations/HistoryLog.h"
+#include "conversations/ShownText.h"
 #include "formats/CodePage.h"
+#include "formats/RtfWriter.h"
 #include "formats/ui/RtfExport.h"
 #include "images/ui/ImageList.h"
 #include "platform/IniFile.h"
@@ -52,6 +54,17 @@ QTextCharFormat runFormat(const QColor& colour, bool bold)
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     return f;
 }
+
+// On the paragraph of a text the window shows cut: the whole text, for the history log.
+class TWholeText : public QTextBlockUserData
+{
+public:
+    explicit TWholeText(QByteArray text) : text_(std::move(text)) {}
+    const QByteArray& Text() const { return text_; }
+
+private:
+    QByteArray text_;
+};
 
 } // namespace
 
@@ -223,7 +236,8 @@ QString TChatForm::Stamp() const
     return ChatStamp(QDateTime::currentDateTime(), TimeSeparator(QLocale::system()));
 }
 
-void TChatForm::AppendParagraph(const QString& text, const QColor& colour, bool bold, double indent)
+QTextBlock TChatForm::AppendParagraph(const QString& text, const QColor& colour, bool bold,
+                                      double indent, const QString& mark)
 {
     QScrollBar* bar = chatMemo_->verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
@@ -231,18 +245,32 @@ void TChatForm::AppendParagraph(const QString& text, const QColor& colour, bool 
     c.movePosition(QTextCursor::End);
     QTextBlockFormat block;
     block.setLeftMargin(indent);
+    // One edit: the paragraph is laid out once, not again for the mark.
+    c.beginEditBlock();
     c.insertBlock(block);
     c.insertText(text, runFormat(colour, bold));
+    if (!mark.isEmpty()) {
+        QTextCharFormat markFormat = runFormat(kChatDefaultColour, false);
+        markFormat.setFontItalic(true);
+        c.insertText(mark, markFormat);
+    }
+    c.endEditBlock();
     if (atBottom)
         bar->setValue(bar->maximum());
+    return c.block();
 }
 
 void TChatForm::AppendWhisper(const QByteArray& speaker, const QByteArray& text, Side side)
 {
     AppendParagraph(ToDisplay(speaker) + QStringLiteral(" (") + Stamp() + QLatin1Char(')'),
                     kChatSpeakerColour, true, 0);
-    AppendParagraph(entryText(text), side == Side::Received ? kChatReceivedColour : kChatSentColour,
-                    false, kEntryIndent);
+    const TShownText part = ShownText(text);
+    QTextBlock entry =
+        AppendParagraph(entryText(text.first(part.shown)),
+                        side == Side::Received ? kChatReceivedColour : kChatSentColour, false,
+                        kEntryIndent, TextCutMark(part.cut));
+    if (part.cut > 0)
+        entry.setUserData(new TWholeText(text));
 }
 
 // In the colour and weight last used.
@@ -373,13 +401,28 @@ bool TChatForm::WriteConversation()
     if (chatMemo_->document()->blockCount() <= 2)
         return true;
     try {
-        AddConversation(HistoryFilePath(hooks_.historyFolder, chatUser_),
-                        WriteRtf(*chatMemo_->document(), HistoryColours()));
+        AddConversation(HistoryFilePath(hooks_.historyFolder, chatUser_), WriteRtf(Conversation()));
     } catch (const EHistoryError& e) {
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
         return false;
     }
     return true;
+}
+
+// The document as shown, with every text shown cut whole again, in its own colour.
+TRtfDocument TChatForm::Conversation() const
+{
+    const QTextDocument& shown = *chatMemo_->document();
+    TRtfDocument result = RtfFromTextDocument(shown, HistoryColours());
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+        const auto* whole = dynamic_cast<const TWholeText*>(block.userData());
+        if (!whole)
+            continue;
+        QList<TRtfRun>& runs = result.paragraphs[block.blockNumber()].runs;
+        runs.resize(1);
+        runs.first().text = entryText(whole->Text());
+    }
+    return result;
 }
 
 void TChatForm::closeEvent(QCloseEvent* event)

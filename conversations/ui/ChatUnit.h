@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/HistoryColours.h"
+#include "formats/RtfDocument.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -12,6 +13,7 @@
 class QAction;
 class QLineEdit;
 class QMenu;
+class QTextBlock;
 class QTextEdit;
 class QToolBar;
 
@@ -61,7 +63,8 @@ public:
 
     const QByteArray& ChatUser() const { return chatUser_; }
 
-    // A whisper entry stamped now: the speaker line, then the text indented.
+    // A whisper entry stamped now: the speaker line, then the text indented. A text longer than
+    // the window shows (ShownText) is shown cut, with a mark; the history log gets it whole.
     void AppendWhisper(const QByteArray& speaker, const QByteArray& text, Side side);
     // The server did not deliver text: the conversation says why, and the text goes back to
     // the input box (after what is there) to be sent again.
@@ -97,10 +100,13 @@ private:
     void BuildToolbar();
     QAction* MakeAction(const char* name, const QString& text, int image, const QString& hint,
                         const QKeySequence& shortcut = {});
-    void AppendParagraph(const QString& text, const QColor& colour, bool bold, double indent);
+    // mark follows the text in a look of its own.
+    QTextBlock AppendParagraph(const QString& text, const QColor& colour, bool bold, double indent,
+                               const QString& mark = {});
     void AppendNotice(const QString& text);
     void WriteSize();
     bool WriteConversation(); // false when the log could not be written; reported
+    TRtfDocument Conversation() const;
     QString Stamp() const;
 
     QByteArray chatUser_;

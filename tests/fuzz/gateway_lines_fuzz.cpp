@@ -5,6 +5,7 @@
 // sender lets go (the reply context), not echoes.
 #include "app/Roster.h"
 #include "app/WhoisReply.h"
+#include "conversations/ShownText.h"
 #include "formats/CodePage.h"
 #include "gateway/ConsoleLog.h"
 #include "gateway/ReceiveState.h"
@@ -74,6 +75,14 @@ public:
             if (const std::optional<TWhisper> w = ParseWhisper(line)) {
                 (void)roster_.FindEntry(w->user);
                 (void)ToDisplay(w->text);
+                // What the chat window shows of it: a start of the text within the limit, cut
+                // only when it does not fit, the mark saying by how much.
+                const TShownText shown = ShownText(w->text);
+                if (shown.shown < 0 || shown.cut < 0 || shown.shown + shown.cut != w->text.size() ||
+                    shown.shown > kShownTextBytes ||
+                    (shown.cut > 0) != (w->text.size() > kShownTextBytes) ||
+                    TextCutMark(shown.cut).isEmpty() != (shown.cut == 0))
+                    std::abort();
                 // The text typed back in the window, cut as the sender would cut it: no line
                 // longer than the limit, or than the prefix and one character when the name
                 // leaves no more room.

@@ -5,8 +5,11 @@
 #include "app/ui/MainUnit.h"
 #include "config/Settings.h"
 #include "config/Timing.h"
+#include "conversations/HistoryLog.h"
+#include "conversations/ShownText.h"
 #include "conversations/ui/ChatUnit.h"
 #include "conversations/ui/ChatWindows.h"
+#include "formats/RtfParser.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/Gateway.h"
 #include "gateway/Routing.h"
@@ -20,7 +23,11 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -455,6 +462,46 @@ TEST_F(HostileGateway, AWhoisEchoWithAMebibyteArgumentIsHarmless)
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_TRUE(QueueHoldsTheRestOfThePass()) << Texts(form->CommandQueue()).join(", ").constData();
+}
+
+// A whisper as long as the line cap, and an echo of our own text of 100,000 bytes, from a
+// watched user (whose window stays hidden): the window shows each cut with its mark, the
+// history log gets both whole.
+TEST_F(HostileGateway, AWhisperAsLongAsTheLineCapIsShownCutAndLoggedWhole)
+{
+    Start({"alice"});
+    Echo();
+    LogIn(1);
+    const QByteArray prefix = "1004 WHISPER alice 0010 \"";
+    const QByteArray received(TTcpLineFramer::MaxLineBytes - prefix.size() - 1, 'x');
+    const QByteArray sent = QByteArray(100000, 'y') + " end";
+    server.SendLine(prefix + received + '"');
+    server.SendLine("1010 WHISPER alice 0010 \"" + sent + '"');
+    TChatForm* w = nullptr;
+    ASSERT_TRUE(SpinUntil([&] {
+        w = program->ChatWindows().Find("alice");
+        return w && w->ChatMemo()->document()->blockCount() == 6;
+    }));
+    const QTextDocument& shown = *w->ChatMemo()->document();
+    EXPECT_EQ(shown.findBlockByNumber(3).text(),
+              QString(kShownTextBytes, QLatin1Char('x')) +
+                  TextCutMark(received.size() - kShownTextBytes));
+    EXPECT_EQ(shown.findBlockByNumber(5).text(), QString(kShownTextBytes, QLatin1Char('y')) +
+                                                     TextCutMark(sent.size() - kShownTextBytes));
+
+    const QString history = dir.filePath(QStringLiteral("history"));
+    ASSERT_TRUE(QDir().mkpath(history));
+    ASSERT_TRUE(w->close());
+    QFile log(HistoryFilePath(history, "alice"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const TRtfDocument written = ParseRtf(log.readAll());
+    ASSERT_EQ(written.paragraphs.size(), 6);
+    EXPECT_TRUE(written.paragraphs[3].Text() == QString::fromLatin1(received))
+        << written.paragraphs[3].Text().size() << " characters logged";
+    EXPECT_TRUE(written.paragraphs[5].Text() == QString::fromLatin1(sent))
+        << written.paragraphs[5].Text().size() << " characters logged";
+    EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_EQ(server.Connections(), 1);
 }
 
 // A PvPGN server's abuses: garbage after the login's reply, notices of a mebibyte, for a name

@@ -1,7 +1,9 @@
 #include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
+#include "conversations/ShownText.h"
 #include "conversations/ui/ChatUnit.h"
 #include "conversations/ui/ChatWindows.h"
+#include "formats/CodePage.h"
 #include "formats/RtfParser.h"
 #include "formats/ui/RtfExport.h"
 #include "platform/IniFile.h"
@@ -353,6 +355,61 @@ TEST_F(ChatForm, ClosingWritesTheConversationOrNothing)
     EXPECT_TRUE(Close(escaping));
     EXPECT_TRUE(QFile::exists(Log(QStringLiteral("%2E.%2FVorn.ini"))));
     EXPECT_EQ(TIniFile(Ini()).ReadInteger("ChatForm", "Width", 0), 350) << "Vorn.ini unharmed";
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+// A text too long to lay out at once is shown cut, with a mark in a run of its own, received or
+// sent; the log gets the whole text in the entry's colour and no mark, and the entries around it
+// stay as they were.
+TEST_F(ChatForm, ALongTextIsShownCutAndLoggedWhole)
+{
+    TChatForm* w = Open("john");
+    QByteArray received(kShownTextBytes, 'x');
+    received += "\xe9nd of the window";
+    received += QByteArray(20000, 'y') + "\r\nlast {line}";
+    const QByteArray sent = QByteArray(kShownTextBytes + 1, 'z');
+    const QByteArray fits(kShownTextBytes, 'w');
+    w->AppendWhisper("john", received, TChatForm::Side::Received);
+    w->AppendWhisper("demo", sent, TChatForm::Side::Sent);
+    w->AppendWhisper("john", fits, TChatForm::Side::Received);
+    w->AppendWhisper("john", "short", TChatForm::Side::Received);
+
+    const QStringList blocks = describe(*w->ChatMemo()->document());
+    ASSERT_EQ(blocks.size(), 10);
+    const qsizetype receivedCut = received.size() - kShownTextBytes;
+    EXPECT_EQ(blocks[3], QStringLiteral("li160 [%1]").arg(kReceived) +
+                             QString(kShownTextBytes, QLatin1Char('x')) +
+                             QStringLiteral(" [%1]").arg(kDefault) + TextCutMark(receivedCut));
+    EXPECT_EQ(blocks[5], QStringLiteral("li160 [%1]").arg(kSent) +
+                             QString(kShownTextBytes, QLatin1Char('z')) +
+                             QStringLiteral(" [%1]").arg(kDefault) + TextCutMark(1));
+    EXPECT_EQ(blocks[7], QStringLiteral("li160 [%1]").arg(kReceived) + QString::fromLatin1(fits))
+        << "a text of the limit is shown whole, with no mark";
+    EXPECT_EQ(blocks[9], QStringLiteral("li160 [%1]short").arg(kReceived));
+    bool italicMark = false;
+    const QTextBlock cut = w->ChatMemo()->document()->findBlockByNumber(3);
+    for (auto it = cut.begin(); !it.atEnd(); ++it)
+        italicMark = italicMark || (it.fragment().text() == TextCutMark(receivedCut) &&
+                                    it.fragment().charFormat().fontItalic());
+    EXPECT_TRUE(italicMark) << "the mark looks unlike the text";
+
+    ASSERT_TRUE(Close(w));
+    const TRtfDocument log = ParseRtf(readFile(Log(QStringLiteral("john"))));
+    ASSERT_EQ(log.paragraphs.size(), 10);
+    // The paragraph is one run of the whole text in the colour (no failure prints the text).
+    const auto loggedWhole = [&log](int paragraph, const QByteArray& text, int colour) {
+        QString whole = ToDisplay(text);
+        whole.replace(QStringLiteral("\r\n"), QString(2, QChar::LineSeparator));
+        const QList<TRtfRun>& runs = log.paragraphs[paragraph].runs;
+        return runs.size() == 1 && runs[0].text == whole && runs[0].colour == colour &&
+               !runs[0].bold;
+    };
+    EXPECT_TRUE(loggedWhole(3, received, HistoryReceived));
+    EXPECT_EQ(log.paragraphs[3].leftIndentTwips, 160);
+    EXPECT_TRUE(loggedWhole(5, sent, HistorySent));
+    EXPECT_TRUE(loggedWhole(7, fits, HistoryReceived));
+    EXPECT_TRUE(loggedWhole(9, "short", HistoryReceived));
+    EXPECT_TRUE(log.paragraphs[4].Text().startsWith(QStringLiteral("demo (")));
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 
