@@ -345,7 +345,10 @@ bool TMainForm::SaveOnExit()
         WriteExitState();
     } catch (const EIniWriteError& e) {
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
-        return false;
+        // A file the program could not read at all (too large, or unreadable) can never be
+        // written either: keeping the program running would only keep the person from ending
+        // it. Anything else may pass (a full disk): the next Exit tries again.
+        return !TIniFile(options_.iniPath).ReadError().isEmpty();
     }
     return true;
 }

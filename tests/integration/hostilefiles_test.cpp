@@ -48,7 +48,8 @@ TEST(HostileFiles, ASettingsFileBeyondTheLimitIsNotReadAndNeverReplaced)
     ASSERT_EQ(messages.messages.size(), 2);
     EXPECT_EQ(messages.messages[1].text,
               "Unable to write to " + ini + ". It is larger than 64 MiB, so it was not read.");
-    EXPECT_TRUE(program->MainForm().isVisible()) << "a failed save keeps the program running";
+    EXPECT_FALSE(program->MainForm().isVisible())
+        << "a file that can never be written does not keep the program from ending";
     EXPECT_EQ(QFileInfo(ini).size(), kMaxIniFileBytes + 1);
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
