@@ -144,8 +144,9 @@ bool TGateway::PauseBeforeRetry(std::uint64_t epoch)
     const TTimings t = Timings();
     const double jitter = std::uniform_real_distribution<double>(-0.1, 0.1)(jitter_);
     const int ms = RetryPauseMs(failures_++, t.retryFirstMs, t.retryMaxMs, jitter);
-    const QDateTime at = QDateTime::currentDateTime().addMSecs(ms);
-    if (!Synchronize([&] { client_.ShowNextTry(at); }))
+    // The wall clock is read on the window thread: the local time zone is the C library's,
+    // read there too.
+    if (!Synchronize([&] { client_.ShowNextTry(QDateTime::currentDateTime().addMSecs(ms)); }))
         return false;
     {
         std::unique_lock lock(pauseMutex_);
