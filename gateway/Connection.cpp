@@ -29,7 +29,14 @@ bool TConnection::OpenConnection()
         client_.Open(host, port_, std::chrono::milliseconds(Timings().connectTimeoutMs));
     std::lock_guard lock(mutex_);
     openHost_ = result == TTcpOpenResult::Connected ? host : QByteArray();
+    lastOpen_ = result;
     return result == TTcpOpenResult::Connected;
+}
+
+TTcpOpenResult TConnection::LastOpenResult() const
+{
+    std::lock_guard lock(mutex_);
+    return lastOpen_;
 }
 
 void TConnection::SendLine(const QByteArray& text)

@@ -20,7 +20,10 @@ public:
     explicit TConnection(quint16 port = kGatewayPort) : port_(port) {}
 
     void SetHost(const QByteArray& host);
+    QByteArray Host() const; // the one set last
     bool OpenConnection();
+    // How the last OpenConnection ended.
+    TTcpOpenResult LastOpenResult() const;
     // A CR or LF inside text goes out as a blank. A failed send goes unnoticed.
     void SendLine(const QByteArray& text);
     // Bytes as they are, without a line end.
@@ -44,13 +47,13 @@ public:
     void SetSentObserver(SentObserver observer);
 
 private:
-    QByteArray Host() const;
     void Sent(const QByteArray& bytes);
 
     const quint16 port_;
     mutable std::mutex mutex_;
     QByteArray host_;
     QByteArray openHost_;
+    TTcpOpenResult lastOpen_ = TTcpOpenResult::Connected;
     TTcpClient client_;
     TTcpLineReader reader_{client_};
     SentObserver sentObserver_;

@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "config/Timing.h"
+#include "formats/CodePage.h"
 #include "gateway/ConnectionThread.h"
 #include "gateway/GatewayClient.h"
 #include "gateway/Pacing.h"
@@ -13,6 +14,36 @@
 #include <ctime>
 
 namespace vorn {
+
+QString ConnectFailedText(const QByteArray& host, TConnectFailure failure)
+{
+    QString reason;
+    switch (failure) {
+    case TConnectFailure::HostNotFound:
+        reason = QStringLiteral("no such host");
+        break;
+    case TConnectFailure::Refused:
+        reason = QStringLiteral("the connection was refused");
+        break;
+    case TConnectFailure::TimedOut:
+        reason = QStringLiteral("it timed out");
+        break;
+    case TConnectFailure::Failed:
+        reason = QStringLiteral("the connection failed");
+        break;
+    case TConnectFailure::ClosedDuringLogin:
+        reason = QStringLiteral("the server closed the connection during the login");
+        break;
+    case TConnectFailure::NoLoginReply:
+        reason = QStringLiteral("the server did not answer the login");
+        break;
+    }
+    return QStringLiteral("Can't establish connection to ") + ToDisplay(host) +
+           QStringLiteral(": ") + reason +
+           QStringLiteral(".\nCheck your Internet connection and if Battle.net server is "
+                          "running (you may want to check "
+                          "http://us.battle.net/forums/battlenet-status/).");
+}
 
 TGateway::TGateway(IGatewayClient& client, quint16 port, QObject* parent)
     : QObject(parent), client_(client), connection_(port)
@@ -30,7 +61,8 @@ TGateway::TGateway(IGatewayClient& client, quint16 port, QObject* parent)
     loginTimer_.setSingleShot(true);
     connect(&pollTimer_, &QTimer::timeout, this, [this] { PollPass(); });
     connect(&responseTimer_, &QTimer::timeout, this, [this] { Reconnect(); });
-    connect(&loginTimer_, &QTimer::timeout, this, [this] { LoginNotCompleted(); });
+    connect(&loginTimer_, &QTimer::timeout, this,
+            [this] { LoginNotCompleted(TConnectFailure::NoLoginReply); });
     // Created suspended, in this order; none runs before it is started.
     IReaderSide& readerSide = *this;
     IWriterSide& writerSide = *this;
@@ -261,9 +293,23 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
                 return;
             continue;
         }
-        Synchronize([this] {
+        TConnectFailure failure = TConnectFailure::Failed;
+        switch (connection_.LastOpenResult()) {
+        case TTcpOpenResult::HostNotFound:
+            failure = TConnectFailure::HostNotFound;
+            break;
+        case TTcpOpenResult::Refused:
+            failure = TConnectFailure::Refused;
+            break;
+        case TTcpOpenResult::TimedOut:
+            failure = TConnectFailure::TimedOut;
+            break;
+        default:
+            break;
+        }
+        Synchronize([&] {
             RosterReset();
-            client_.ShowError(kConnectFailedText);
+            client_.ShowError(ConnectFailedText(settings.Gateway, failure));
         });
         return;
     }
@@ -313,16 +359,16 @@ void TGateway::LoginCompleted()
     failures_ = 0;
 }
 
-void TGateway::LoginNotCompleted()
+void TGateway::LoginNotCompleted(TConnectFailure failure)
 {
     if (CurrentSettings().Snapshot().Force) {
         ReconnectAfterPause();
         return;
     }
     Disconnect();
-    Synchronize([this] {
+    Synchronize([&] {
         RosterReset();
-        client_.ShowError(kConnectFailedText);
+        client_.ShowError(ConnectFailedText(connection_.Host(), failure));
     });
 }
 

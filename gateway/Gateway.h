@@ -21,10 +21,20 @@ class TConnectionThread;
 class TReadThread;
 class TWriteThread;
 
-inline const QString kConnectFailedText =
-    QStringLiteral("Can't estabilish connection!\nCheck your Internet connection and if "
-                   "Battle.net server is running (you may want to check "
-                   "http://us.battle.net/forums/battlenet-status/).");
+// Why a connection could not be made, for the error box.
+enum class TConnectFailure
+{
+    HostNotFound,
+    Refused,
+    TimedOut,
+    Failed,
+    ClosedDuringLogin, // the gateway closed it before the login's reply
+    NoLoginReply,      // no reply to the login within the login timeout
+};
+
+// "Can't establish connection to HOST: REASON." and what to check.
+QString ConnectFailedText(const QByteArray& host, TConnectFailure failure);
+
 inline const QString kRefusedText =
     QStringLiteral("Battle.net server has refused connection!\nProbably some other program is "
                    "using it (e.g. Blizzard's game).");
@@ -110,7 +120,8 @@ private:
     void ConnectionDropped() override;
     void WakeSender() override;
     void LoginCompleted() override;
-    void LoginNotCompleted() override;
+    void LoginNotCompleted() override { LoginNotCompleted(TConnectFailure::ClosedDuringLogin); }
+    void LoginNotCompleted(TConnectFailure failure);
     void CommandLeft(const QByteArray& text) override;
     bool SentLast(const QByteArray& line) const override;
 

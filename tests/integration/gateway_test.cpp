@@ -648,7 +648,8 @@ TEST_F(GatewayTest, ForceRetriesQuietlyAndStopsWhenGoingOffline)
     CurrentSettings().Change([](TSettings& s) { s.Force = false; });
     gateway->RequestConnect();
     ASSERT_TRUE(SpinUntil([&] { return !client.errors.isEmpty(); }));
-    EXPECT_EQ(client.errors, QList<QString>{kConnectFailedText});
+    EXPECT_EQ(client.errors,
+              QList<QString>{ConnectFailedText("127.0.0.1", TConnectFailure::Refused)});
     EXPECT_EQ(client.resets, 1);
 }
 
@@ -844,7 +845,8 @@ TEST_F(GatewayTest, AServerThatClosesDuringTheLoginIsAFailedConnection)
                 g->Disconnect();
             } else {
                 ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); }));
-                EXPECT_EQ(fake.errors, QList<QString>{kConnectFailedText});
+                EXPECT_EQ(fake.errors, QList<QString>{ConnectFailedText(
+                                           "127.0.0.1", TConnectFailure::ClosedDuringLogin)});
                 EXPECT_EQ(fake.shown, LoginState::Offline);
                 EXPECT_GE(fake.resets, 1);
                 ASSERT_TRUE(ConnectionWorkSettles(*g));
@@ -882,7 +884,8 @@ TEST_F(GatewayTest, ALoginThatGetsNoReplyEndsAfterTheLoginTimeout)
         ASSERT_TRUE(SpinUntil([&] { return gw.ClientConnected(); }));
         gw.SendBytes(answer);
         ASSERT_TRUE(SpinUntil([&] { return !fake.errors.isEmpty(); }));
-        EXPECT_EQ(fake.errors, QList<QString>{kConnectFailedText});
+        EXPECT_EQ(fake.errors,
+                  QList<QString>{ConnectFailedText("127.0.0.1", TConnectFailure::NoLoginReply)});
         EXPECT_EQ(fake.shown, LoginState::Offline);
         EXPECT_TRUE(SpinUntil([&] { return gw.EndedByClient(1); })) << "closed by this side";
         g.reset();

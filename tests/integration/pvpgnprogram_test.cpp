@@ -351,6 +351,7 @@ TEST_F(PvpgnProgram, AServerThatClosesDuringTheLoginIsReported)
     program->Gateway().Start();
     ASSERT_TRUE(SpinUntil([&] { return !messages.messages.isEmpty(); }, kPatience))
         << server->Log().toStdString();
-    EXPECT_EQ(messages.messages.front().text, kConnectFailedText);
+    EXPECT_EQ(messages.messages.front().text,
+              ConnectFailedText(server->Address(), TConnectFailure::ClosedDuringLogin));
     EXPECT_EQ(program->Gateway().Login().Get(), LoginState::Offline);
 }

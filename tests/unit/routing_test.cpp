@@ -1,3 +1,4 @@
+#include "gateway/Gateway.h"
 #include "gateway/Pacing.h"
 #include "gateway/ReceiveState.h"
 #include "gateway/Routing.h"
@@ -200,4 +201,27 @@ TEST(RetryPause, DoublesFromTheFirstUpToTheLongestWithJitter)
     for (const auto& c : cases)
         EXPECT_EQ(RetryPauseMs(c.failures, 1000, 60000, c.jitter), c.ms)
             << c.failures << " " << c.jitter;
+}
+
+TEST(ConnectFailedText, NamesTheHostAndTheReason)
+{
+    const struct
+    {
+        TConnectFailure failure;
+        const char* reason;
+    } cases[] = {
+        {TConnectFailure::HostNotFound, "no such host"},
+        {TConnectFailure::Refused, "the connection was refused"},
+        {TConnectFailure::TimedOut, "it timed out"},
+        {TConnectFailure::Failed, "the connection failed"},
+        {TConnectFailure::ClosedDuringLogin, "the server closed the connection during the login"},
+        {TConnectFailure::NoLoginReply, "the server did not answer the login"},
+    };
+    for (const auto& c : cases) {
+        const QString text = ConnectFailedText("europe.battle.net", c.failure);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Can't establish connection to "
+                                                   "europe.battle.net: ") +
+                                    QString::fromLatin1(c.reason) + QStringLiteral(".\n")))
+            << text.toStdString();
+    }
 }
