@@ -263,7 +263,9 @@ void TSettingsForm::LoadSettings()
     // the defaults, not the dialog's design.
     CurrentSettings().Assign(ControlSettings());
 
-    if (hooks_.waitingForFirstStart && hooks_.waitingForFirstStart() &&
+    // On the first run nothing connects before the person has seen the settings: the first
+    // OK starts the connection.
+    if (!firstRun && hooks_.waitingForFirstStart && hooks_.waitingForFirstStart() &&
         hooks_.startConnectionWorker)
         hooks_.startConnectionWorker();
 
@@ -344,7 +346,11 @@ void TSettingsForm::OKButtonClick()
         return;
     }
     const bool offline = !hooks_.loginOffline || hooks_.loginOffline();
-    if (!offline) {
+    if (hooks_.waitingForFirstStart && hooks_.waitingForFirstStart()) {
+        // The first run's first OK: the start-up attempt, with what was just stored.
+        if (hooks_.startConnectionWorker)
+            hooks_.startConnectionWorker();
+    } else if (!offline) {
         if (hooks_.disconnect)
             hooks_.disconnect();
         if (hooks_.connect)

@@ -575,14 +575,19 @@ TEST_F(SettingsForm, ChangesAreInForceWhileTheDialogIsOpen)
 TEST_F(SettingsForm, FirstRunGreetsThenShowsTheDialogModallyUntilOK)
 {
     bool wasModal = false;
-    bool greetedAndStartedBefore = false;
+    bool greetedAndNotStartedBefore = false;
+    bool startedByOK = false;
     WhenModal([&](TSettingsForm& f) {
         wasModal = f.isModal() && f.isVisible();
-        // The first attempt is under way while the person reads the welcome and the dialog.
-        greetedAndStartedBefore = messages.messages.size() == 1 &&
-                                  log.calls.contains(QStringLiteral("startConnectionWorker"));
+        // Nothing connects while the person reads the welcome and the dialog: no error box of a
+        // default gateway comes over them.
+        greetedAndNotStartedBefore = messages.messages.size() == 1 &&
+                                     !log.calls.contains(QStringLiteral("startConnectionWorker"));
         Edit(f, "UserEdit")->setText(QStringLiteral("first"));
         f.OKButtonClick();
+        // The start-up attempt itself, with what was just stored: no reconnection besides.
+        startedByOK = log.calls.count(QStringLiteral("startConnectionWorker")) == 1 &&
+                      log.calls.filter(QStringLiteral("connect ")).isEmpty();
     });
     log.waiting = true;
     auto form = Create();
@@ -600,7 +605,8 @@ TEST_F(SettingsForm, FirstRunGreetsThenShowsTheDialogModallyUntilOK)
     EXPECT_EQ(welcome.caption, "Information");
     EXPECT_EQ(welcome.icon, MsgIcon::Information);
     EXPECT_EQ(welcome.buttons, MsgButtons::Ok);
-    EXPECT_TRUE(greetedAndStartedBefore);
+    EXPECT_TRUE(greetedAndNotStartedBefore);
+    EXPECT_TRUE(startedByOK) << log.calls.join(", ").toStdString();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(QFile::exists(Ini()));
     EXPECT_EQ(ReadSettings(TIniFile(Ini())).User, "first");
