@@ -268,6 +268,13 @@ void TMainForm::AddEntry(const QByteArray& name)
         CommandQueue().InsertCommand("/whois " + name, CommandKind::Program);
 }
 
+void TMainForm::ApplyToolbarLayout(const QString& iniPath)
+{
+    TBIniLoadPositions(this, iniPath, kToolbarPrefix);
+    mainToolbar_->setVisible(true);
+    statusToolbar_->setVisible(true);
+}
+
 void TMainForm::LoadEntry(const QByteArray& name)
 {
     roster_.Append(name);

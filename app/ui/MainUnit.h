@@ -137,6 +137,12 @@ public:
     void ShowLoginState(LoginState shown);
     void TrayMouse(int event);
 
+    // The stored toolbar layout; only the ping toolbar may be hidden (by Show Ping): a stored
+    // hidden state of the other two, which no command could bring back, is ignored.
+    void ApplyToolbarLayout(const QString& iniPath);
+    // No menu of the toolbars' visibility: it could hide a toolbar for good.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 signals:
     // The window was shown by the program, not by the window system: the tray shows the
     // status tip again.

@@ -45,7 +45,7 @@ TSettingsHooks MainFormSettingsHooks(TMainForm& mainForm)
     hooks.disconnect = [&gateway] { gateway.Disconnect(); };
     hooks.connect = [&gateway] { gateway.RequestConnect(); };
     hooks.applyToolbarLayout = [&mainForm](const QString& iniPath) {
-        TBIniLoadPositions(&mainForm, iniPath, kToolbarPrefix);
+        mainForm.ApplyToolbarLayout(iniPath);
     };
     hooks.setTheme = [&mainForm](const QString& theme) {
         mainForm.ThemeSwitcher()->SetTheme(theme);

@@ -1,3 +1,4 @@
+#include "app/ToolbarLayout.h"
 #include "app/ui/AddUserUnit.h"
 #include "app/ui/Composition.h"
 #include "app/ui/MainUnit.h"
@@ -64,7 +65,7 @@ struct ProgramRun
         ignore = std::make_unique<TIgnoreForm>();
         ignore->FormCreate(TIniFile(ini));
         form->SetIgnoreForm(ignore.get());
-        TBIniLoadPositions(form, ini, "Toolbar:");
+        form->ApplyToolbarLayout(ini);
     }
     QAction* Action(const char* name) const
     {
@@ -211,6 +212,34 @@ TEST_F(MainForm, ExitThenRestartGivesTheSameState)
     EXPECT_EQ(ini.ReadString("Ignore", "Count", ""), "2");
     EXPECT_EQ(ini.ReadInteger("Toolbar:PingToolbar", "Rev", 0), 2000);
     EXPECT_EQ(ini.ReadString("Toolbar:StatusToolbar", "DockedTo", ""), "BottomDock");
+}
+
+// The main and status toolbars cannot be hidden: no built-in menu offers it, and a stored
+// hidden state (from before) is ignored; the ping toolbar's is kept.
+TEST_F(MainForm, OnlyThePingToolbarCanBeHidden)
+{
+    {
+        TIniFile ini(Ini());
+        TToolbarPosition hidden;
+        hidden.visible = false;
+        for (const char* name : {"MainToolbar", "StatusToolbar"}) {
+            hidden.dockedTo = qstrcmp(name, "MainToolbar") == 0 ? "TopDock" : "BottomDock";
+            WriteToolbarPosition(ini, "Toolbar:", name, hidden);
+        }
+        TToolbarPosition ping;
+        ping.visible = true;
+        ping.dockedTo = "BottomDock";
+        WriteToolbarPosition(ini, "Toolbar:", "PingToolbar", ping);
+    }
+    auto run = Start();
+    run->form->show();
+    for (const char* name : {"MainToolbar", "StatusToolbar"}) {
+        const auto* tb = run->form->findChild<QToolBar*>(QString::fromLatin1(name));
+        ASSERT_NE(tb, nullptr) << name;
+        EXPECT_TRUE(tb->isVisible()) << name;
+    }
+    EXPECT_TRUE(run->form->PingToolbar()->isVisible()) << "the ping toolbar as stored";
+    EXPECT_EQ(run->form->createPopupMenu(), nullptr) << "no toolbar visibility menu";
 }
 
 TEST_F(MainForm, EmptyRosterIsSavedAsCountZeroOnly)
