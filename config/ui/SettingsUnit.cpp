@@ -181,6 +181,7 @@ void TSettingsForm::BuildControls()
     separator("Panel1", 376);
     cancelButton_ = button("CancelButton", QStringLiteral("Cancel"), 152);
     okButton_ = button("OKButton", QStringLiteral("OK"), 232);
+    okButton_->setDefault(true); // drawn as the default: Enter presses it
 
     QWidget* const order[] = {minimizeCheck_, officeXPCheck_,  soundsCheck_, gatewayEdit_,
                               serverBox_,     anonymousCheck_, userEdit_,    passwordEdit_,
@@ -385,12 +386,17 @@ void TSettingsForm::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
+        // As Cancel: nothing is stored.
         event->accept();
+        CancelButtonClick();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // The focused button, or else OK, the default.
         if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b != nullptr && b->isEnabled())
             b->click();
+        else
+            okButton_->click();
         event->accept();
         return;
     default:

@@ -271,10 +271,10 @@ TEST_F(SettingsForm, DesignOfTheDialog)
     for (int i = 0; i < gateway->count(); ++i)
         EXPECT_EQ(FromDisplay(gateway->itemText(i)), kGatewayHosts[i]);
     EXPECT_EQ(Edit(f, "PasswordEdit")->echoMode(), QLineEdit::Password);
-    for (const char* name : {"OKButton", "CancelButton"}) {
-        EXPECT_FALSE(Button(f, name)->isDefault()) << name;
+    EXPECT_TRUE(Button(f, "OKButton")->isDefault()) << "Enter is OK";
+    EXPECT_FALSE(Button(f, "CancelButton")->isDefault());
+    for (const char* name : {"OKButton", "CancelButton"})
         EXPECT_FALSE(Button(f, name)->autoDefault()) << name;
-    }
 }
 
 TEST_F(SettingsForm, LoadFillsTheControlsAndTheRecord)
@@ -655,7 +655,7 @@ TEST_F(SettingsForm, AFileGoneWhileRunningGreetsOnceAtTheNextClose)
     EXPECT_EQ(messages.messages.size(), 1);
 }
 
-TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterAndEscape)
+TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterIsOKAndEscapeIsCancel)
 {
     TSettings s;
     s.Anonymous = false; // the account boxes take part in the tab order
@@ -681,18 +681,30 @@ TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterAndEscape)
                                   "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
 
     log.calls.clear();
+    // Escape is Cancel: the typed name is not stored.
     Edit(*form, "UserEdit")->setFocus();
-    QTest::keyClick(Edit(*form, "UserEdit"), Qt::Key_Return);
+    Edit(*form, "UserEdit")->setText(QStringLiteral("typed"));
     QTest::keyClick(Edit(*form, "UserEdit"), Qt::Key_Escape);
-    EXPECT_TRUE(form->isVisible()) << "neither Enter in a box nor Escape presses a button";
+    EXPECT_FALSE(form->isVisible()) << "Escape closes the dialog";
     EXPECT_EQ(Raw(), before);
+    EXPECT_EQ(log.calls, QStringList{"applyToolbarLayout"});
 
+    // Enter in a box is OK, the default button.
+    form->show();
+    EXPECT_TRUE(Button(*form, "OKButton")->isDefault());
+    Edit(*form, "UserEdit")->setFocus();
+    Edit(*form, "UserEdit")->setText(QStringLiteral("entered"));
+    QTest::keyClick(Edit(*form, "UserEdit"), Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(ReadSettings(TIniFile(Ini())).User, "entered");
+
+    // On a focused button Enter presses that one.
+    form->show();
+    Edit(*form, "UserEdit")->setText(QStringLiteral("not stored"));
     Button(*form, "CancelButton")->setFocus();
-    QTest::keyClick(Button(*form, "CancelButton"), Qt::Key_Escape);
-    EXPECT_TRUE(form->isVisible());
     QTest::keyClick(Button(*form, "CancelButton"), Qt::Key_Return);
     EXPECT_FALSE(form->isVisible()) << "Enter presses the focused button";
-    EXPECT_EQ(log.calls, QStringList{"applyToolbarLayout"});
+    EXPECT_EQ(ReadSettings(TIniFile(Ini())).User, "entered");
 }
 
 // Start-up loads the settings without making the dialog when the file exists; it must leave
