@@ -12,6 +12,7 @@
 #include "app/ui/MainUnit.h"
 #include "config/Settings.h"
 #include "conversations/ui/ChatWindows.h"
+#include "gateway/Gateway.h"
 #include "support/LoopbackGateway.h"
 #include "support/TestMainForm.h"
 
