@@ -259,6 +259,7 @@ void TGateway::CommandLeft(const QByteArray& text)
     VORN_ASSERT_WINDOW_THREAD();
     if (Dialect() == TDialect::Pvpgn)
         reader_->CommandSent(text);
+    emit commandLeft(text);
 }
 
 void TGateway::InsertCommand(const QByteArray& text, CommandKind kind)

@@ -89,6 +89,11 @@ public:
     bool ResponseTimerActive() const;
     bool LoginTimerActive() const;
 
+signals:
+    // A command other than the control marker has left the queue for the gateway. Window
+    // thread.
+    void commandLeft(const QByteArray& text);
+
 private:
     // The workers' own.
     IGatewayClient& Client() override;

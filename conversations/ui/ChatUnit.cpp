@@ -55,8 +55,10 @@ QTextCharFormat runFormat(const QColor& colour, bool bold)
 
 } // namespace
 
-TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks)
-    : QWidget(nullptr, Qt::Window), chatUser_(std::move(user)), hooks_(std::move(hooks))
+TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks,
+                     const QDateTime& openedAt)
+    : QWidget(nullptr, Qt::Window), chatUser_(std::move(user)), hooks_(std::move(hooks)),
+      stampAt_(openedAt)
 {
     setObjectName(QString::fromLatin1(windowName));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -111,6 +113,7 @@ TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks h
     msgEdit_->setFocus();
 
     FormCreate();
+    stampAt_ = QDateTime();
 }
 
 QAction* TChatForm::MakeAction(const char* name, const QString& text, int image,
@@ -220,7 +223,8 @@ void TChatForm::FormCreate()
 
 QString TChatForm::Stamp() const
 {
-    return ChatStamp(QDateTime::currentDateTime(), TimeSeparator(QLocale::system()));
+    return ChatStamp(stampAt_.isValid() ? stampAt_ : QDateTime::currentDateTime(),
+                     TimeSeparator(QLocale::system()));
 }
 
 void TChatForm::AppendParagraph(const QString& text, const QColor& colour, bool bold, double indent)
@@ -243,6 +247,14 @@ void TChatForm::AppendWhisper(const QByteArray& speaker, const QByteArray& text,
                     kChatSpeakerColour, true, 0);
     AppendParagraph(entryText(text), side == Side::Received ? kChatReceivedColour : kChatSentColour,
                     false, kEntryIndent);
+}
+
+void TChatForm::AppendWhisperAt(const QDateTime& at, const QByteArray& speaker,
+                                const QByteArray& text, Side side)
+{
+    stampAt_ = at;
+    AppendWhisper(speaker, text, side);
+    stampAt_ = QDateTime();
 }
 
 // In the colour and weight last used.
