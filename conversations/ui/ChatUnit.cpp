@@ -56,9 +56,9 @@ QTextCharFormat runFormat(const QColor& colour, bool bold)
 } // namespace
 
 TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks,
-                     const QDateTime& openedAt)
+                     QDateTime openedAt)
     : QWidget(nullptr, Qt::Window), chatUser_(std::move(user)), hooks_(std::move(hooks)),
-      stampAt_(openedAt)
+      stampAt_(std::move(openedAt))
 {
     setObjectName(QString::fromLatin1(windowName));
     setAttribute(Qt::WA_DeleteOnClose);

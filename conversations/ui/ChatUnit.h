@@ -60,7 +60,7 @@ public:
 
     // openedAt: the header's stamp; none for now.
     TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks,
-              const QDateTime& openedAt = {});
+              QDateTime openedAt = {});
 
     const QByteArray& ChatUser() const { return chatUser_; }
 
