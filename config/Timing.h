@@ -22,6 +22,12 @@ struct TTimings
     int floodWindowMs = 5500;
     // The send pacing's pauses (3000 + r / 16 ms and so on) are multiplied by this.
     double pacingScale = 1.0;
+    // Chat windows that open by themselves, for whispers from names outside the roster: at most
+    // this many in any span of autoOpenSpanMs; the others wait in the new-conversations menu.
+    // A handful keeps a stranger's greeting in view while a burst from a hostile gateway or
+    // thousands of users costs no more than those few windows.
+    int autoOpenCount = 3;
+    int autoOpenSpanMs = 60000;
 };
 
 TTimings Timings();

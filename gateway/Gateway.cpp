@@ -380,6 +380,7 @@ void TGateway::CommandLeft(const QByteArray& text)
     lastSent_.replace('\r', ' ').replace('\n', ' ');
     if (Dialect() == TDialect::Pvpgn)
         reader_->CommandSent(text);
+    emit commandLeft(text);
 }
 
 bool TGateway::SentLast(const QByteArray& line) const

@@ -111,6 +111,11 @@ public:
     // Connection attempts failed or dropped since the last login: how long the next pause is.
     int FailuresSinceLogin() const { return failures_.load(); }
 
+signals:
+    // A command other than the control marker has left the queue for the gateway. Window
+    // thread.
+    void commandLeft(const QByteArray& text);
+
 private:
     // The workers' own.
     IGatewayClient& Client() override;

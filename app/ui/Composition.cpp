@@ -44,20 +44,17 @@ TGatewayEventsHooks TProgram::EventsHooks()
     TGatewayEventsHooks h;
     h.chatWindow = [this](const QByteArray& user) {
         const TChatForm* w = chatWindows_->Find(user);
-        return !w               ? TChatWindowState::None
-               : w->isVisible() ? TChatWindowState::Shown
-                                : TChatWindowState::Hidden;
+        if (!w)
+            return chatWindows_->Waiting(user) ? TChatWindowState::Hidden : TChatWindowState::None;
+        return w->isVisible() ? TChatWindowState::Shown : TChatWindowState::Hidden;
     };
     h.createChatWindow = [this](const QByteArray& user, bool show) {
-        TChatForm* w = chatWindows_->Create(user);
-        if (show)
-            w->show();
+        chatWindows_->Begin(user, show);
     };
     h.appendWhisper = [this](const QByteArray& user, const QByteArray& speaker,
                              const QByteArray& text, bool received) {
-        if (TChatForm* w = chatWindows_->Find(user))
-            w->AppendWhisper(speaker, text,
-                             received ? TChatForm::Side::Received : TChatForm::Side::Sent);
+        chatWindows_->AppendWhisper(user, speaker, text,
+                                    received ? TChatForm::Side::Received : TChatForm::Side::Sent);
     };
     h.ignored = [this](const QByteArray& user) {
         const TIgnoreListModel* list = mainForm_->IgnoreList();
@@ -70,8 +67,7 @@ TGatewayEventsHooks TProgram::EventsHooks()
     };
     h.whisperNotDelivered = [this](const QByteArray& user, const QByteArray& text,
                                    const QByteArray& reason) {
-        if (TChatForm* w = chatWindows_->Find(user))
-            w->WhisperNotDelivered(text, reason);
+        chatWindows_->WhisperNotDelivered(user, text, reason);
     };
     h.insertCommand = [this](const QByteArray& command) {
         gateway_->InsertCommand(command, CommandKind::Program);
@@ -176,6 +172,8 @@ bool TProgram::Create()
     QObject::connect(&roster_, &TRosterModel::nameRemoved, gateway_.get(),
                      [this](const QByteArray& name) { gateway_->UnwatchEntry(name); });
     mainForm_->SetGateway(gateway_.get());
+    QObject::connect(gateway_.get(), &TGateway::commandLeft, gateway_.get(),
+                     [this](const QByteArray& command) { statsWindows_.CommandLeft(command); });
     if (options_.pingEchoer) {
         TPingThreadHooks hooks;
         hooks.host = [] { return CurrentSettings().Snapshot().Gateway; };

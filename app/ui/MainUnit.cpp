@@ -12,6 +12,7 @@
 #include "config/Settings.h"
 #include "config/ui/SettingsUnit.h"
 #include "conversations/ui/ChatWindows.h"
+#include "conversations/ui/ConversationsMenu.h"
 #include "conversations/ui/HistoryUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
 #include "gateway/Gateway.h"
@@ -130,6 +131,7 @@ void TMainForm::BuildMenus()
 
     programMenu_ = new QMenu(QStringLiteral("Program"), this);
     programMenu_->setObjectName(QStringLiteral("ProgramMenu"));
+    programMenu_->addMenu(new TConversationsMenu(chatWindows_, programMenu_));
     programMenu_->addActions({a.settings, a.console});
     programMenu_->addSeparator();
     programMenu_->addActions({a.pingVisibility, a.pingDetails});
@@ -151,6 +153,9 @@ void TMainForm::BuildMenus()
     QMenu* trayStatus = trayMenu_->addMenu(QStringLiteral("Status"));
     trayStatus->menuAction()->setObjectName(QStringLiteral("TrayStatusButton"));
     trayStatus->addActions(statusMenu_->actions());
+    auto* trayConversations = new TConversationsMenu(chatWindows_, trayMenu_);
+    trayConversations->setObjectName(QStringLiteral("TrayNewConversationsMenu"));
+    trayMenu_->addMenu(trayConversations);
     trayMenu_->addSeparator();
     trayMenu_->addAction(a.trayExit);
     // The tray's Status menu holds the same items, and opening it is the same choice.
@@ -621,9 +626,7 @@ void TMainForm::ChatButtonClick()
     if (rows.size() != 1 || CurrentSettings().Snapshot().Anonymous)
         return;
     const QByteArray name = roster_.At(rows.front()).name;
-    TChatForm* chat = chatWindows_.Find(name);
-    if (!chat)
-        chat = chatWindows_.Create(name);
+    TChatForm* chat = chatWindows_.Open(name);
     chat->show();
     chat->raise();
     chat->activateWindow();

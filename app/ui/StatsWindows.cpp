@@ -21,10 +21,23 @@ TStatsForm* TStatsWindows::Find(const QByteArray& windowName) const
     return windows_.value(windowName).data();
 }
 
+void TStatsWindows::CommandLeft(const QByteArray& command)
+{
+    if (!command.startsWith("/stats "))
+        return;
+    const QByteArray name = StatsWindowName(StatsUser(command.mid(7)));
+    asked_.removeOne(name);
+    asked_.append(name);
+    if (asked_.size() > kAskedBound)
+        asked_.removeFirst();
+}
+
 void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context, TDialect dialect)
 {
     const TStatsLine out = InterpretStatsLine(line, context.argument, dialect);
     const QByteArray name = StatsWindowName(out.user);
+    if (!asked_.contains(name))
+        return;
     TStatsForm* form = Find(name);
     if (form == nullptr) {
         form = new TStatsForm;

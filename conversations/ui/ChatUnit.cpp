@@ -68,8 +68,10 @@ private:
 
 } // namespace
 
-TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks)
-    : QWidget(nullptr, Qt::Window), chatUser_(std::move(user)), hooks_(std::move(hooks))
+TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks,
+                     QDateTime openedAt)
+    : QWidget(nullptr, Qt::Window), chatUser_(std::move(user)), hooks_(std::move(hooks)),
+      stampAt_(std::move(openedAt))
 {
     setObjectName(QString::fromLatin1(windowName));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -124,6 +126,7 @@ TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks h
     msgEdit_->setFocus();
 
     FormCreate();
+    stampAt_ = QDateTime();
 }
 
 QAction* TChatForm::MakeAction(const char* name, const QString& text, int image,
@@ -233,7 +236,8 @@ void TChatForm::FormCreate()
 
 QString TChatForm::Stamp() const
 {
-    return ChatStamp(QDateTime::currentDateTime(), TimeSeparator(QLocale::system()));
+    return ChatStamp(stampAt_.isValid() ? stampAt_ : QDateTime::currentDateTime(),
+                     TimeSeparator(QLocale::system()));
 }
 
 QTextBlock TChatForm::AppendParagraph(const QString& text, const QColor& colour, bool bold,
@@ -271,6 +275,14 @@ void TChatForm::AppendWhisper(const QByteArray& speaker, const QByteArray& text,
                         kEntryIndent, TextCutMark(part.cut));
     if (part.cut > 0)
         entry.setUserData(new TWholeText(text));
+}
+
+void TChatForm::AppendWhisperAt(const QDateTime& at, const QByteArray& speaker,
+                                const QByteArray& text, Side side)
+{
+    stampAt_ = at;
+    AppendWhisper(speaker, text, side);
+    stampAt_ = QDateTime();
 }
 
 // In the colour and weight last used.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -59,13 +60,18 @@ public:
         Sent
     };
 
-    TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks);
+    // openedAt: the header's stamp; none for now.
+    TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks,
+              QDateTime openedAt = {});
 
     const QByteArray& ChatUser() const { return chatUser_; }
 
     // A whisper entry stamped now: the speaker line, then the text indented. A text longer than
     // the window shows (ShownText) is shown cut, with a mark; the history log gets it whole.
     void AppendWhisper(const QByteArray& speaker, const QByteArray& text, Side side);
+    // The same entry stamped at: a whisper that came before its window was made.
+    void AppendWhisperAt(const QDateTime& at, const QByteArray& speaker, const QByteArray& text,
+                         Side side);
     // The server did not deliver text: the conversation says why, and the text goes back to
     // the input box (after what is there) to be sent again.
     void WhisperNotDelivered(const QByteArray& text, const QByteArray& reason);
@@ -111,6 +117,7 @@ private:
 
     QByteArray chatUser_;
     TChatHooks hooks_;
+    QDateTime stampAt_; // what Stamp() says while set; otherwise the time now
     QTextEdit* chatMemo_;
     QToolBar* toolbar_ = nullptr;
     QMenu* statsMenu_ = nullptr;

@@ -1,10 +1,15 @@
 #include "conversations/ui/ChatWindows.h"
 
+#include "config/Timing.h"
+
 namespace vorn {
 
 TChatWindows::TChatWindows(WindowName windowName, TChatHooks hooks, QObject* parent)
-    : QObject(parent), windowName_(std::move(windowName)), hooks_(std::move(hooks))
-{}
+    : QObject(parent), windowName_(std::move(windowName)), hooks_(std::move(hooks)),
+      allowance_(Timings().autoOpenCount, Timings().autoOpenSpanMs)
+{
+    clock_.start();
+}
 
 TChatWindows::~TChatWindows()
 {
@@ -16,17 +21,39 @@ TChatForm* TChatWindows::Find(const QByteArray& user) const
     return windows_.value(windowName_(user)).data();
 }
 
+const TConversation* TChatWindows::Waiting(const QByteArray& user) const
+{
+    const auto it = waiting_.constFind(windowName_(user));
+    return it == waiting_.cend() ? nullptr : &it.value();
+}
+
 TChatForm* TChatWindows::Create(const QByteArray& user)
 {
     const QByteArray name = windowName_(user);
-    auto* window = new TChatForm(user, name, hooks_);
+    TConversation c = waiting_.take(name);
+    Unlist(name);
+    auto* window = new TChatForm(c.user.isEmpty() ? user : c.user, name, hooks_, c.openedAt);
     windows_.insert(name, window);
     connect(window, &TChatForm::closed, this, [this, name, window] {
         if (windows_.value(name) == window)
             windows_.remove(name);
     });
+    // Through the window's own appends, so that it and its log are what they would have been.
+    for (const TConversationEntry& e : c.entries) {
+        if (e.kind == TConversationEntry::Kind::Whisper)
+            window->AppendWhisperAt(e.at, e.speaker, e.text,
+                                    e.received ? TChatForm::Side::Received : TChatForm::Side::Sent);
+        else
+            window->WhisperNotDelivered(e.text, e.speaker);
+    }
     emit windowCreated(window);
     return window;
+}
+
+TChatForm* TChatWindows::Open(const QByteArray& user)
+{
+    TChatForm* w = Find(user);
+    return w ? w : Create(user);
 }
 
 void TChatWindows::DestroyAll()
@@ -34,6 +61,69 @@ void TChatWindows::DestroyAll()
     const auto windows = std::exchange(windows_, {});
     for (const QPointer<TChatForm>& w : windows)
         delete w.data();
+    waiting_.clear();
+    if (!std::exchange(listed_, {}).isEmpty())
+        emit listChanged();
+}
+
+void TChatWindows::Begin(const QByteArray& user, bool show)
+{
+    const QByteArray name = windowName_(user);
+    TConversation& c = waiting_[name];
+    c.user = user;
+    c.openedAt = QDateTime::currentDateTime();
+    if (!show)
+        return;
+    if (allowance_.Take(clock_.elapsed())) {
+        Create(user)->show();
+        return;
+    }
+    c.listed = true;
+    listed_.append(name);
+    emit listChanged();
+}
+
+void TChatWindows::AppendWhisper(const QByteArray& user, const QByteArray& speaker,
+                                 const QByteArray& text, TChatForm::Side side)
+{
+    if (TChatForm* w = Find(user)) {
+        w->AppendWhisper(speaker, text, side);
+        return;
+    }
+    const auto it = waiting_.find(windowName_(user));
+    if (it != waiting_.end())
+        it->entries.append({TConversationEntry::Kind::Whisper, speaker, text,
+                            side == TChatForm::Side::Received, QDateTime::currentDateTime()});
+}
+
+void TChatWindows::WhisperNotDelivered(const QByteArray& user, const QByteArray& text,
+                                       const QByteArray& reason)
+{
+    if (TChatForm* w = Find(user)) {
+        w->WhisperNotDelivered(text, reason);
+        return;
+    }
+    const auto it = waiting_.find(windowName_(user));
+    if (it != waiting_.end())
+        it->entries.append({TConversationEntry::Kind::NotDelivered, reason, text, false,
+                            QDateTime::currentDateTime()});
+}
+
+QList<const TConversation*> TChatWindows::Listed(int max) const
+{
+    QList<const TConversation*> out;
+    for (const QByteArray& name : listed_) {
+        if (out.size() >= max)
+            break;
+        out.append(&*waiting_.constFind(name));
+    }
+    return out;
+}
+
+void TChatWindows::Unlist(const QByteArray& name)
+{
+    if (listed_.removeOne(name))
+        emit listChanged();
 }
 
 QList<TChatForm*> TChatWindows::Windows() const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "conversations/Conversation.h"
 #include "conversations/ui/ChatUnit.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -11,10 +13,11 @@
 
 namespace vorn {
 
-// The chat windows, one per window name at most, created on demand. The windows are top-level
-// windows of their own; the registry owns them. A window leaves the registry as it closes
-// (having written its conversation), so the next whisper or Chat command for that user creates
-// a new one.
+// The conversations, one per window name at most: a chat window, or a conversation kept as
+// data until it is shown (a whisper from a name with no window makes no widget). The windows
+// are top-level windows of their own; the registry owns them. A window leaves the registry as
+// it closes (having written its conversation), so the next whisper or Chat command for that
+// user begins a new one.
 class TChatWindows : public QObject
 {
     Q_OBJECT
@@ -26,11 +29,29 @@ public:
 
     // The window registered under the user's window name, or none.
     TChatForm* Find(const QByteArray& user) const;
-    // A new hidden window for the user, registered under the user's window name, which must be
-    // free.
+    // The conversation waiting under the user's window name, or none.
+    const TConversation* Waiting(const QByteArray& user) const;
+    // A new hidden window for the user, registered under the user's window name, which must
+    // have no window: made from the conversation waiting there, if one is.
     TChatForm* Create(const QByteArray& user);
-    // The program ends: every window goes, no conversation is written.
+    // The user's window: the one there, or a new hidden one as Create makes it.
+    TChatForm* Open(const QByteArray& user);
+    // The program ends: every window and waiting conversation goes, none is written.
     void DestroyAll();
+
+    // A conversation begins, the user's window name having neither: kept as data. show: the
+    // window is wanted now; it opens within the allowance of automatic openings (Timings()),
+    // and otherwise waits in the list.
+    void Begin(const QByteArray& user, bool show);
+    // To the user's window, or to its waiting conversation; with neither, nothing.
+    void AppendWhisper(const QByteArray& user, const QByteArray& speaker, const QByteArray& text,
+                       TChatForm::Side side);
+    void WhisperNotDelivered(const QByteArray& user, const QByteArray& text,
+                             const QByteArray& reason);
+
+    // The conversations waiting to be chosen, in the order they began: at most max of them.
+    QList<const TConversation*> Listed(int max) const;
+    int ListedCount() const { return int(listed_.size()); }
 
     QList<TChatForm*> Windows() const;
     // What the windows created from now on get, e.g. the history browser's showHistory.
@@ -38,11 +59,19 @@ public:
 
 signals:
     void windowCreated(TChatForm* window);
+    // A conversation came into the list or left it.
+    void listChanged();
 
 private:
+    void Unlist(const QByteArray& name);
+
     WindowName windowName_;
     TChatHooks hooks_;
     QHash<QByteArray, QPointer<TChatForm>> windows_;
+    QHash<QByteArray, TConversation> waiting_;
+    QList<QByteArray> listed_; // window names, oldest first
+    TOpenAllowance allowance_;
+    QElapsedTimer clock_;
 };
 
 } // namespace vorn

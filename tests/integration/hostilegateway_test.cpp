@@ -3,8 +3,10 @@
 // recover the way it always does: the response timer reconnects, the queue keeps what was not
 // sent, the next login goes on with it.
 #include "app/ui/MainUnit.h"
+#include "app/ui/StatsWindows.h"
 #include "config/Settings.h"
 #include "config/Timing.h"
+#include "conversations/ChatStamp.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ShownText.h"
 #include "conversations/ui/ChatUnit.h"
@@ -85,6 +87,9 @@ protected:
         // Retries after a pause of a few milliseconds: the pauses' growth has a test of its own.
         t.retryFirstMs = 1;
         t.retryMaxMs = 4;
+        // No chat window opens by itself: a painted window starts Qt's thread pool, which the
+        // thread sanitizer reports.
+        t.autoOpenCount = 0;
         SetTimings(t);
         TSettings s;
         s.Gateway = "127.0.0.1";
@@ -477,11 +482,14 @@ TEST_F(HostileGateway, AWhisperAsLongAsTheLineCapIsShownCutAndLoggedWhole)
     const QByteArray sent = QByteArray(100000, 'y') + " end";
     server.SendLine(prefix + received + '"');
     server.SendLine("1010 WHISPER alice 0010 \"" + sent + '"');
-    TChatForm* w = nullptr;
+    // A watched user's conversation waits as data until the Chat command opens it.
     ASSERT_TRUE(SpinUntil([&] {
-        w = program->ChatWindows().Find("alice");
-        return w && w->ChatMemo()->document()->blockCount() == 6;
+        const TConversation* waiting = program->ChatWindows().Waiting("alice");
+        return waiting && waiting->entries.size() == 2;
     }));
+    TChatForm* w = program->ChatWindows().Open("alice"); // hidden: nothing is painted
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->ChatMemo()->document()->blockCount(), 6);
     const QTextDocument& shown = *w->ChatMemo()->document();
     EXPECT_EQ(shown.findBlockByNumber(3).text(),
               QString(kShownTextBytes, QLatin1Char('x')) +
@@ -545,12 +553,16 @@ TEST_F(HostileGateway, PvpgnNoticesAndGarbageChangeOnlyWhatTheyMayChange)
     ASSERT_TRUE(SpinUntil([&] { return roster.At(0).presence == TPresence::Online; }))
         << "the watched user in the server's letter case";
     EXPECT_EQ(roster.At(1).presence, TPresence::Offline) << "bob: only forgeries about him";
-    // Mallory's whisper is a whisper, in a window of mallory's; no other window opened.
+    // Mallory's whisper is a whisper, in a conversation of mallory's waiting for the Chat
+    // command; no other conversation began, and no window opened.
     EXPECT_EQ(roster.At(roster.FindEntry("mallory")).presence, TPresence::NewMessage);
-    QStringList windows;
-    for (const TChatForm* w : program->ChatWindows().Windows())
-        windows.append(QString::fromLatin1(w->ChatUser()));
-    EXPECT_EQ(windows, QStringList{"mallory"});
+    const TChatWindows& chats = program->ChatWindows();
+    ASSERT_NE(chats.Waiting("mallory"), nullptr);
+    EXPECT_EQ(chats.Waiting("mallory")->entries.size(), 1);
+    for (const QByteArray& other : {huge, QByteArray("zed"), QByteArray("bob")})
+        EXPECT_EQ(chats.Waiting(other), nullptr) << other.left(20).toStdString();
+    EXPECT_EQ(chats.ListedCount(), 0);
+    EXPECT_TRUE(chats.Windows().isEmpty());
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_EQ(server.Connections(), 1);
 }
@@ -570,5 +582,67 @@ TEST_F(HostileGateway, ExitStopsTheWorkersBeforeTheWindowsGo)
     form->Exit();
     ASSERT_FALSE(form->isVisible());
     EXPECT_TRUE(form->Gateway().WorkersStopped());
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+// Whispers from hundreds of names outside the roster make no window: each conversation waits as
+// data in the list, with its count, and the window made for one later shows its whispers in
+// order, stamped when they came.
+TEST_F(HostileGateway, ABurstOfWhispersFromNewNamesWaitsAsDataInTheList)
+{
+    Start({});
+    Echo();
+    LogIn(1);
+    constexpr int kNames = 200;
+    const auto name = [](int i) { return "stranger" + QByteArray::number(i); };
+    for (int i = 0; i < kNames; ++i) {
+        for (int k = 0; k <= i % 2; ++k)
+            server.SendLine("1004 WHISPER " + name(i) + " 0010 \"hello " + QByteArray::number(k) +
+                            "\"");
+    }
+    const TChatWindows& chats = program->ChatWindows();
+    ASSERT_TRUE(SpinUntil([&] {
+        const TConversation* last = chats.Waiting(name(kNames - 1));
+        return last && last->entries.size() == 2;
+    }));
+    EXPECT_LE(chats.Windows().size(), Timings().autoOpenCount);
+    ASSERT_EQ(chats.ListedCount(), kNames);
+    const QList<const TConversation*> listed = chats.Listed(kNames);
+    for (int i = 0; i < kNames; ++i) {
+        EXPECT_EQ(listed[i]->user, name(i));
+        EXPECT_EQ(listed[i]->Whispers(), i % 2 + 1) << i;
+    }
+
+    const TConversation waiting = *chats.Waiting(name(7));
+    TChatForm* w = program->ChatWindows().Open(name(7)); // hidden: nothing is painted
+    EXPECT_EQ(chats.ListedCount(), kNames - 1);
+    const QChar separator = TimeSeparator(QLocale::system());
+    QStringList expected{ConversationHeader(ChatStamp(waiting.openedAt, separator)), QString()};
+    for (const TConversationEntry& e : waiting.entries)
+        expected << QString::fromLatin1(name(7) + " (") + ChatStamp(e.at, separator) +
+                        QLatin1Char(')')
+                 << QString::fromLatin1(e.text);
+    EXPECT_EQ(w->ChatMemo()->document()->toPlainText().split(QLatin1Char('\n')), expected);
+    EXPECT_EQ(expected.last(), "hello 1");
+    delete w;
+}
+
+// Statistics replies for a user no query of ours was about open no window: the gateway's echo
+// of a "/stats" it made up is not a query of ours.
+TEST_F(HostileGateway, StatisticsRepliesForAUserNeverAskedAboutOpenNoWindow)
+{
+    Start({});
+    Echo();
+    LogIn(1);
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray user = "victim" + QByteArray::number(i);
+        server.SendLine("/stats " + user + " star");
+        server.SendLine("1018 INFO \"" + user + "'s record:\"");
+        server.SendLine("1018 INFO \"Normal games: 1-2-0\"");
+    }
+    // A line after them all: once it is read, they have been.
+    server.SendLine("1004 WHISPER marker 0010 \"done\"");
+    ASSERT_TRUE(SpinUntil([&] { return program->ChatWindows().Waiting("marker") != nullptr; }));
+    EXPECT_EQ(program->StatsWindows().Count(), 0);
     EXPECT_TRUE(messages.messages.isEmpty());
 }

@@ -221,15 +221,16 @@ TEST_F(PvpgnProgram, WhispersBothWaysAndTheOnesThatWereNotDelivered)
     LOGIN_OR_FAIL(dave, "dave", "davepw");
     dave.Send("/dnd busy now");
     ASSERT_TRUE(dave.WaitForLine(Equals("1018 INFO \"Do Not Disturb mode engaged.\"")));
-    // On the roster, so that his whisper's window waits hidden: none of the windows here is
-    // painted, which would start Qt's thread pool under the thread sanitizer.
+    // On the roster, so that his whisper's conversation waits for the Chat command: none of
+    // the windows here is painted, which would start Qt's thread pool under the thread
+    // sanitizer.
     program->MainForm().LoadEntry("bob");
     LogIn();
 
     bob.Send("/w me hello there");
     ASSERT_TRUE(
-        SpinUntil([&] { return program->ChatWindows().Find("bob") != nullptr; }, kPatience));
-    TChatForm* bobWindow = program->ChatWindows().Find("bob");
+        SpinUntil([&] { return program->ChatWindows().Waiting("bob") != nullptr; }, kPatience));
+    TChatForm* bobWindow = program->ChatWindows().Open("bob"); // made hidden
     ASSERT_TRUE(SpinUntil([&] { return MemoText(bobWindow).contains("hello there"); }));
     bobWindow->MsgEdit()->setText(QStringLiteral("and back to you"));
     bobWindow->SendButtonClick();

@@ -779,7 +779,7 @@ TEST_F(MainForm, TheTrayMenuAndTheSinglePresses)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu, run->form->TrayMenu());
     const QList<QAction*> items = menu->actions();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0]->objectName(), "ShowHideButton");
     EXPECT_EQ(items[0]->text(), "Show/Hide");
     EXPECT_TRUE(items[0]->font().bold()) << "the default item";
@@ -792,9 +792,12 @@ TEST_F(MainForm, TheTrayMenuAndTheSinglePresses)
             status.append(a->text());
     }
     EXPECT_EQ(status, (QStringList{"Online", "Away", "DND", "Offline"}));
-    EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3]->objectName(), "ExitButton");
-    EXPECT_EQ(items[3]->text(), "Exit");
+    ASSERT_NE(items[2]->menu(), nullptr);
+    EXPECT_EQ(items[2]->menu()->objectName(), "TrayNewConversationsMenu");
+    EXPECT_FALSE(items[2]->isVisible()) << "no conversation waits";
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4]->objectName(), "ExitButton");
+    EXPECT_EQ(items[4]->text(), "Exit");
 
     // A single left press brings the program's window that was active last forward, also once
     // the click on the tray has taken the activation away; it never shows a hidden one.

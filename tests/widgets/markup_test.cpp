@@ -223,6 +223,7 @@ TEST_F(Markup, TheStatisticsWindowShowsItAsCharacters)
     TStatsWindows windows;
     const QByteArray user = "<b>[*]x</b>";
     TReplyContext context{"/stats", user};
+    windows.CommandLeft("/stats " + user);
     windows.ShowStats("1018 INFO \"" + user + "'s record:\"", context);
     windows.ShowStats("1018 INFO \"Ladder games: " + text + "\"", context);
     ASSERT_EQ(windows.Count(), 1);

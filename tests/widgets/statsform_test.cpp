@@ -2,6 +2,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/StatsWindows.h"
 #include "config/Settings.h"
+#include "gateway/Gateway.h"
 #include "replies/ui/StatsUnit.h"
 #include "support/Recorders.h"
 #include "support/TestMainForm.h"
@@ -52,8 +53,14 @@ std::string Dump(const QStringList& paragraphs)
 class StatsWindows : public ::testing::Test
 {
 protected:
-    // The reply lines of one query, read under the context its echo sets.
+    // The reply lines of one query of ours, read under the context its echo sets.
     void Query(const QByteArray& argument, const QList<QByteArray>& lines)
+    {
+        windows.CommandLeft("/stats " + argument);
+        Replies(argument, lines);
+    }
+    // Reply lines under that context, whoever sent the query.
+    void Replies(const QByteArray& argument, const QList<QByteArray>& lines)
     {
         TReplyContext context{"/stats", argument};
         for (const QByteArray& line : lines)
@@ -204,6 +211,34 @@ TEST_F(StatsWindows, LeavingTheTextPutsTheCaretAtTheEnd)
     EXPECT_TRUE(memo->textCursor().atEnd());
 }
 
+TEST_F(StatsWindows, RepliesOpenAWindowOnlyForAUserOurQueriesWereAbout)
+{
+    // The gateway's own echo of a query no one here sent, and replies under it.
+    Replies("mallory star", Record("mallory"));
+    windows.CommandLeft("/whois mallory");
+    windows.CommandLeft("/statsmallory");
+    Replies("mallory", Record("mallory"));
+    EXPECT_EQ(windows.Count(), 0);
+
+    // Asked about under another spelling of the same name: the replies are welcome.
+    windows.CommandLeft("/stats Mal.lory star");
+    Replies("mal-lory star", Record("mal-lory"));
+    EXPECT_NE(windows.Find("_mal_loryStatsForm"), nullptr);
+
+    // Only the last users asked about are remembered, each once however often asked.
+    windows.CommandLeft("/stats first star");
+    windows.CommandLeft("/stats first sexp");
+    for (int i = 0; i < TStatsWindows::kAskedBound - 1; ++i)
+        windows.CommandLeft("/stats u" + QByteArray::number(i));
+    Replies("first star", Record("first"));
+    EXPECT_NE(windows.Find("_firstStatsForm"), nullptr) << "still among the last";
+    windows.CommandLeft("/stats one.more");
+    windows.CommandLeft("/stats and.another");
+    Replies("u0 star", Record("u0"));
+    EXPECT_EQ(windows.Find("_u0StatsForm"), nullptr) << "the oldest was let go";
+    EXPECT_EQ(windows.Count(), 2);
+}
+
 // The receive loop's call reaches the windows through the main window.
 TEST(MainFormStats, ShowStatsOpensTheWindow)
 {
@@ -214,6 +249,7 @@ TEST(MainFormStats, ShowStatsOpensTheWindow)
     ASSERT_TRUE(program.Create());
     TMainForm& form = program.MainForm();
     TReplyContext context{"/stats", "john w2bn"};
+    emit program.Gateway().commandLeft("/stats john w2bn");
     program.Events().ShowStats("1018 INFO \"Normal games: 0-0-0\"", context, TDialect::Classic);
     EXPECT_EQ(context.argument, "john");
     TStatsForm* stats = program.StatsWindows().Find("_johnStatsForm");

@@ -2,9 +2,13 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "config/Timing.h"
+#include "conversations/ChatStamp.h"
 #include "conversations/ui/ChatUnit.h"
 #include "conversations/ui/ChatWindows.h"
+#include "conversations/ui/ConversationsMenu.h"
 #include "conversations/ui/IgnoreUnit.h"
+#include "formats/CodePage.h"
 #include "gateway/Gateway.h"
 #include "platform/IniFile.h"
 #include "platform/ui/Sound.h"
@@ -19,6 +23,7 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -73,6 +78,10 @@ protected:
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     TChatForm* Chat(const QByteArray& user) const { return form->ChatWindows().Find(user); }
+    const TConversation* Waiting(const QByteArray& user) const
+    {
+        return form->ChatWindows().Waiting(user);
+    }
     TPresence Icon(const QByteArray& name) const
     {
         return form->Roster().At(form->Roster().FindEntry(name)).presence;
@@ -123,28 +132,31 @@ TEST_F(Whispers, AnIgnoredSenderInAnyLetterCaseLeavesNoTrace)
     ignore.Append("spammer");
     program->Events().ShowWhisper("1004 WHISPER SPAMMER 0010 \"buy gold\"");
     EXPECT_EQ(Chat("SPAMMER"), nullptr);
+    EXPECT_EQ(Waiting("SPAMMER"), nullptr);
     EXPECT_EQ(Icon("Spammer"), TPresence::Unknown);
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_TRUE(Notices().isEmpty());
 
     // Our own whisper to that user is shown like any other.
     program->Events().ShowWhisper("1010 WHISPER Spammer 0010 \"stop it\"");
-    ASSERT_NE(Chat("spammer"), nullptr);
-    EXPECT_EQ(Texts(Chat("spammer")).last(), "stop it");
+    ASSERT_NE(Waiting("spammer"), nullptr);
+    TChatForm* w = form->ChatWindows().Open("spammer");
+    EXPECT_EQ(Texts(w).last(), "stop it");
+    delete w;
     EXPECT_TRUE(sounds.isEmpty());
 }
 
-TEST_F(Whispers, ARosterUserWithoutAWindowGetsAHiddenOneAndTheMark)
+TEST_F(Whispers, ARosterUserWithoutAWindowGetsAWaitingConversationAndTheMark)
 {
     Start();
     form->AddEntry("Mr.Anderson");
     form->hide();
     program->Events().ShowWhisper("1004 WHISPER mr.anderson 0010 \"knock knock\"");
-    TChatForm* w = Chat("Mr.Anderson");
-    ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->ChatUser(), "mr.anderson") << "the line's letter case";
-    EXPECT_EQ(w->windowTitle(), "Chat: mr.anderson");
+    EXPECT_EQ(Chat("Mr.Anderson"), nullptr) << "no window until it is shown";
+    const TConversation* waiting = Waiting("Mr.Anderson");
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->user, "mr.anderson") << "the line's letter case";
+    EXPECT_FALSE(waiting->listed) << "the Chat command shows it";
     EXPECT_EQ(Icon("Mr.Anderson"), TPresence::NewMessage);
     EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from mr.anderson"});
     EXPECT_EQ(tray.tips.size(), seenTips);
@@ -152,18 +164,22 @@ TEST_F(Whispers, ARosterUserWithoutAWindowGetsAHiddenOneAndTheMark)
     EXPECT_FALSE(program->Notices().TrayTimer().isActive())
         << "the notice stays until the next status tip";
     EXPECT_EQ(sounds, QList<QString>{"sounds/message.wav"});
+    EXPECT_EQ(program->Events().NamesToPoll(), QList<QByteArray>{})
+        << "marked entries are not polled";
+
+    // The Chat command makes the window from it and shows it; then no more marks.
+    Select({0});
+    form->ChatButtonClick();
+    TChatForm* w = Chat("mr.anderson");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Waiting("mr.anderson"), nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ChatUser(), "mr.anderson");
+    EXPECT_EQ(w->windowTitle(), "Chat: mr.anderson");
     const QStringList texts = Texts(w);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(Speaker(texts[0]), "mr.anderson");
     EXPECT_EQ(texts[1], "knock knock");
-    EXPECT_EQ(program->Events().NamesToPoll(), QList<QByteArray>{})
-        << "marked entries are not polled";
-
-    // The Chat command finds the hidden window and shows it; then no more marks.
-    Select({0});
-    form->ChatButtonClick();
-    EXPECT_EQ(Chat("mr.anderson"), w);
-    EXPECT_TRUE(w->isVisible());
     form->Roster().SetPresence(0, TPresence::Online);
     CurrentSettings().Change([](TSettings& s) { s.Sounds = false; });
     program->Events().ShowWhisper("1004 WHISPER Mr.Anderson 0010 \"still there?\"");
@@ -208,12 +224,13 @@ TEST_F(Whispers, ASentWhisperSpeaksWithTheAccountNameAndStaysQuiet)
     form->AddEntry("john");
     form->hide();
     program->Events().ShowWhisper("1010 WHISPER John 0010 \"<b>hi</b> &amp;\"");
-    TChatForm* w = Chat("john");
-    ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Chat("john"), nullptr);
+    ASSERT_NE(Waiting("john"), nullptr);
     EXPECT_EQ(Icon("john"), TPresence::NewMessage);
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_TRUE(Notices().isEmpty());
+    TChatForm* w = form->ChatWindows().Open("john");
+    EXPECT_FALSE(w->isVisible());
     const QStringList texts = Texts(w);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(Speaker(texts[0]), "Demo") << "the settings' account name, not the gateway's form";
@@ -237,6 +254,88 @@ TEST_F(Whispers, NamesThatNormaliseAlikeShareTheFirstWindow)
     EXPECT_EQ(Speaker(texts[2]), "ZER0-COOL");
     EXPECT_EQ(texts[5], "three");
     delete w;
+}
+
+// A burst from names outside the roster: a handful of windows open, the others wait in the tray's
+// and the Program menu's list with their counts, and choosing one shows what came, as it came.
+TEST_F(Whispers, ABurstFromNewNamesOpensAHandfulAndListsTheRest)
+{
+    Start();
+    form->hide();
+    TChatWindows& chats = form->ChatWindows();
+    const auto name = [](int i) { return "new" + QByteArray::number(i); };
+    for (int i = 0; i < 10; ++i) {
+        for (int k = 0; k <= i % 3; ++k)
+            program->Events().ShowWhisper("1004 WHISPER " + name(i) + " 0010 \"line " +
+                                          QByteArray::number(k) + "\"");
+    }
+    const int handful = Timings().autoOpenCount;
+    ASSERT_EQ(chats.Windows().size(), handful);
+    for (int i = 0; i < handful; ++i) {
+        ASSERT_NE(Chat(name(i)), nullptr) << i;
+        EXPECT_TRUE(Chat(name(i))->isVisible()) << i;
+        EXPECT_EQ(Texts(Chat(name(i))).size(), 2 * (i % 3 + 1)) << i;
+    }
+    EXPECT_EQ(chats.ListedCount(), 10 - handful);
+    EXPECT_EQ(Chat(name(handful)), nullptr) << "no widget for those that wait";
+
+    QMenu* trayList =
+        form->TrayMenu()->findChild<QMenu*>(QStringLiteral("TrayNewConversationsMenu"));
+    QMenu* program_ = form->findChild<QMenu*>(QStringLiteral("ProgramMenu"));
+    ASSERT_NE(trayList, nullptr);
+    ASSERT_NE(program_, nullptr);
+    QMenu* programList = program_->actions().constFirst()->menu();
+    ASSERT_NE(programList, nullptr);
+    for (QMenu* list : {trayList, programList}) {
+        EXPECT_TRUE(list->menuAction()->isVisible());
+        EXPECT_EQ(list->title(), QStringLiteral("New conversations (%1)").arg(10 - handful));
+        emit list->aboutToShow();
+        QStringList items;
+        for (const QAction* a : list->actions())
+            items.append(a->text());
+        EXPECT_EQ(items, (QStringList{"new3 (1)", "new4 (2)", "new5 (3)", "new6 (1)", "new7 (2)",
+                                      "new8 (3)", "new9 (1)"}));
+    }
+
+    // Choosing one shows its window with the whispers in order, stamped when they came.
+    const TConversation waiting = *chats.Waiting("new5");
+    ASSERT_EQ(waiting.entries.size(), 3);
+    emit trayList->aboutToShow();
+    trayList->actions().at(2)->trigger();
+    TChatForm* w = Chat("new5");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(chats.Waiting("new5"), nullptr);
+    EXPECT_EQ(trayList->title(), QStringLiteral("New conversations (%1)").arg(9 - handful));
+    const QChar separator = TimeSeparator(QLocale::system());
+    EXPECT_EQ(w->ChatMemo()->document()->firstBlock().text(),
+              ConversationHeader(ChatStamp(waiting.openedAt, separator)));
+    QStringList expected;
+    for (const TConversationEntry& e : waiting.entries)
+        expected << QStringLiteral("new5 (") + ChatStamp(e.at, separator) + QLatin1Char(')')
+                 << ToDisplay(e.text);
+    EXPECT_EQ(Texts(w), expected);
+    EXPECT_EQ(expected[5], "line 2");
+    // Its next whisper goes to the window.
+    program->Events().ShowWhisper("1004 WHISPER new5 0010 \"more\"");
+    EXPECT_EQ(Texts(w).last(), "more");
+
+    // Thousands waiting make a few hundred items and a count of the rest.
+    for (int i = 10; i < 10 + TConversationsMenu::kItems; ++i)
+        program->Events().ShowWhisper("1004 WHISPER " + name(i) + " 0010 \"hi\"");
+    const int listed = 9 - handful + TConversationsMenu::kItems;
+    EXPECT_EQ(chats.ListedCount(), listed);
+    EXPECT_EQ(chats.Windows().size(), handful + 1);
+    emit trayList->aboutToShow();
+    const QList<QAction*> items = trayList->actions();
+    ASSERT_EQ(items.size(), TConversationsMenu::kItems + 1);
+    EXPECT_EQ(items.last()->text(),
+              QStringLiteral("… and %1 more").arg(listed - TConversationsMenu::kItems));
+    EXPECT_FALSE(items.last()->isEnabled());
+
+    // The program's end: nothing waits any more, and the list goes.
+    chats.DestroyAll();
+    EXPECT_FALSE(trayList->menuAction()->isVisible());
 }
 
 TEST_F(Whispers, GarbledLinesAreIgnored)
