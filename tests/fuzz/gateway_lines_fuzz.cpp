@@ -3,8 +3,10 @@
 // small roster. No window, socket or thread: the interpreters are plain functions. An input that
 // begins with the PvPGN class byte (0x03) is a PvPGN session: its "/" lines are the commands the
 // sender lets go (the reply context), not echoes.
+#include "app/Names.h"
 #include "app/Roster.h"
 #include "app/WhoisReply.h"
+#include "conversations/Conversation.h"
 #include "conversations/ShownText.h"
 #include "formats/CodePage.h"
 #include "gateway/ConsoleLog.h"
@@ -19,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <optional>
 
 using namespace vorn;
@@ -90,6 +94,7 @@ public:
                 for (const QByteArray& part : SplitWhisper(w->user, w->text, kPvpgnWhisperLine))
                     if (part.size() > std::max<qsizetype>(kPvpgnWhisperLine, prefix + 1))
                         std::abort();
+                Converse(*w);
             }
             break;
         default:
@@ -107,6 +112,40 @@ public:
     }
 
 private:
+    // The whisper kept as data in its user's waiting conversation, as the chat windows keep
+    // one no window shows; a new conversation asks the allowance whether its window may open by
+    // itself. Every line is a second on the clock here: never more openings than the allowance
+    // in any of its spans.
+    void Converse(const TWhisper& w)
+    {
+        clockMs_ += 1000;
+        const QByteArray key = ChatWindowName(w.user);
+        auto [it, isNew] = waiting_.try_emplace(key);
+        TConversation& c = it->second;
+        if (isNew) {
+            c.user = w.user;
+            if (allowance_.Take(clockMs_))
+                opened_.push_back(clockMs_);
+            else
+                c.listed = true;
+        }
+        const int before = c.Whispers();
+        c.entries.append({TConversationEntry::Kind::Whisper, w.user, w.text,
+                          w.kind == WhisperKind::Received, QDateTime()});
+        if (c.Whispers() != before + 1)
+            std::abort();
+        while (!opened_.empty() && clockMs_ - opened_.front() >= kSpanMs)
+            opened_.pop_front();
+        if (opened_.size() > std::size_t(kOpenings))
+            std::abort();
+    }
+
+    static constexpr int kOpenings = 3;
+    static constexpr qint64 kSpanMs = 60000;
+    TOpenAllowance allowance_{kOpenings, kSpanMs};
+    std::map<QByteArray, TConversation> waiting_;
+    std::deque<qint64> opened_;
+    qint64 clockMs_ = 0;
     TDialect dialect_;
     TRosterModel roster_;
     TReceiveState state_;
