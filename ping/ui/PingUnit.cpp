@@ -50,9 +50,12 @@ void SetCaption(QLabel* label, const QString& text)
     label->adjustSize();
 }
 
-QString Ms(int value)
+// Until a figure exists there is none to show: "0ms" or "0%" would read as a perfect result.
+const QString kNoFigure = QStringLiteral("\u2013");
+
+QString Ms(int value, bool known)
 {
-    return QString::number(value) + QStringLiteral("ms");
+    return known ? QString::number(value) + QStringLiteral("ms") : kNoFigure;
 }
 
 } // namespace
@@ -130,13 +133,10 @@ void TPingForm::BuildControls()
     headingLabel("StatisticsLabel", QStringLiteral("Statistics"), {193, 8, 168, 17});
     startedLabel_ = label("StartedLabel", QStringLiteral("Started: "), kNameLeft, 32);
     averageLabel_ =
-        pair("Label7", QStringLiteral("Average:"), "AverageLabel", QStringLiteral("0ms"), 72)
-            .second;
-    lowestLabel_ =
-        pair("Label8", QStringLiteral("Lowest:"), "LowestLabel", QStringLiteral("0ms"), 88).second;
+        pair("Label7", QStringLiteral("Average:"), "AverageLabel", kNoFigure, 72).second;
+    lowestLabel_ = pair("Label8", QStringLiteral("Lowest:"), "LowestLabel", kNoFigure, 88).second;
     highestLabel_ =
-        pair("Label6", QStringLiteral("Highest:"), "HighestLabel", QStringLiteral("0ms"), 104)
-            .second;
+        pair("Label6", QStringLiteral("Highest:"), "HighestLabel", kNoFigure, 104).second;
     transmittedLabel_ =
         pair("Label1", QStringLiteral("Transmitted:"), "TransmittedLabel", QStringLiteral("0"), 128)
             .second;
@@ -146,8 +146,7 @@ void TPingForm::BuildControls()
     lostLabel_ =
         pair("Label3", QStringLiteral("Lost:"), "LostLabel", QStringLiteral("0"), 160).second;
     lossLabel_ =
-        pair("Label4", QStringLiteral("Packet loss: "), "LossLabel", QStringLiteral("0%"), 184)
-            .second;
+        pair("Label4", QStringLiteral("Packet loss: "), "LossLabel", kNoFigure, 184).second;
     const auto [discsName, discsValue] =
         pair("Label5", QStringLiteral("Disconnections:"), "DiscsLabel", QStringLiteral("0"), 200);
     discsLabel_ = discsValue;
@@ -199,14 +198,17 @@ void TPingForm::ShowFigures()
     const TPingStatistics& s = tally_.stats;
     SetCaption(startedLabel_, s.started.isValid() ? StartedText(s.started, locale_.timeSeparator)
                                                   : QStringLiteral("Started: "));
-    SetCaption(averageLabel_, Ms(s.average));
-    SetCaption(lowestLabel_, Ms(s.lowest));
-    SetCaption(highestLabel_, Ms(s.highest));
+    const bool replied = s.received > 0;
+    SetCaption(averageLabel_, Ms(s.average, replied));
+    SetCaption(lowestLabel_, Ms(s.lowest, replied));
+    SetCaption(highestLabel_, Ms(s.highest, replied));
     SetCaption(transmittedLabel_, QString::number(s.transmitted));
     SetCaption(receivedLabel_, QString::number(s.received));
     SetCaption(lostLabel_, QString::number(s.lost));
     SetCaption(lossLabel_,
-               FormatPacketLoss(s.lossHundredths, locale_.decimalPoint) + QLatin1Char('%'));
+               s.transmitted > 0
+                   ? FormatPacketLoss(s.lossHundredths, locale_.decimalPoint) + QLatin1Char('%')
+                   : kNoFigure);
     SetCaption(discsLabel_, QString::number(s.disconnections));
 }
 

@@ -56,7 +56,11 @@ TEST(PingMessage, TextsAreTheProgramsOwn)
          "Could not find IP address for host.\nCheck if your Battle.net gateway is correct."},
         {TPingMessage::FunctionMissing, 3,
          "Failed to get proc addr for ping function.\nPing will not work."},
-        {TPingMessage::ServiceUnavailable, 4, "Unable to open ping service.\nPing will not work."},
+        // What to change comes with it: the system's setting that lets this user ping.
+        {TPingMessage::ServiceUnavailable, 4,
+         "Unable to open ping service.\nPing will not work.\nTo let this user ping, allow its "
+         "group in net.ipv4.ping_group_range, for instance:\nsudo sysctl -w "
+         "net.ipv4.ping_group_range=\"0 2147483647\""},
         {TPingMessage::BufferUnavailable, 5,
          "Failed to allocate global ping packet buffer.\nPing will not work."},
     };

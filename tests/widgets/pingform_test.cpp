@@ -78,20 +78,20 @@ TEST_F(PingForm, ControlsStandWhereTheyWereDesigned)
     } labels[] = {
         {"HistoryLabel", 16, 8, "History"},     {"StatisticsLabel", 193, 8, "Statistics"},
         {"StartedLabel", 209, 32, "Started: "}, {"Label7", 209, 72, "Average:"},
-        {"AverageLabel", 305, 72, "0ms"},       {"Label8", 209, 88, "Lowest:"},
-        {"LowestLabel", 305, 88, "0ms"},        {"Label6", 209, 104, "Highest:"},
-        {"HighestLabel", 305, 104, "0ms"},      {"Label1", 209, 128, "Transmitted:"},
+        {"AverageLabel", 305, 72, "\u2013"},    {"Label8", 209, 88, "Lowest:"},
+        {"LowestLabel", 305, 88, "\u2013"},     {"Label6", 209, 104, "Highest:"},
+        {"HighestLabel", 305, 104, "\u2013"},   {"Label1", 209, 128, "Transmitted:"},
         {"TransmittedLabel", 305, 128, "0"},    {"Label2", 209, 144, "Received:"},
         {"ReceivedLabel", 305, 144, "0"},       {"Label3", 209, 160, "Lost:"},
         {"LostLabel", 305, 160, "0"},           {"Label4", 209, 184, "Packet loss: "},
-        {"LossLabel", 305, 184, "0%"},          {"Label5", 209, 200, "Disconnections:"},
+        {"LossLabel", 305, 184, "\u2013"},      {"Label5", 209, 200, "Disconnections:"},
         {"DiscsLabel", 305, 200, "0"},
     };
     for (const auto& l : labels) {
         const auto* label = form.findChild<QLabel*>(QString::fromLatin1(l.name));
         ASSERT_NE(label, nullptr) << l.name;
         EXPECT_EQ(label->pos(), QPoint(l.left, l.top)) << l.name;
-        EXPECT_EQ(label->text(), QString::fromLatin1(l.text)) << l.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(l.text)) << l.name;
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << l.name;
     }
     for (const char* heading : {"HistoryLabel", "StatisticsLabel"}) {
@@ -167,8 +167,8 @@ TEST_F(PingForm, ResetAndUpdatesShowTheFigures)
     form.ResetButtonClick();
     form.PingUpdate(std::nullopt);
     EXPECT_EQ(Caption(form, "DiscsLabel"), "1");
-    EXPECT_EQ(Caption(form, "LossLabel"), "100%");
-    EXPECT_EQ(Caption(form, "AverageLabel"), "0ms");
+    EXPECT_EQ(Caption(form, "LossLabel"), "100%") << "a real result: every request lost";
+    EXPECT_EQ(Caption(form, "AverageLabel"), "\u2013") << "no reply, no time";
 }
 
 TEST_F(PingForm, OKHasTheFocusFirstAndOnlyItsEscapeCloses)
