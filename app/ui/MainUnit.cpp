@@ -297,7 +297,20 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::ShowHide()
 {
-    setVisible(!isVisible());
+    // A minimised window is visible too, but not to the person: showing it brings it back.
+    if (isVisible() && !isMinimized()) {
+        hide();
+        return;
+    }
+    ShowRestored(this);
+}
+
+void TMainForm::ShowRestored(QWidget* w)
+{
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void TMainForm::Exit()
@@ -387,10 +400,8 @@ void TMainForm::TrayMouse(int event)
         if (QWidget* w = QApplication::activeWindow() ? QApplication::activeWindow()
                          : lastActiveWindow_          ? lastActiveWindow_.data()
                                                       : this;
-            w->isVisible()) {
-            w->raise();
-            w->activateWindow();
-        }
+            w->isVisible())
+            ShowRestored(w);
         break;
     case TTrayIcon::LeftButtonDoubleClick:
         ShowHide();

@@ -153,6 +153,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Shown as it was before it was minimised, in front and active.
+    static void ShowRestored(QWidget* w);
     void SetPresence(const QByteArray& command, LoginState state, const QByteArray& other,
                      LoginState otherState);
     void BuildMenus();

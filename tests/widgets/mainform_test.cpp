@@ -324,6 +324,32 @@ TEST_F(MainForm, CloseBoxHidesAndSavesNothing)
     EXPECT_EQ(run->tray.tips.last(), "VORN: Offline");
 }
 
+// A minimised main window is visible to Qt but not to the person: Show/Hide and a press on the
+// tray bring it back, restored; a shown one is hidden by Show/Hide.
+TEST_F(MainForm, ShowingTheMainWindowRestoresItFromMinimised)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    f.show();
+    f.showMinimized();
+    ASSERT_TRUE(f.isMinimized());
+    f.ShowHide();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.isMinimized()) << "Show/Hide restores";
+    f.ShowHide();
+    EXPECT_FALSE(f.isVisible()) << "and hides a window that shows";
+
+    f.show();
+    f.showMinimized();
+    ASSERT_TRUE(f.isMinimized());
+    f.TrayMouse(TTrayIcon::LeftButtonDown);
+    EXPECT_FALSE(f.isMinimized()) << "a press on the tray restores";
+    f.showMinimized();
+    f.TrayMouse(TTrayIcon::LeftButtonDoubleClick);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.isMinimized()) << "a double click shows, never hides, a minimised window";
+}
+
 TEST_F(MainForm, FailedSaveKeepsTheWindowAndTheNextExitTriesAgain)
 {
     auto run = Start();
