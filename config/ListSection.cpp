@@ -51,7 +51,7 @@ void WriteListSection(TIniFile& ini, const QByteArray& section, const QList<QByt
     values.reserve(names.size() + 1);
     values.append({QByteArrayLiteral("Count"), QByteArray::number(names.size())});
     for (int i = 0; i < names.size(); ++i)
-        values.append({QByteArray::number(i), names[i]});
+        values.append({QByteArray::number(i), IniQuotedIfNeeded(names[i])});
     ini.EraseSection(section);
     ini.WriteStrings(section, values);
 }

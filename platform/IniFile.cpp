@@ -464,4 +464,12 @@ bool ParseIniInteger(const QByteArray& text, int& value)
     return true;
 }
 
+QByteArray IniQuotedIfNeeded(const QByteArray& value)
+{
+    const bool trimmed = Trimmed(value).size() != value.size();
+    const bool enclosed = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                          value.back() == value.front();
+    return trimmed || enclosed ? '"' + value + '"' : value;
+}
+
 } // namespace vorn

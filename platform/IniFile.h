@@ -102,4 +102,9 @@ private:
 // Parses an integer exactly as ReadInteger does; false when the text is not a number.
 bool ParseIniInteger(const QByteArray& text, int& value);
 
+// The text to write for value so that reading it gives value back: a value the reader would
+// change (blanks at its ends are trimmed, one pair of enclosing quotes is taken off) goes in a
+// pair of double quotes; any other goes as it is.
+QByteArray IniQuotedIfNeeded(const QByteArray& value);
+
 } // namespace vorn

@@ -181,6 +181,25 @@ TEST_F(ConfigFile, AHugeCountIsCapped)
     EXPECT_TRUE(names.back().isEmpty());
 }
 
+// Names with blanks or quotes at their ends read back as they were written; ordinary names keep
+// their plain form in the file.
+TEST_F(ConfigFile, NamesWithBlanksOrQuotesAtTheirEndsReadBackExactly)
+{
+    const QList<QByteArray> names = {" spaced ", "\"quoted\"", "'single'", "\ttab", "trail ", "\"",
+                                     "\"\"",     "a\"b",       "\"half",   "plain", ""};
+    {
+        TIniFile ini(Path());
+        WriteListSection(ini, "Users", names);
+    }
+    EXPECT_EQ(ReadListSection(TIniFile(Path()), "Users"), names);
+    QFile f(Path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    EXPECT_TRUE(raw.contains("\r\n9=plain\r\n")) << raw.constData();
+    EXPECT_TRUE(raw.contains("\r\n7=a\"b\r\n")) << raw.constData();
+    EXPECT_TRUE(raw.contains("\r\n0=\" spaced \"\r\n")) << raw.constData();
+}
+
 // A list that grew past the cap is read whole, and the exit save writes back what was read.
 TEST_F(ConfigFile, AListLongerThanTheCapLosesNoName)
 {
