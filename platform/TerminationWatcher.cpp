@@ -10,6 +10,7 @@ namespace vorn {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Only async-signal-safe work here: one byte into the pipe, read on the window thread.
 extern "C" void onTerminate(int)
@@ -35,16 +36,18 @@ TTerminationWatcher::TTerminationWatcher(QObject* parent) : QObject(parent)
     sa.sa_handler = onTerminate;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    // SIGHUP too: a terminal or a plain window-manager session that closes sends it, and the
+    // default would end the program without saving.
+    for (const int signal : kTerminationSignals)
+        ::sigaction(signal, &sa, nullptr);
 }
 
 TTerminationWatcher::~TTerminationWatcher()
 {
     struct sigaction sa = {};
     sa.sa_handler = SIG_DFL;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    for (const int signal : kTerminationSignals)
+        ::sigaction(signal, &sa, nullptr);
 }
 
 } // namespace vorn

@@ -96,20 +96,24 @@ protected:
 
 } // namespace
 
+// SIGTERM, and SIGHUP (a terminal or a plain session closing), save as Exit does.
 TEST_F(Program, TerminationSavesLikeExit)
 {
-    WriteIni("[Users]\r\nCount=3\r\n0=zed\r\n1=Bob\r\n2=alice\r\n");
-    QProcess p;
-    Start(p);
-    WaitUntilRunning(p);
-    Signal(p, SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-    const TIniFile ini(Ini());
-    EXPECT_EQ(ReadListSection(ini, "Users"), (QList<QByteArray>{"alice", "Bob", "zed"}));
-    EXPECT_EQ(ini.ReadInteger("MainForm", "Width", -1), 130);
-    EXPECT_EQ(ini.ReadInteger("Toolbar:MainToolbar", "Rev", 0), 2000);
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        WriteIni("[Users]\r\nCount=3\r\n0=zed\r\n1=Bob\r\n2=alice\r\n");
+        QProcess p;
+        Start(p);
+        WaitUntilRunning(p);
+        Signal(p, signal);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        const TIniFile ini(Ini());
+        EXPECT_EQ(ReadListSection(ini, "Users"), (QList<QByteArray>{"alice", "Bob", "zed"}));
+        EXPECT_EQ(ini.ReadInteger("MainForm", "Width", -1), 130);
+        EXPECT_EQ(ini.ReadInteger("Toolbar:MainToolbar", "Rev", 0), 2000);
+    }
 }
 
 TEST_F(Program, TerminationDuringTheFirstRunWelcomeSavesAndEnds)
