@@ -303,7 +303,10 @@ void TChatForm::SendButtonClick()
     const QString text = msgEdit_->text();
     if (text.isEmpty())
         return;
-    if (!hooks_.offline()) {
+    if (const QString uncarried = UncarriedCharacters(text); !uncarried.isEmpty()) {
+        // Nothing leaves changed behind the person's back: the text stays to be changed.
+        AppendNotice(QStringLiteral("Not sent: these characters cannot be sent: ") + uncarried);
+    } else if (!hooks_.offline()) {
         // A line break would end the command early and start another one on the wire.
         QByteArray bytes = FromDisplay(text);
         bytes.replace('\r', ' ').replace('\n', ' ');

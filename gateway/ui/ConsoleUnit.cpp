@@ -88,7 +88,14 @@ bool TConsoleForm::CmdEditKeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const QString text = cmdEdit_->text();
-        if (!text.isEmpty()) {
+        if (const QString uncarried = UncarriedCharacters(text); !uncarried.isEmpty()) {
+            // Nothing leaves changed behind the person's back: the line stays to be changed.
+            // The log shows the code page alone: the characters go by their numbers.
+            QByteArray numbers;
+            for (const char32_t c : uncarried.toUcs4())
+                numbers += " U+" + QByteArray::number(uint(c), 16).toUpper().rightJustified(4, '0');
+            log_->Append("VORN: not sent, the code page cannot carry" + numbers);
+        } else if (!text.isEmpty()) {
             queue_->InsertCommand(FromDisplay(text), CommandKind::Typed);
             cmdEdit_->clear();
         }

@@ -87,3 +87,13 @@ TEST(CodePage, EqualLoweredAgreesWithComparingLowerBytes)
     EXPECT_FALSE(EqualLowered("john", "john@northrend")) << "a prefix is not the name";
     EXPECT_TRUE(EqualLowered("", ""));
 }
+
+TEST(UncarriedCharacters, EachOnceInOrderAndAPairWhole)
+{
+    EXPECT_EQ(UncarriedCharacters(u"caf\u00e9 \u20ac plain"), QString());
+    EXPECT_EQ(UncarriedCharacters(u"\u0141\u00f3d\u017a \u0141 \u263a"),
+              QStringLiteral("\u0141\u017a\u263a"));
+    EXPECT_EQ(UncarriedCharacters(u"a\U0001F600b\U0001F600"), QStringLiteral("\U0001F600"));
+    // A lone surrogate half cannot be carried either.
+    EXPECT_EQ(UncarriedCharacters(QString(QChar(0xd800))), QString(QChar(0xd800)));
+}

@@ -100,6 +100,20 @@ TEST_F(ConsoleForm, EnterPutsTheTypedTextAtTheHeadAboveAWaitingPollPass)
     EXPECT_EQ(queue.At(0).kind, CommandKind::Typed);
 }
 
+// A character the code page cannot carry is never sent as '?': nothing leaves, the log says
+// which characters, and the line stays to be changed.
+TEST_F(ConsoleForm, ALineTheCodePageCannotCarryIsNotSent)
+{
+    const QString typed = QStringLiteral("/w bob \u0141\u00f3d\u017a \u263a \U0001F600");
+    form.CmdEdit()->setText(typed);
+    QTest::keyClick(form.CmdEdit(), Qt::Key_Return);
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(form.CmdEdit()->text(), typed);
+    ASSERT_GT(form.Log().Count(), 0);
+    EXPECT_EQ(form.Log().Line(form.Log().Count() - 1),
+              "VORN: not sent, the code page cannot carry U+0141 U+017A U+263A U+1F600");
+}
+
 TEST_F(ConsoleForm, EnterInAnEmptyFieldDoesNothing)
 {
     QSignalSpy added(&queue, &TCommandQueue::commandAdded);

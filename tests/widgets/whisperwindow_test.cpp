@@ -415,6 +415,18 @@ TEST_F(Whispers, AChatWindowWorksOnTheProgramsQueueAndRoster)
     w->findChild<QAction*>(QStringLiteral("IgnoreButton"))->trigger();
     EXPECT_TRUE(ignore.IsIgnored("JOHN"));
 
+    // Characters the code page cannot carry: nothing leaves, the window says which, the text
+    // stays.
+    const QString uncarried = QStringLiteral("\u0141\u00f3d\u017a \u263a \u4f60\u597d");
+    const int queued = form->CommandQueue().Count();
+    w->MsgEdit()->setText(uncarried);
+    w->SendButtonClick();
+    EXPECT_EQ(form->CommandQueue().Count(), queued) << "nothing queued";
+    EXPECT_EQ(w->MsgEdit()->text(), uncarried);
+    EXPECT_EQ(w->ChatMemo()->document()->lastBlock().text(),
+              QStringLiteral("Not sent: these characters cannot be sent: "
+                             "\u0141\u017a\u263a\u4f60\u597d"));
+
     form->Login().Set(LoginState::Offline);
     w->MsgEdit()->setText(QStringLiteral("later"));
     w->SendButtonClick();
