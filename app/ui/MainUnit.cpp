@@ -343,7 +343,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // The workers hand their steps to these windows: they go first.
     if (gateway_)
         gateway_->StopWorkers();
-    // Conversations still open are not written at exit.
+    // Every conversation, shown, hidden or waiting, is written as closing its window would.
+    chatWindows_.WriteAll();
     chatWindows_.DestroyAll();
     if (options_.tray)
         options_.tray->Remove();

@@ -81,6 +81,10 @@ public:
     QToolBar* Toolbar() const { return toolbar_; }
     QMenu* StatsMenu() const { return statsMenu_; }
 
+    // Writes the conversation to the history log as closing does (nothing for the header alone),
+    // leaving the window as it is; false when the log could not be written, which is reported.
+    bool WriteOut() { return WriteConversation(); }
+
     void SendButtonClick();
     // True when the key was the field's Enter or Escape.
     bool MsgEditKeyDown(int key);

@@ -56,6 +56,24 @@ TChatForm* TChatWindows::Open(const QByteArray& user)
     return w ? w : Create(user);
 }
 
+void TChatWindows::WriteAll()
+{
+    for (const QPointer<TChatForm>& w : std::as_const(windows_)) {
+        if (w)
+            w->WriteOut();
+    }
+    // A waiting conversation is written through the window it would have had, made hidden for
+    // the moment: its log is byte for byte what closing that window writes.
+    const QList<QByteArray> waiting = waiting_.keys();
+    for (const QByteArray& name : waiting) {
+        const QByteArray user = waiting_.value(name).user; // a copy: Create takes the entry
+        TChatForm* w = Create(user);
+        w->WriteOut();
+        windows_.remove(name);
+        delete w;
+    }
+}
+
 void TChatWindows::DestroyAll()
 {
     const auto windows = std::exchange(windows_, {});

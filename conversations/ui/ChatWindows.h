@@ -36,7 +36,11 @@ public:
     TChatForm* Create(const QByteArray& user);
     // The user's window: the one there, or a new hidden one as Create makes it.
     TChatForm* Open(const QByteArray& user);
-    // The program ends: every window and waiting conversation goes, none is written.
+    // The program ends: every conversation, in a window or waiting, is written to its history log
+    // as closing its window would write it; one that cannot be written is reported and the
+    // others are still written.
+    void WriteAll();
+    // Then every window and waiting conversation goes, written or not.
     void DestroyAll();
 
     // A conversation begins, the user's window name having neither: kept as data. show: the

@@ -571,6 +571,8 @@ TEST_F(HostileGateway, PvpgnNoticesAndGarbageChangeOnlyWhatTheyMayChange)
 // windows they hand their steps to are destroyed.
 TEST_F(HostileGateway, ExitStopsTheWorkersBeforeTheWindowsGo)
 {
+    // Alice's conversation is written at the exit: its folder is there.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("history")));
     Start({"alice"});
     Echo();
     LogIn(1);

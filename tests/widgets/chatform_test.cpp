@@ -436,15 +436,25 @@ TEST_F(ChatForm, AFailedWriteKeepsTheWindowAndTheNextCloseTriesAgain)
         ReadRtfText(readFile(Log(QStringLiteral("john")))).endsWith(QStringLiteral("keep me")));
 }
 
-TEST_F(ChatForm, WindowsStillOpenAtTheEndWriteNothing)
+// At the end every window that holds more than its header, shown or hidden, writes its
+// conversation exactly as closing it would; one with the header alone writes nothing.
+TEST_F(ChatForm, WindowsStillOpenAtTheEndWriteTheirConversations)
 {
     TChatForm* w = Open("john");
-    w->AppendWhisper("john", "unsaved", TChatForm::Side::Received);
+    w->AppendWhisper("john", "kept", TChatForm::Side::Received);
     TChatForm* hidden = Open("mary");
-    hidden->AppendWhisper("mary", "unsaved", TChatForm::Side::Received);
+    hidden->AppendWhisper("mary", "kept too", TChatForm::Side::Received);
+    Open("empty");
     w->show();
+    windows->WriteAll();
     windows->DestroyAll();
-    EXPECT_TRUE(QDir(History()).isEmpty());
+    EXPECT_EQ(QDir(History()).entryList(QDir::Files).size(), 2);
+    QFile log(HistoryFilePath(History(), "john"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const TRtfDocument written = ParseRtf(log.readAll());
+    ASSERT_EQ(written.paragraphs.size(), 4) << "the header, a blank, the speaker, the text";
+    EXPECT_EQ(written.paragraphs[3].Text(), QStringLiteral("kept"));
+    EXPECT_TRUE(QFile::exists(HistoryFilePath(History(), "mary")));
+    EXPECT_FALSE(QFile::exists(HistoryFilePath(History(), "empty")));
     EXPECT_EQ(windows->Find("john"), nullptr);
-    EXPECT_FALSE(QFile::exists(Ini()));
 }

@@ -215,6 +215,8 @@ TEST_F(Markup, TheChatWindowShowsItAsCharacters)
     ASSERT_NE(chat->windowHandle(), nullptr);
     EXPECT_EQ(chat->windowHandle()->title(), QStringLiteral("Chat: ") + ToDisplay(sender));
     EXPECT_FALSE(AnythingFetched());
+    // The exit writes the conversation: its folder is there.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("history")));
     form->Exit();
 }
 

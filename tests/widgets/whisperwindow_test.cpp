@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "config/Timing.h"
 #include "conversations/ChatStamp.h"
+#include "conversations/HistoryLog.h"
 #include "conversations/ui/ChatUnit.h"
 #include "conversations/ui/ChatWindows.h"
 #include "conversations/ui/ConversationsMenu.h"
@@ -435,15 +436,25 @@ TEST_F(Whispers, AChatWindowWorksOnTheProgramsQueueAndRoster)
     delete w;
 }
 
-TEST_F(Whispers, ExitDestroysOpenWindowsWithoutWritingThem)
+// Exit writes every conversation first: a window's, and one a watched user's whisper left
+// waiting unseen, then the windows go.
+TEST_F(Whispers, ExitWritesEveryConversationBeforeTheWindowsGo)
 {
     Start();
-    program->Events().ShowWhisper("1004 WHISPER stranger 0010 \"unsaved\"");
+    form->LoadEntry("watched");
+    program->Events().ShowWhisper("1004 WHISPER stranger 0010 \"seen\"");
+    program->Events().ShowWhisper("1004 WHISPER watched 0010 \"never seen\"");
     ASSERT_NE(Chat("stranger"), nullptr);
     QPointer<TChatForm> w = Chat("stranger");
     form->Exit();
     EXPECT_TRUE(w.isNull());
-    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("history"))).isEmpty());
+    const QString history = dir.filePath(QStringLiteral("history"));
+    for (const char* user : {"stranger", "watched"}) {
+        QFile log(HistoryFilePath(history, user));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << user;
+        EXPECT_TRUE(log.readAll().contains(qstrcmp(user, "stranger") == 0 ? "seen" : "never seen"))
+            << user;
+    }
 }
 
 // Through the real receive loop: the gateway's lines reach the window as the program reads them.
