@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace vorn {
@@ -252,12 +253,24 @@ void TMainForm::BuildToolbars()
                              statusMenu_);
 }
 
+int TMainForm::DefaultWidth() const
+{
+    // Wide enough for every command of both toolbars and the ping readout beside the status
+    // button, in the fonts at hand; never narrower than the window has always been.
+    const int frame = width() - contentsRect().width() + 8;
+    // The ping toolbar may share either row, wherever the layout put it.
+    const int ping = PingToolbar()->sizeHint().width();
+    const int top = mainToolbar_->sizeHint().width() + ping;
+    const int bottom = statusToolbar_->sizeHint().width() + ping;
+    return std::max({130, top + frame, bottom + frame});
+}
+
 void TMainForm::FormCreate()
 {
     TIniFile ini(options_.iniPath);
     minimize_ = ini.ReadBool("Settings", "Minimize", false);
     roster_.AppendAll(ReadListSection(ini, kUsers));
-    const int width = ini.ReadInteger(kMainFormSection, "Width", 130);
+    const int width = ini.ReadInteger(kMainFormSection, "Width", DefaultWidth());
     const int height = ini.ReadInteger(kMainFormSection, "Height", 300);
     const int left = ini.ReadInteger(kMainFormSection, "Left", 150);
     const int top = ini.ReadInteger(kMainFormSection, "Top", 150);

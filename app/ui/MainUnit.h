@@ -140,6 +140,8 @@ public:
     // The stored toolbar layout; only the ping toolbar may be hidden (by Show Ping): a stored
     // hidden state of the other two, which no command could bring back, is ignored.
     void ApplyToolbarLayout(const QString& iniPath);
+    // The width with no stored one: every command and the ping readout show.
+    int DefaultWidth() const;
     // No menu of the toolbars' visibility: it could hide a toolbar for good.
     QMenu* createPopupMenu() override { return nullptr; }
 

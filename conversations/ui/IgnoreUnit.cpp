@@ -73,12 +73,15 @@ TIgnoreForm::TIgnoreForm(TIgnoreListModel* list, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(toolbar);
     layout->addWidget(view_);
+    // Wide enough that Add and Delete show on the toolbar itself, in the fonts at hand.
+    resize(std::max(width(), toolbar->sizeHint().width() + 16), height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     connect(addEdit_, &QLineEdit::textChanged, this,
             [this](const QString& text) { addText_ = FromDisplay(text); });
     connect(add, &QAction::triggered, this, [this] { AddButtonClick(); });
+    connect(addEdit_, &QLineEdit::returnPressed, this, [this] { AddButtonClick(); });
     connect(del, &QAction::triggered, this, [this] { DeleteButtonClick(); });
 }
 

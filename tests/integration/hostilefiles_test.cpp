@@ -40,7 +40,8 @@ TEST(HostileFiles, ASettingsFileBeyondTheLimitIsNotReadAndNeverReplaced)
     EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("larger than 64 MiB")))
         << messages.messages[0].text.toStdString();
     EXPECT_EQ(program->Roster().Count(), 0) << "the file was read";
-    EXPECT_EQ(program->MainForm().width(), 130) << "the file was read";
+    EXPECT_EQ(program->MainForm().width(), program->MainForm().DefaultWidth())
+        << "the file was read";
 
     program->MainForm().AddEntry("bob");
     program->MainForm().show();

@@ -111,7 +111,7 @@ TEST_F(Program, TerminationSavesLikeExit)
         EXPECT_EQ(p.exitCode(), 0);
         const TIniFile ini(Ini());
         EXPECT_EQ(ReadListSection(ini, "Users"), (QList<QByteArray>{"alice", "Bob", "zed"}));
-        EXPECT_EQ(ini.ReadInteger("MainForm", "Width", -1), 130);
+        EXPECT_GE(ini.ReadInteger("MainForm", "Width", -1), 130);
         EXPECT_EQ(ini.ReadInteger("Toolbar:MainToolbar", "Rev", 0), 2000);
     }
 }
@@ -127,7 +127,7 @@ TEST_F(Program, TerminationDuringTheFirstRunWelcomeSavesAndEnds)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     const TIniFile ini(Ini());
-    EXPECT_EQ(ini.ReadInteger("MainForm", "Width", -1), 130);
+    EXPECT_GE(ini.ReadInteger("MainForm", "Width", -1), 130);
     EXPECT_FALSE(ini.SectionExists("Settings")) << "only OK stores the settings";
 }
 

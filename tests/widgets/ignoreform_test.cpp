@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -93,10 +95,31 @@ TEST_F(IgnoreForm, EscapeInTheListHidesTheWindow)
     EXPECT_FALSE(form.isVisible());
 }
 
+// At the default size Add and Delete show on the toolbar itself, and Enter in the field adds.
+TEST_F(IgnoreForm, AddAndDeleteShowAndEnterAdds)
+{
+    form.show();
+    QApplication::processEvents();
+    auto* tb = form.findChild<QToolBar*>(QStringLiteral("Toolbar"));
+    ASSERT_NE(tb, nullptr);
+    for (const char* name : {"AddButton", "DeleteButton"}) {
+        QAction* a = form.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        ASSERT_NE(tb->widgetForAction(a), nullptr) << name;
+        EXPECT_TRUE(tb->widgetForAction(a)->isVisible()) << name << " folded away";
+    }
+    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("AddEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("pest"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(form.List().IsIgnored("pest"));
+}
+
 TEST_F(IgnoreForm, OpensCentredWithItsListInsideAnEightPixelBorder)
 {
     form.show();
-    EXPECT_EQ(form.size(), QSize(221, 339));
+    EXPECT_GE(form.width(), 221) << "never narrower than designed";
+    EXPECT_EQ(form.height(), 339);
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     // Placed before it is shown, when the frame it will get is not known yet: off by a frame.
     const QPoint off = form.frameGeometry().center() - desktop.center();

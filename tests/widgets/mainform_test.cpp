@@ -115,7 +115,8 @@ TEST_F(MainForm, FirstStartWithoutAFile)
     ASSERT_TRUE(run->created);
     TMainForm& f = *run->form;
     EXPECT_EQ(f.windowTitle(), "VORN");
-    EXPECT_EQ(f.width(), 130);
+    EXPECT_EQ(f.width(), f.DefaultWidth());
+    EXPECT_GE(f.width(), 130) << "never narrower than it was designed";
     EXPECT_EQ(f.height(), 300);
     EXPECT_EQ(f.x(), 150);
     EXPECT_EQ(f.y(), 150);
@@ -240,6 +241,29 @@ TEST_F(MainForm, OnlyThePingToolbarCanBeHidden)
     }
     EXPECT_TRUE(run->form->PingToolbar()->isVisible()) << "the ping toolbar as stored";
     EXPECT_EQ(run->form->createPopupMenu(), nullptr) << "no toolbar visibility menu";
+}
+
+// At the default size every command of the toolbars shows on the toolbar itself, none folded
+// into its overflow, and so does the ping readout once pinging shows.
+TEST_F(MainForm, EveryCommandShowsAtTheDefaultSize)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    f.PingToolbar()->show();
+    f.show();
+    QApplication::processEvents();
+    for (QToolBar* tb : f.findChildren<QToolBar*>()) {
+        for (QAction* a : tb->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QWidget* w = tb->widgetForAction(a);
+            ASSERT_NE(w, nullptr) << tb->objectName().toStdString();
+            EXPECT_TRUE(w->isVisible()) << tb->objectName().toStdString() << ": "
+                                        << a->objectName().toStdString() << " folded away";
+        }
+        const auto* more = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(more == nullptr || !more->isVisible()) << tb->objectName().toStdString();
+    }
 }
 
 TEST_F(MainForm, EmptyRosterIsSavedAsCountZeroOnly)
