@@ -27,6 +27,8 @@ fi
 # The real PvPGN server the tests and the PvPGN demo run (tools/pvpgn/build.sh).
 if [ "$mode" = test ] || [ "$mode" = demo ]; then
   packages+=(make zlib1g-dev)
+  # The desktop tests' display of their own and its window manager (tests/desktop).
+  packages+=(xvfb openbox x11-utils)
 fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then

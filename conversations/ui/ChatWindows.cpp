@@ -2,6 +2,8 @@
 
 #include "config/Timing.h"
 
+#include <QApplication>
+
 namespace vorn {
 
 TChatWindows::TChatWindows(WindowName windowName, TChatHooks hooks, QObject* parent)
@@ -93,7 +95,13 @@ void TChatWindows::Begin(const QByteArray& user, bool show)
     if (!show)
         return;
     if (allowance_.Take(clock_.elapsed())) {
-        Create(user)->show();
+        // A window that opens by itself takes the keyboard from no one (the person may be
+        // typing to someone else, one Enter away from sending it there): it asks for attention.
+        TChatForm* w = Create(user);
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->show();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false); // the Chat command activates it
+        QApplication::alert(w);
         return;
     }
     c.listed = true;

@@ -2,6 +2,7 @@
 
 #include "platform/Synchronize.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QThread>
@@ -79,7 +80,9 @@ MsgResult ShowOnWindowThread(QWidget* parent, const TMessageRequest& request)
     if (const MessageHandler& handler = Handler())
         return handler(request);
 
-    QMessageBox box(parent);
+    // A box without a window of its own belongs to the one the person is in: the window
+    // manager then gives the focus back to that window when the box closes, not to another.
+    QMessageBox box(parent != nullptr ? parent : QApplication::activeWindow());
     box.setWindowTitle(request.caption);
     // Gateway text reaches message boxes, and QMessageBox would guess markup in it.
     box.setTextFormat(Qt::PlainText);
