@@ -10,8 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,21 +70,31 @@ bool WindowManagerRunning()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // A display number of this process's own: tests run side by side.
-    const int display = 200 + int(::getpid() % 700);
-    const QByteArray name = ":" + QByteArray::number(display);
-    const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(display);
-    const pid_t xvfb =
-        Spawn({"Xvfb", name.constData(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    struct stat st = {};
-    if (xvfb < 0 || !PollFor([&] { return ::stat(socket.constData(), &st) == 0; })) {
-        std::fprintf(stderr,
-                     "desktop tests: Xvfb did not start on %s (./setup.sh test "
-                     "installs xvfb and openbox)\n",
-                     name.constData());
+    // Xvfb picks a free display itself and says which (-displayfd): tests run side by side,
+    // and other programs may hold displays too.
+    int pipeFds[2] = {-1, -1};
+    if (::pipe(pipeFds) != 0)
+        return 1;
+    const QByteArray fd = QByteArray::number(pipeFds[1]);
+    const pid_t xvfb = Spawn(
+        {"Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ::close(pipeFds[1]);
+    QByteArray number;
+    if (xvfb >= 0) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        char c = 0;
+        // Up to the line end, each byte within 10 s.
+        while (::poll(&p, 1, 10000) == 1 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+    }
+    ::close(pipeFds[0]);
+    if (number.isEmpty()) {
+        std::fprintf(stderr, "desktop tests: Xvfb did not start (./setup.sh test installs xvfb "
+                             "and openbox)\n");
         Stop(xvfb);
         return 1;
     }
+    const QByteArray name = ":" + number;
     ::setenv("DISPLAY", name.constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     const pid_t wm = Spawn({"openbox"});
