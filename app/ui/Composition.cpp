@@ -3,6 +3,7 @@
 #include "app/LadderProfile.h"
 #include "app/Names.h"
 #include "app/SoundFiles.h"
+#include "app/ui/AddUserUnit.h"
 #include "app/ui/MainUnit.h"
 #include "config/Settings.h"
 #include "config/ui/SettingsUnit.h"
@@ -143,6 +144,7 @@ TProgram::~TProgram()
     mainForm_->SetGateway(nullptr);
     gateway_.reset();
     chatWindows_.reset();
+    addUserForm_.reset();
     mainForm_.reset();
 }
 
@@ -183,6 +185,13 @@ bool TProgram::Create()
         mainForm_->PingToolbar()->SetPingThread(pingThread_.get());
     }
     ReportUnreadSettingsFile(options_.iniPath);
+    // The main window's own: when it closes the focus goes back there, not to whichever window
+    // the window manager picks (an open chat window, where typing whispers).
+    mainForm_->SetAddUserForm([this] {
+        addUserForm_ = std::make_unique<TAddUserForm>(
+            [this](const QByteArray& name) { mainForm_->AddEntry(name); }, mainForm_.get());
+        return addUserForm_.get();
+    });
     mainForm_->FormCreate();
     return true;
 }

@@ -12,6 +12,7 @@
 
 namespace vorn {
 
+class TAddUserForm;
 class TChatWindows;
 class TGateway;
 class TMainForm;
@@ -71,6 +72,7 @@ private:
     TStatsWindows statsWindows_;
     std::unique_ptr<TChatWindows> chatWindows_;
     std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<TAddUserForm> addUserForm_; // made when first asked for; the main window's
     TGatewayEvents events_;
     std::unique_ptr<TGateway> gateway_;
     std::unique_ptr<TPingThread> pingThread_;

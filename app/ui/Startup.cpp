@@ -98,14 +98,6 @@ int RunVorn(int argc, char** argv)
         consoleForm = std::make_unique<TConsoleForm>(&mainForm.CommandQueue(), &consoleLog);
         return consoleForm.get();
     });
-    std::unique_ptr<TAddUserForm> addUserForm;
-    mainForm.SetAddUserForm([&] {
-        // The main window's own: when it closes the focus goes back there, not to whichever
-        // window the window manager picks (an open chat window, where typing whispers).
-        addUserForm = std::make_unique<TAddUserForm>(
-            [&mainForm](const QByteArray& name) { mainForm.AddEntry(name); }, &mainForm);
-        return addUserForm.get();
-    });
     std::unique_ptr<TAboutForm> aboutForm;
     mainForm.SetAboutForm([&] {
         aboutForm = std::make_unique<TAboutForm>();
