@@ -75,6 +75,8 @@ TMainForm::TMainForm(TMainFormOptions options, TRosterModel& roster, TChatWindow
     setMinimumSize(60, 80);
 
     userList_ = new TUserListView(&roster_, this);
+    // For the toolbars' overflow (eventFilter): a press anywhere in the program closes it.
+    QCoreApplication::instance()->installEventFilter(this);
     setCentralWidget(userList_);
     actions_ = MakeMainActions(this);
     BuildMenus();
@@ -296,6 +298,22 @@ void TMainForm::ApplyToolbarLayout(const QString& iniPath)
 void TMainForm::LoadEntry(const QByteArray& name)
 {
     roster_.Append(name);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A toolbar's overflow, once opened, stays over the roster until its button is pressed
+    // again: a press anywhere else closes it, as a popup closes.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        for (QToolBar* tb : findChildren<QToolBar*>()) {
+            auto* more = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            if (more != nullptr && more->isChecked() && target != nullptr &&
+                !tb->isAncestorOf(target) && target != tb)
+                more->click();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -266,6 +266,28 @@ TEST_F(MainForm, EveryCommandShowsAtTheDefaultSize)
     }
 }
 
+// Narrower than its commands, a toolbar folds them into an overflow; opened, it closes at a
+// press elsewhere (the roster below it), as a popup does.
+TEST_F(MainForm, TheToolbarOverflowClosesAtAPressElsewhere)
+{
+    auto run = Start();
+    TMainForm& f = *run->form;
+    f.show();
+    f.resize(70, 300);
+    QApplication::processEvents();
+    QToolButton* more = nullptr;
+    for (QToolBar* tb : f.findChildren<QToolBar*>()) {
+        auto* b = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        if (b != nullptr && b->isVisible())
+            more = b;
+    }
+    ASSERT_NE(more, nullptr) << "a toolbar folds at this width";
+    more->click();
+    ASSERT_TRUE(more->isChecked()) << "the overflow is open";
+    QTest::mouseClick(f.UserList()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(more->isChecked()) << "a press on the roster closed it";
+}
+
 TEST_F(MainForm, EmptyRosterIsSavedAsCountZeroOnly)
 {
     auto run = Start();
