@@ -75,8 +75,9 @@ TMainForm::TMainForm(TMainFormOptions options, TRosterModel& roster, TChatWindow
     setMinimumSize(60, 80);
 
     userList_ = new TUserListView(&roster_, this);
-    // For the toolbars' overflow (eventFilter): a press anywhere in the program closes it.
-    QCoreApplication::instance()->installEventFilter(this);
+    // For the toolbars' overflow (eventFilter): a press on the roster closes it. On the
+    // window's own widgets, not the whole program's: events the workers hand over pass there.
+    userList_->viewport()->installEventFilter(this);
     setCentralWidget(userList_);
     actions_ = MakeMainActions(this);
     BuildMenus();
@@ -303,7 +304,7 @@ void TMainForm::LoadEntry(const QByteArray& name)
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     // A toolbar's overflow, once opened, stays over the roster until its button is pressed
-    // again: a press anywhere else closes it, as a popup closes.
+    // again: a press on the roster closes it, as a popup closes.
     if (event->type() == QEvent::MouseButtonPress) {
         auto* target = qobject_cast<QWidget*>(watched);
         for (QToolBar* tb : findChildren<QToolBar*>()) {

@@ -267,7 +267,7 @@ TEST_F(MainForm, EveryCommandShowsAtTheDefaultSize)
 }
 
 // Narrower than its commands, a toolbar folds them into an overflow; opened, it closes at a
-// press elsewhere (the roster below it), as a popup does.
+// press on the roster below it, as a popup does.
 TEST_F(MainForm, TheToolbarOverflowClosesAtAPressElsewhere)
 {
     auto run = Start();
