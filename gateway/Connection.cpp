@@ -41,13 +41,19 @@ TTcpOpenResult TConnection::LastOpenResult() const
 
 void TConnection::SendLine(const QByteArray& text)
 {
+    const QByteArray line = WireLine(text);
+    client_.SendLine(line);
+    Sent(line);
+}
+
+QByteArray TConnection::WireLine(const QByteArray& text)
+{
     // One text is one line on the wire. A CR or LF inside it would end the line early and make
     // the rest a command of its own; names and texts from the gateway or Vorn.ini can hold them.
     QByteArray line = text;
     if (line.contains('\r') || line.contains('\n'))
         line.replace('\r', ' ').replace('\n', ' ');
-    client_.SendLine(line);
-    Sent(line);
+    return line;
 }
 
 void TConnection::SendBytes(const QByteArray& bytes)

@@ -26,6 +26,8 @@ public:
     TTcpOpenResult LastOpenResult() const;
     // A CR or LF inside text goes out as a blank. A failed send goes unnoticed.
     void SendLine(const QByteArray& text);
+    // The line SendLine puts on the wire for text.
+    static QByteArray WireLine(const QByteArray& text);
     // Bytes as they are, without a line end.
     void SendBytes(const QByteArray& bytes);
     // Blocks until a CR LF arrives. At end of stream it returns at once (endOfStream set).

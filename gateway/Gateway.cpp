@@ -344,11 +344,8 @@ void TGateway::UnwatchEntry(const QByteArray& name)
 void TGateway::TellWatchList(const QByteArray& command)
 {
     VORN_ASSERT_WINDOW_THREAD();
-    const LoginState state = login_.Get();
-    const bool loggedIn =
-        state == LoginState::Online || state == LoginState::Away || state == LoginState::Dnd;
     // Offline, the next login asks for the whole watch list anyway.
-    if (loggedIn && Dialect() == TDialect::Pvpgn)
+    if (login_.IsLoggedIn() && Dialect() == TDialect::Pvpgn)
         queue_.InsertCommand(command, CommandKind::Program);
 }
 
@@ -375,9 +372,7 @@ void TGateway::LoginNotCompleted(TConnectFailure failure)
 void TGateway::CommandLeft(const QByteArray& text)
 {
     VORN_ASSERT_WINDOW_THREAD();
-    // As it goes on the wire: a line break inside goes as a blank.
-    lastSent_ = text;
-    lastSent_.replace('\r', ' ').replace('\n', ' ');
+    lastSent_ = TConnection::WireLine(text); // as the gateway echoes it
     if (Dialect() == TDialect::Pvpgn)
         reader_->CommandSent(text);
     emit commandLeft(text);

@@ -23,6 +23,12 @@ public:
     void Set(LoginState s) { state_.store(s, std::memory_order_release); }
     // Only "offline" counts as offline: the empty state before the first attempt does not.
     bool IsOffline() const { return Get() == LoginState::Offline; }
+    // Logged in, in any presence: lines may be sent.
+    bool IsLoggedIn() const
+    {
+        const LoginState s = Get();
+        return s == LoginState::Online || s == LoginState::Away || s == LoginState::Dnd;
+    }
 
 private:
     std::atomic<LoginState> state_{LoginState::None};

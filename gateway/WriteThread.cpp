@@ -42,9 +42,7 @@ void TWriteThread::Execute()
         std::chrono::milliseconds quotaWait{0};
         bool quota = false;
         if (!Synchronize([&] {
-                const LoginState state = gateway_.Login().Get();
-                if (state != LoginState::Online && state != LoginState::Away &&
-                    state != LoginState::Dnd)
+                if (!gateway_.Login().IsLoggedIn())
                     return;
                 head = gateway_.Queue().Head();
                 if (!head)

@@ -1,5 +1,7 @@
 #include "replies/Whisper.h"
 
+#include "replies/Whois.h"
+
 #include <algorithm>
 
 namespace vorn {
@@ -31,12 +33,7 @@ std::optional<TWhisper> ParseWhisper(const QByteArray& line)
 
 std::optional<QByteArray> WhisperFailure(const QByteArray& line, TDialect dialect)
 {
-    const auto quoted = [&line](QByteArrayView kind) -> std::optional<QByteArray> {
-        if (!line.startsWith(kind) || !line.endsWith('"') || line.size() <= kind.size())
-            return std::nullopt;
-        return line.mid(kind.size(), line.size() - kind.size() - 1);
-    };
-    std::optional<QByteArray> error = quoted("1019 ERROR \"");
+    std::optional<QByteArray> error = QuotedReply(line, "1019 ERROR \"");
     if (error && *error == "That user is not logged on.")
         return error;
     if (dialect != TDialect::Pvpgn)
@@ -45,7 +42,7 @@ std::optional<QByteArray> WhisperFailure(const QByteArray& line, TDialect dialec
         (*error == "Your message quota has been exceeded!" ||
          *error == "Your line length quota has been exceeded!" || error->contains(" too quickly ")))
         return error;
-    std::optional<QByteArray> info = quoted("1018 INFO \"");
+    std::optional<QByteArray> info = QuotedReply(line, "1018 INFO \"");
     if (info && info->contains(" is unavailable (") && info->endsWith(')'))
         return info;
     return std::nullopt;

@@ -16,14 +16,6 @@ void SetOffline(TWhoisOutcome& out)
     out.clearContextCommand = true;
 }
 
-// The text in a reply's quotes, when the line is one of this kind.
-std::optional<QByteArray> Quoted(const QByteArray& line, QByteArrayView kind)
-{
-    if (!line.startsWith(kind) || line.size() < kind.size() + 1 || !line.endsWith('"'))
-        return std::nullopt;
-    return line.mid(kind.size(), line.size() - kind.size() - 1);
-}
-
 // The part of text inside `open` ... `close` at its very end, e.g. the message of "away (…)".
 std::optional<QByteArray> Enclosed(const QByteArray& text, QByteArrayView open,
                                    QByteArrayView close)
@@ -34,6 +26,13 @@ std::optional<QByteArray> Enclosed(const QByteArray& text, QByteArrayView open,
 }
 
 } // namespace
+
+std::optional<QByteArray> QuotedReply(const QByteArray& line, QByteArrayView kind)
+{
+    if (!line.startsWith(kind) || line.size() < kind.size() + 1 || !line.endsWith('"'))
+        return std::nullopt;
+    return line.mid(kind.size(), line.size() - kind.size() - 1);
+}
 
 QByteArray TextAfter(const QByteArray& line, const QByteArray& marker, const QByteArray& end,
                      int skip)
@@ -91,8 +90,8 @@ TWhoisOutcome InterpretPvpgnWhoisLine(const QByteArray& line, const QByteArray& 
     TWhoisOutcome out;
     TWhoisFields& f = out.fields;
     f = entry;
-    const std::optional<QByteArray> info = Quoted(line, "1018 INFO \"");
-    const std::optional<QByteArray> error = Quoted(line, "1019 ERROR \"");
+    const std::optional<QByteArray> info = QuotedReply(line, "1018 INFO \"");
+    const std::optional<QByteArray> error = QuotedReply(line, "1019 ERROR \"");
     if ((info && *info == "User is offline") ||
         (error && (*error == "Unknown user." || *error == "That user is not logged on."))) {
         SetOffline(out);

@@ -3,6 +3,8 @@
 #include "replies/Presence.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <optional>
 
 namespace vorn {
 
@@ -33,6 +35,10 @@ TWhoisOutcome InterpretWhoisLine(const QByteArray& line, const TWhoisFields& ent
 // (a late reply to the command before) changes nothing. So does any line it does not know.
 TWhoisOutcome InterpretPvpgnWhoisLine(const QByteArray& line, const QByteArray& user,
                                       const TWhoisFields& entry);
+
+// The text in a reply's quotes when the line is of this kind (e.g. `1018 INFO "`) and ends with
+// the closing quote; none otherwise.
+std::optional<QByteArray> QuotedReply(const QByteArray& line, QByteArrayView kind);
 
 // The text after the first occurrence of `marker` (and `skip` more characters) up to the first
 // occurrence of `end` in the whole line; empty when `end` is missing or comes before that point.
