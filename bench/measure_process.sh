@@ -13,6 +13,8 @@
 # Every gateway here is a local simulator on a loopback address of this run's own, so that other
 # simulators on 127.0.0.1:6112 (Vorn always uses port 6112) are left alone.
 set -euo pipefail
+# row, median, cpu_ticks, threads_cpu
+source "$(dirname "$0")/support/process.sh"
 
 build=${1:?usage: measure_process.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
@@ -48,14 +50,6 @@ log() { echo "measure_process: $*" >&2; }
 # Loopback addresses of this run: 127.66.X.1 and up, X from the script's process id.
 net="127.66.$(($$ % 250 + 1))"
 
-row() { # id measure baseline vorn ratio target met
-  printf 'ROW\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@"
-}
-
-median() { # numbers on stdin, one a line
-  sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 # A home of its own for one Vorn: Vorn.ini with the gateway and the roster, and a runtime folder
 # for the single-instance lock, so that instances of this run and of others do not meet.
 make_home() { # dir gateway names-file
@@ -90,25 +84,6 @@ start_sim() { # address log-file [options]: returns once the simulator listens
   log "the simulator on $address did not start:"
   cat "$logfile" >&2
   return 1
-}
-
-cpu_ticks() { # pid: utime + stime of the whole process, in clock ticks
-  # The name in parentheses may hold spaces; utime and stime are the 12th and 13th fields after it.
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
-}
-
-threads_cpu() { # pid: each thread's utime + stime in ticks, for finding a spinning one
-  local task stat name
-  for task in /proc/"$1"/task/*; do
-    stat=$(<"$task/stat") || continue
-    name=${stat#*(}
-    name=${name%)*}
-    stat=${stat##*) }
-    printf '%s:%s ' "$name" "$(awk '{ print $12 + $13 }' <<<"$stat")"
-  done
 }
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }

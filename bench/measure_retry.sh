@@ -13,6 +13,8 @@
 # VORN_BENCH_IDLE_SECONDS shortens 10a's minute for a quick check (60 by default).
 # ROW lines go to stdout, everything else to stderr. Both programs run on the offscreen platform.
 set -euo pipefail
+# row, median, cpu_ticks, threads_cpu
+source "$(dirname "$0")/support/process.sh"
 
 build=${1:?usage: measure_retry.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
@@ -51,32 +53,6 @@ cleanup() {
 }
 trap cleanup EXIT
 log() { echo "measure_retry: $*" >&2; }
-
-row() { # id measure baseline vorn ratio target met
-  printf 'ROW\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@"
-}
-
-median() { # numbers on stdin, one a line
-  sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-cpu_ticks() { # pid: utime + stime of the whole process, in clock ticks
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
-}
-
-threads_cpu() { # pid: each thread's utime + stime in ticks, for finding a spinning one
-  local task stat name
-  for task in /proc/"$1"/task/*; do
-    stat=$(<"$task/stat") || continue
-    name=${stat#*(}
-    name=${name%)*}
-    stat=${stat##*) }
-    printf '%s:%s ' "$name" "$(awk '{ print $12 + $13 }' <<<"$stat")"
-  done
-}
 
 hz=$(getconf CLK_TCK)
 

@@ -27,6 +27,7 @@
 #include "support/LoopbackGateway.h"
 #include "support/PvpgnServer.h"
 #include "support/PvpgnUser.h"
+#include "support/RunUntil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,7 @@
 using namespace vorn;
 using namespace vorn::test;
 using Clock = std::chrono::steady_clock;
+using vorn::bench::RunUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -77,26 +79,6 @@ double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Runs the window thread's events until done() holds; false when guard ran out first. Whatever
-// is timed is stamped where it happens (a model's signal, a worker), not here.
-bool RunUntil(const std::function<bool()>& done, Clock::duration guard)
-{
-    const Clock::time_point deadline = Clock::now() + guard;
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done() || Clock::now() >= deadline)
-            loop.quit();
-    });
-    tick.start();
-    loop.exec();
-    return done();
 }
 
 void Pause(Clock::duration d)

@@ -21,6 +21,7 @@
 #include "gateway/Gateway.h"
 #include "support/LoopbackGateway.h"
 #include "support/Recorders.h"
+#include "support/RunUntil.h"
 #include "support/TestMainForm.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 using namespace vorn;
 using namespace vorn::test;
 using Clock = std::chrono::steady_clock;
+using vorn::bench::RunUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -44,26 +46,6 @@ namespace {
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Runs the window thread's events until done() holds, looking every millisecond; false when
-// guard ran out first.
-bool RunUntil(const std::function<bool()>& done, Clock::duration guard)
-{
-    const Clock::time_point deadline = Clock::now() + guard;
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done() || Clock::now() >= deadline)
-            loop.quit();
-    });
-    tick.start();
-    loop.exec();
-    return done();
 }
 
 // A tray that tells of every update, as the program makes it.
