@@ -184,7 +184,6 @@ bool TProgram::Create()
         pingThread_ = std::make_unique<TPingThread>(options_.pingEchoer, std::move(hooks));
         mainForm_->PingToolbar()->SetPingThread(pingThread_.get());
     }
-    ReportUnreadSettingsFile(options_.iniPath);
     // The main window's own: when it closes the focus goes back there, not to whichever window
     // the window manager picks (an open chat window, where typing whispers).
     mainForm_->SetAddUserForm([this] {

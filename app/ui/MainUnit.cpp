@@ -271,6 +271,10 @@ int TMainForm::DefaultWidth() const
 void TMainForm::FormCreate()
 {
     TIniFile ini(options_.iniPath);
+    // A file too large (or unreadable) to read: said once, at the start; the program runs on
+    // its defaults and never replaces it.
+    if (const QString error = ini.ReadError(); !error.isEmpty())
+        ShowMessage(nullptr, kCaptionError, error, MsgIcon::Error);
     minimize_ = ini.ReadBool("Settings", "Minimize", false);
     roster_.AppendAll(ReadListSection(ini, kUsers));
     const int width = ini.ReadInteger(kMainFormSection, "Width", DefaultWidth());

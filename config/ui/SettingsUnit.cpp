@@ -329,12 +329,6 @@ bool LoadSettingsWithoutDialog(const QString& iniPath, const TSettingsHooks& hoo
     return true;
 }
 
-void ReportUnreadSettingsFile(const QString& iniPath)
-{
-    if (const QString error = TIniFile(iniPath).ReadError(); !error.isEmpty())
-        ShowMessage(nullptr, kCaptionError, error, MsgIcon::Error);
-}
-
 void TSettingsForm::OKButtonClick()
 {
     try {

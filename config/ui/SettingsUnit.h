@@ -95,10 +95,6 @@ private:
 // first-run welcome.
 bool LoadSettingsWithoutDialog(const QString& iniPath, const TSettingsHooks& hooks);
 
-// At start: says in an error box that the configuration file was not read and why (too large,
-// or unreadable). The program then runs on the defaults, and its saves there fail and say so.
-void ReportUnreadSettingsFile(const QString& iniPath);
-
 // The first-run greeting, its eight lines joined by line breaks.
 extern const QString kWelcomeMessage;
 
