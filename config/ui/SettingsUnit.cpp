@@ -171,8 +171,9 @@ void TSettingsForm::BuildControls()
     label("PasswordLabel", QStringLiteral("Password:"), 32, 316);
     passwordEdit_ = edit("PasswordEdit", 312);
     passwordEdit_->setEchoMode(QLineEdit::Password);
-    // The platform's bullet would do, but the dialog has always shown "*".
-    passwordEdit_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    // The "*" comes from the program's style, not a style sheet here: the style sheet's
+    // repolish at a theme switch gave back the palette saved before the account boxes' ground
+    // was last set, so the box came out grey once the anonymous box had been ticked.
     QLabel* war3 = label("War3AccountsLabel",
                          QStringLiteral("Warcraft III accounts are not supported yet."), 32, 344);
     war3->resize(251, 16);

@@ -98,6 +98,14 @@ QIcon TPlatformStyle::standardIcon(StandardPixmap icon, const QStyleOption* opti
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 
+int TPlatformStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                              QStyleHintReturn* returnData) const
+{
+    if (hint == SH_LineEdit_PasswordCharacter)
+        return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 QIcon ToolbarExtensionIcon(Qt::Orientation toolbar, Qt::LayoutDirection direction)
 {
     return QIcon(new TChevronIconEngine(toolbar, direction));

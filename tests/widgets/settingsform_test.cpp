@@ -442,6 +442,29 @@ TEST_F(SettingsForm, TheThemeSwitchesAtOnceAndCancelSwitchesBack)
               (QStringList{"setTheme OfficeXP", "setTheme Default"}));
 }
 
+// The account boxes' ground was set while the anonymous box was ticked and again when it was
+// cleared; a theme switch then gave the password box the first one back.
+TEST_F(SettingsForm, TheAccountBoxesKeepTheirGroundThroughThemeSwitches)
+{
+    WriteEmptyIni();
+    TBXSwitcher switcher;
+    log.onTheme = [&switcher](const QString& theme) { EXPECT_TRUE(switcher.SetTheme(theme)); };
+    auto form = Create();
+    form->show();
+    Check(*form, "AnonymousCheck")->setChecked(true);
+    Check(*form, "AnonymousCheck")->setChecked(false);
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        Check(*form, "OfficeXPCheck")->click();
+        ExpectAccountBoxes(*form, true);
+    }
+    form->OKButtonClick();
+    form->show();
+    ExpectAccountBoxes(*form, true);
+    Check(*form, "AnonymousCheck")->setChecked(true);
+    Check(*form, "OfficeXPCheck")->click();
+    ExpectAccountBoxes(*form, false);
+}
+
 TEST_F(SettingsForm, OKStoresAndRestartsTheConnectionOnlyWhenNotOffline)
 {
     const struct
@@ -539,6 +562,7 @@ TEST_F(SettingsForm, APasswordIsStoredScrambledAndShownAsStars)
     EXPECT_EQ(stored.size(), 3);
     EXPECT_EQ(stored, ScramblePassword("abc"));
 
+    TBXSwitcher::InstallPlatformStyle(); // the program's style, which draws the stars
     auto form = Create();
     const QLineEdit* password = Edit(*form, "PasswordEdit");
     EXPECT_EQ(password->text(), "abc");
