@@ -415,6 +415,19 @@ bool TMainForm::SaveOnExit()
     return true;
 }
 
+void TMainForm::SaveAtDisplayLoss()
+{
+    if (!created_ || closed_)
+        return;
+    if (gateway_) {
+        gateway_->Disconnect();
+        gateway_->StopWorkers();
+    }
+    SaveOnExit();
+    chatWindows_.WriteAll();
+    closed_ = true;
+}
+
 void TMainForm::CommitData()
 {
     if (!created_ || closed_)

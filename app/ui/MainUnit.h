@@ -117,6 +117,9 @@ public:
     // The session manager asks for the data to be safe, at a log-off or at a checkpoint of a
     // session that goes on: what Exit saves is written and the program runs on.
     void CommitData();
+    // The display is gone and the process ends right after: save what Exit saves, no window
+    // left to ask or tell anything.
+    void SaveAtDisplayLoss();
     void UserListClick();
     void UserListSelectItem();
     void DeleteUserButtonClick();

@@ -23,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
+#include "platform/ui/DisplayLoss.h"
 #include "platform/ui/FontWarmUp.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QuitRequestFilter.h"
@@ -142,6 +143,7 @@ int RunVorn(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
                      [&mainForm](QSessionManager&) { mainForm.CommitData(); });
     TQuitRequestFilter quitRequest(QuitRequestHandler(mainForm, logOff));
+    const TDisplayLossWatcher displayLoss([&mainForm] { mainForm.SaveAtDisplayLoss(); });
     app.installEventFilter(&quitRequest);
 
     const TSettingsHooks hooks = MainFormSettingsHooks(mainForm);

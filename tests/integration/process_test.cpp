@@ -38,12 +38,18 @@ protected:
         f.write("[Settings]\r\nGateway=127.0.0.1\r\n");
     }
 
-    void Start(QProcess& p) const
+    // On the offscreen platform, or on the X display named.
+    void Start(QProcess& p, const QString& display = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VORN_HOME"), dir.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RunDir());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QStringLiteral(VORN_EXECUTABLE), {});
@@ -54,7 +60,12 @@ protected:
     // without touching the lock, which would turn it into a second instance.
     bool HoldsLock(const QProcess& p) const
     {
+        // The lock's name carries the display the program runs on.
+        const QString display = p.processEnvironment().value(QStringLiteral("DISPLAY"));
+        const QByteArray ours = qgetenv("DISPLAY");
+        qputenv("DISPLAY", display.toLocal8Bit());
         const QString lock = TSingleInstance(QStringLiteral("VORN"), RunDir()).LockPath();
+        qputenv("DISPLAY", ours);
         const QString fds = QStringLiteral("/proc/%1/fd").arg(p.processId());
         for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
             if (QFile::symLinkTarget(fds + QLatin1Char('/') + fd) == lock)
@@ -114,6 +125,32 @@ TEST_F(Program, TerminationSavesLikeExit)
         EXPECT_GE(ini.ReadInteger("MainForm", "Width", -1), 130);
         EXPECT_EQ(ini.ReadInteger("Toolbar:MainToolbar", "Rev", 0), 2000);
     }
+}
+
+// The display server going (a session that ends by closing the X server, a crashed one) ends
+// the program from inside Qt; what Exit saves is saved first.
+TEST_F(Program, TheDisplaysLossSavesLikeExit)
+{
+    QProcess xvfb;
+    // Xvfb picks a free display and writes its number to the descriptor named: its output.
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(xvfb.waitForStarted(10000)) << "Xvfb is missing: ./setup.sh test installs it";
+    QByteArray number;
+    while (!number.endsWith('\n') && xvfb.waitForReadyRead(10000))
+        number += xvfb.readAllStandardOutput();
+    ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb did not start";
+
+    WriteIni("[Users]\r\nCount=3\r\n0=zed\r\n1=Bob\r\n2=alice\r\n");
+    QProcess p;
+    Start(p, QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+    WaitUntilRunning(p);
+    xvfb.kill();
+    xvfb.waitForFinished(10000);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const TIniFile ini(Ini());
+    EXPECT_EQ(ReadListSection(ini, "Users"), (QList<QByteArray>{"alice", "Bob", "zed"}));
+    EXPECT_GE(ini.ReadInteger("MainForm", "Width", -1), 130);
 }
 
 TEST_F(Program, TerminationDuringTheFirstRunWelcomeSavesAndEnds)
