@@ -27,8 +27,9 @@ fi
 # The real PvPGN server the tests and the PvPGN demo run (tools/pvpgn/build.sh).
 if [ "$mode" = test ] || [ "$mode" = demo ]; then
   packages+=(make zlib1g-dev)
-  # The desktop tests' display of their own and its window manager (tests/desktop).
-  packages+=(xvfb openbox x11-utils)
+  # The desktop tests' display of their own, its window manager, and the keyboard and window
+  # queries of the tests that drive the real program there (tests/desktop).
+  packages+=(xvfb openbox x11-utils xdotool)
 fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then

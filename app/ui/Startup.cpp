@@ -101,7 +101,7 @@ int RunVorn(int argc, char** argv)
     });
     std::unique_ptr<TAboutForm> aboutForm;
     mainForm.SetAboutForm([&] {
-        aboutForm = std::make_unique<TAboutForm>();
+        aboutForm = std::make_unique<TAboutForm>(&mainForm);
         return aboutForm.get();
     });
     std::unique_ptr<TPingForm> pingForm;
@@ -152,13 +152,13 @@ int RunVorn(int argc, char** argv)
     // when first opened, shows the settings record.
     std::unique_ptr<TSettingsForm> settingsForm;
     if (LoadSettingsWithoutDialog(IniPath(), hooks)) {
-        mainForm.SetSettingsForm([&settingsForm, hooks] {
-            settingsForm =
-                std::make_unique<TSettingsForm>(IniPath(), hooks, CurrentSettings().Snapshot());
+        mainForm.SetSettingsForm([&settingsForm, &mainForm, hooks] {
+            settingsForm = std::make_unique<TSettingsForm>(IniPath(), hooks,
+                                                           CurrentSettings().Snapshot(), &mainForm);
             return settingsForm.get();
         });
     } else {
-        settingsForm = std::make_unique<TSettingsForm>(IniPath(), hooks);
+        settingsForm = std::make_unique<TSettingsForm>(IniPath(), hooks, &mainForm);
         mainForm.SetSettingsForm(settingsForm.get());
     }
     startingUp = false;
