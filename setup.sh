@@ -29,7 +29,7 @@ if [ "$mode" = test ] || [ "$mode" = demo ]; then
   packages+=(make zlib1g-dev)
   # The desktop tests' display of their own, its window manager, and the keyboard and window
   # queries of the tests that drive the real program there (tests/desktop).
-  packages+=(xvfb openbox x11-utils xdotool)
+  packages+=(xvfb openbox x11-utils xdotool dbus-daemon)
 fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then

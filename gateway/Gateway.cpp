@@ -155,13 +155,29 @@ std::shared_ptr<TConnectCompletion> TGateway::Reconnect()
 std::shared_ptr<TConnectCompletion> TGateway::ReconnectAfterPause()
 {
     Disconnect();
-    return connector_->Enqueue(epoch_.load(), true);
+    // Pending from now, not only once the worker begins the pause: a wake meanwhile counts.
+    const std::uint64_t epoch = epoch_.load();
+    retryEpoch_ = epoch;
+    return connector_->Enqueue(epoch, true);
 }
 
 void TGateway::ConnectionDropped()
 {
     Synchronize([this] { client_.ResetRosterEntries(); });
     ReconnectAfterPause();
+}
+
+void TGateway::Wake()
+{
+    VORN_ASSERT_WINDOW_THREAD();
+    if (stopping_)
+        return;
+    // A retry of an epoch a disconnect has ended is not pending any more.
+    if (retryEpoch_.load() != epoch_.load() && login_.IsOffline())
+        return;
+    failures_ = 0;
+    // Disconnect ends the pause under way (a new epoch); the attempt after it comes at once.
+    Reconnect();
 }
 
 void TGateway::EpochChanged()
@@ -180,11 +196,14 @@ bool TGateway::PauseBeforeRetry(std::uint64_t epoch)
     // read there too.
     if (!Synchronize([&] { client_.ShowNextTry(QDateTime::currentDateTime().addMSecs(ms)); }))
         return false;
+    retryEpoch_ = epoch;
     {
         std::unique_lock lock(pauseMutex_);
         pauseChanged_.wait_for(lock, std::chrono::milliseconds(ms),
                                [&] { return Cancelled(epoch); });
     }
+    std::uint64_t pending = epoch;
+    retryEpoch_.compare_exchange_strong(pending, kNoRetry);
     Synchronize([this] { client_.ShowNextTry(std::nullopt); });
     return !Cancelled(epoch);
 }

@@ -98,6 +98,11 @@ public:
     // A roster entry came or went (a rename is both): a PvPGN server logged in to is told to
     // watch it or not. Window thread.
     void WatchEntry(const QByteArray& name);
+    // The machine woke from sleep or the network came back: a connection that is wanted (logged
+    // in, being made, or waiting out a retry pause) is made anew at once, since the old one may
+    // be dead and the pause was counting failures of a network that is back. Offline by choice,
+    // or after an error shown, it stays so. Window thread.
+    void Wake();
     void UnwatchEntry(const QByteArray& name);
 
     // The queue and the timers: window thread.
@@ -152,6 +157,9 @@ private:
     std::minstd_rand jitter_; // connection worker
     std::atomic<std::uint64_t> connectedEpoch_{0};
     std::atomic<bool> stopping_{false};
+    // The epoch whose retry is asked for (queued, or its pause under way), or kNoRetry.
+    static constexpr std::uint64_t kNoRetry = ~std::uint64_t{0};
+    std::atomic<std::uint64_t> retryEpoch_{kNoRetry};
     std::unique_ptr<TReadThread> reader_;
     std::unique_ptr<TWriteThread> writer_;
     std::unique_ptr<TConnectionThread> connector_;

@@ -136,6 +136,7 @@ TProgram::TProgram(TProgramOptions options)
 
 TProgram::~TProgram()
 {
+    wakeWatcher_.reset();
     // The workers first, while everything they may hand over to still stands; the ping
     // toolbar, hidden as its window goes, must not drive a thread that is gone.
     mainForm_->PingToolbar()->StopWatching();
@@ -176,6 +177,12 @@ bool TProgram::Create()
     mainForm_->SetGateway(gateway_.get());
     QObject::connect(gateway_.get(), &TGateway::commandLeft, gateway_.get(),
                      [this](const QByteArray& command) { statsWindows_.CommandLeft(command); });
+    if (options_.wakeSources) {
+        wakeWatcher_ = std::make_unique<TWakeWatcher>(*options_.wakeSources);
+        const auto wake = [this] { gateway_->Wake(); };
+        QObject::connect(wakeWatcher_.get(), &TWakeWatcher::woke, gateway_.get(), wake);
+        QObject::connect(wakeWatcher_.get(), &TWakeWatcher::networkBack, gateway_.get(), wake);
+    }
     if (options_.pingEchoer) {
         TPingThreadHooks hooks;
         hooks.host = [] { return CurrentSettings().Snapshot().Gateway; };

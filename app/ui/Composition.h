@@ -6,9 +6,11 @@
 #include "app/ui/StatsWindows.h"
 #include "gateway/Connection.h"
 #include "ping/PingThread.h"
+#include "platform/WakeWatcher.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vorn {
 
@@ -29,6 +31,10 @@ struct TProgramOptions
     // How the ping reaches the gateway host. Without one there is no ping thread, and showing
     // the ping toolbar pings nothing (tests that do not ping).
     TEchoerFactory pingEchoer;
+    // Where the machine's wake from sleep and the network's return are learnt. Without them
+    // nothing is watched (tests that deliver the events themselves give sources that listen to
+    // nothing).
+    std::optional<TWakeWatcher::TSources> wakeSources;
 };
 
 // The program's objects, made and wired in one place: the roster, the tray notices, the
@@ -55,6 +61,7 @@ public:
     TStatsWindows& StatsWindows() { return statsWindows_; }
     TGateway& Gateway() { return *gateway_; }
     TPingThread* PingThread() const { return pingThread_.get(); }
+    TWakeWatcher* WakeWatcher() const { return wakeWatcher_.get(); }
 
     // The ping thread's update, on the window thread: the toolbar, the ping window, the tray.
     void PingUpdate(const TPingResult& result);
@@ -76,6 +83,7 @@ private:
     TGatewayEvents events_;
     std::unique_ptr<TGateway> gateway_;
     std::unique_ptr<TPingThread> pingThread_;
+    std::unique_ptr<TWakeWatcher> wakeWatcher_;
 };
 
 // The picture index the tray shows for a picture.

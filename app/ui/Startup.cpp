@@ -79,6 +79,7 @@ int RunVorn(int argc, char** argv)
     TProgramOptions options;
     options.iniPath = IniPath();
     options.tray = &tray;
+    options.wakeSources = TWakeWatcher::TSources{};
     options.pingEchoer = [](int cancelFd) {
         return std::make_unique<TIcmpEchoer>(TIcmpEchoOptions{TIcmpSocketKind::Any, cancelFd});
     };

@@ -712,6 +712,41 @@ TEST_F(GatewayTest, AClosedConnectionIsKnownAtOnceAndReconnected)
     EXPECT_TRUE(client.errors.isEmpty());
 }
 
+// Woken from sleep, or the network back: a wanted connection is made anew at once, not when
+// the poll's response timer or a retry pause would end; offline by choice it stays offline.
+TEST_F(GatewayTest, AWakeMakesAWantedConnectionAnewAtOnce)
+{
+    TTimings t = Timings();
+    t.responseTimeoutMs = 600000;
+    t.retryFirstMs = t.retryMaxMs = 600000; // pauses that only the wake may end
+    SetTimings(t);
+    Create(server.Port());
+    gateway->Start();
+    LogIn();
+    gateway->Wake();
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }))
+        << "logged in: the old connection may be dead, a new one is made";
+    LogIn();
+
+    // Dropped, then waiting out a long retry pause: the wake ends the pause.
+    server.Disconnect();
+    ASSERT_TRUE(SpinUntil([&] { return !client.nextTries.isEmpty(); })) << "in the pause";
+    EXPECT_EQ(server.Connections(), 2);
+    gateway->Wake();
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 3; }));
+    LogIn();
+    EXPECT_EQ(gateway->FailuresSinceLogin(), 0);
+
+    // Offline by choice: nothing to make anew.
+    gateway->Disconnect();
+    ASSERT_TRUE(ConnectionWorkSettles(*gateway));
+    gateway->Wake();
+    ASSERT_TRUE(ConnectionWorkSettles(*gateway));
+    EXPECT_EQ(server.Connections(), 3);
+    EXPECT_EQ(client.shown, LoginState::Offline);
+    EXPECT_TRUE(client.errors.isEmpty());
+}
+
 TEST_F(GatewayTest, OnlinePressedDuringTheStartUpAttemptLogsInOnce)
 {
     Create(server.Port());

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QNetworkInformation>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -269,6 +270,25 @@ TEST_F(Presence, PollPassRepliesSetTheRosterAndOnlyOfflineToOnlineIsAnnounced)
     EXPECT_EQ(sounds, QList<QString>{"sounds/online.wav"});
     EXPECT_EQ(tray.tips.count("VORN: User bob is online"), 1);
     EXPECT_EQ(roster.At(1).place, "private game");
+}
+
+// The program hears the machine wake and the network come back: the connection is made anew
+// at once, with its login and poll, whatever its timers say.
+TEST_F(Presence, AWakeOrTheNetworksReturnLogsInAnewAtOnce)
+{
+    form->LoadEntry("alice");
+    form->Gateway().Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
+    server.SendLine("2010 NAME tester");
+    ASSERT_TRUE(SpinUntil([&] { return form->Gateway().Login().IsLoggedIn(); }));
+    program->WakeWatcher()->PrepareForSleep(false);
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 2; }));
+    server.SendLine("2010 NAME tester");
+    ASSERT_TRUE(SpinUntil([&] { return form->Gateway().Login().IsLoggedIn(); }));
+    using R = QNetworkInformation::Reachability;
+    program->WakeWatcher()->ReachabilityChanged(int(R::Disconnected));
+    program->WakeWatcher()->ReachabilityChanged(int(R::Online));
+    ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 3; }));
 }
 
 TEST_F(Presence, AwayWhileOfflineConnectsAndLeavesAfterTheJoinBeforeThePoll)

@@ -15,6 +15,12 @@ TProgramOptions TestProgramOptions(const QString& folder, TTrayIcon* tray, quint
     o.lockDir = dir.filePath(QStringLiteral("lock"));
     o.tray = tray;
     o.gatewayPort = port;
+    // The seam alone: tests deliver the wake and the network's return themselves.
+    TWakeWatcher::TSources quiet;
+    quiet.logind = false;
+    quiet.network = false;
+    quiet.clock = nullptr;
+    o.wakeSources = quiet;
     return o;
 }
 
