@@ -30,6 +30,11 @@ if [ "$mode" = test ] || [ "$mode" = demo ]; then
   # The desktop tests' display of their own and its window manager (tests/desktop).
   packages+=(xvfb openbox x11-utils)
 fi
+# The tests of the desktop session's start-up entry: its validator, and GLib's launcher that
+# starts what the entry names.
+if [ "$mode" = test ]; then
+  packages+=(desktop-file-utils libglib2.0-bin)
+fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then
   packages+=(time hyperfine linux-perf unrtf libreoffice-writer-nogui bsdextrautils)
