@@ -1,17 +1,26 @@
 #include "config/Paths.h"
 #include "platform/XdgFolders.h"
+#include "support/StateGuards.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace vorn {
 
-// Readable failure messages.
 inline void PrintTo(const TFileFolders& f, std::ostream* os)
 {
     *os << "{config " << f.config.toStdString() << ", history " << f.history.toStdString() << '}';
@@ -47,6 +56,33 @@ TEST(XdgFolders, AnUnsetEmptyOrRelativeVariableFallsBackToTheFolderInHome)
         EXPECT_EQ(XdgDataHome({QStringLiteral("/home/u"), value, {}}), "/home/u/.local/share");
     }
     EXPECT_EQ(XdgConfigHome({QStringLiteral("/"), {}, {}}), "/.config");
+}
+
+TEST(XdgFolders, AHomeThatIsUnsetOrNotAbsoluteComesFromTheUserDatabase)
+{
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString own = QFile::decodeName(user->pw_dir);
+    const struct
+    {
+        std::optional<QByteArray> home;
+        QString want;
+    } cases[] = {
+        {std::nullopt, own},
+        {QByteArray(), own},
+        {QByteArray("relative/home"), own},
+        {QByteArray("/some/home"), QStringLiteral("/some/home")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.value_or("<unset>").toStdString());
+        const vorn::test::TEnvironmentGuard home("HOME", c.home);
+        const vorn::test::TEnvironmentGuard config("XDG_CONFIG_HOME", QByteArray("/cfg"));
+        const vorn::test::TEnvironmentGuard data("XDG_DATA_HOME", std::nullopt);
+        const TXdgEnvironment env = CurrentXdgEnvironment();
+        EXPECT_EQ(env.home, c.want);
+        EXPECT_EQ(env.configHome, "/cfg");
+        EXPECT_EQ(env.dataHome, "");
+    }
 }
 
 TEST(FileFolders, ThePortableLayoutWinsOverTheInstalledOne)
