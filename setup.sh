@@ -31,6 +31,11 @@ if [ "$mode" = test ] || [ "$mode" = demo ]; then
   # queries of the tests that drive the real program there (tests/desktop).
   packages+=(xvfb openbox x11-utils xdotool dbus-daemon)
 fi
+# The tests of the desktop session's start-up entry: its validator, and GLib's launcher that
+# starts what the entry names.
+if [ "$mode" = test ]; then
+  packages+=(desktop-file-utils libglib2.0-bin)
+fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then
   packages+=(time hyperfine linux-perf unrtf libreoffice-writer-nogui bsdextrautils)

@@ -3,6 +3,7 @@
 #include "formats/CodePage.h"
 #include "formats/RtfWriter.h"
 #include "platform/AtomicFile.h"
+#include "platform/XdgFolders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -224,7 +225,7 @@ QString HistoryFilePath(const QString& folder, QByteArrayView user)
 
 void MakeHistoryFolder(const QString& folder)
 {
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    if (!QFileInfo(folder).isDir() && MakePrivateFolders(folder) != 0)
         qWarning("VORN: cannot create the history folder %s", qPrintable(folder));
 }
 

@@ -35,8 +35,8 @@ inline constexpr qsizetype kHistoryNameBytes = 200;
 QString HistoryFileName(QByteArrayView user);
 std::optional<QByteArray> HistoryUserName(QStringView fileName);
 
-// Creates the history folder when it is missing; a failure is only warned of (each log write
-// reports its own).
+// Creates the history folder, and the folders above it, when missing (for the owner alone); a
+// failure is only warned of (each log write reports its own).
 void MakeHistoryFolder(const QString& folder);
 
 // Every file in the history folder, the logs of long names in their part folders included, as

@@ -2,6 +2,7 @@
 
 #include "formats/HexDigit.h"
 #include "platform/AtomicFile.h"
+#include "platform/XdgFolders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -234,6 +235,9 @@ struct TIniFile::Impl
         QByteArray content = bom;
         for (const Line& line : next)
             content += line.text + line.eol;
+        // The folder of an installed program's file is made by its first write.
+        if (!QFileInfo(info.absolutePath()).isDir() && MakePrivateFolders(info.absolutePath()) != 0)
+            throw EIniWriteError(info.absoluteFilePath());
         if (ReplaceFileAtomically(info, content) != 0)
             throw EIniWriteError(info.absoluteFilePath());
         // A kill between writing a temporary and renaming it leaves the temporary; one process

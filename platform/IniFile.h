@@ -36,10 +36,10 @@ private:
 // - ReadBool is ReadInteger with default 1/0, non-zero meaning true; WriteBool writes 1 or 0.
 // - A missing file, section or key gives the default.
 // - Every write or erase replaces the whole file atomically (a temporary file in the same folder,
-//   flushed to disk, then a rename over the old one), creating the file and the section when
-//   needed; lines and sections the object does not touch are kept byte for byte. A write that
-//   fails throws EIniWriteError and leaves the previous file whole. Erasing a section that is not
-//   there writes nothing.
+//   flushed to disk, then a rename over the old one), creating the file, its missing folders
+//   (for the owner alone) and the section when needed; lines and sections the object does not touch
+//   are kept byte for byte. A write that fails throws EIniWriteError and leaves the previous file
+//   whole. Erasing a section that is not there writes nothing.
 // - Of duplicate sections and keys, reads find the first key in file order and writes replace it;
 //   a new key goes to the end of the first section of that name, a new section to the file's end.
 // - Values read lose their surrounding blanks and one pair of matching quotes, as in any profile

@@ -1,6 +1,7 @@
 #include "config/ui/SettingsUnit.h"
 
 #include "formats/CodePage.h"
+#include "platform/Autostart.h"
 #include "platform/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TBXSwitcher.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,7 +36,7 @@ const QString kWelcomeMessage =
 namespace {
 
 constexpr int kClientWidth = 314;
-constexpr int kClientHeight = 416;
+constexpr int kClientHeight = 440;
 constexpr int kRightMargin = 305; // the right edge of the boxes and the separators
 
 // The designed width, unless the text needs more in the font at hand; never past the margin.
@@ -62,7 +64,8 @@ protected:
 } // namespace
 
 TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, QWidget* parent)
-    : QDialog(parent), iniPath_(std::move(iniPath)), hooks_(std::move(hooks))
+    : QDialog(parent), iniPath_(std::move(iniPath)), hooks_(std::move(hooks)),
+      autostartPath_(AutostartEntryPath(CurrentXdgEnvironment()))
 {
     Build();
     FormCreate();
@@ -70,7 +73,8 @@ TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, QWidget* par
 
 TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, const TSettings& record,
                              QWidget* parent)
-    : QDialog(parent), iniPath_(std::move(iniPath)), hooks_(std::move(hooks))
+    : QDialog(parent), iniPath_(std::move(iniPath)), hooks_(std::move(hooks)),
+      autostartPath_(AutostartEntryPath(CurrentXdgEnvironment()))
 {
     Build();
     ShowSettings(record);
@@ -129,7 +133,7 @@ void TSettingsForm::BuildControls()
     const auto button = [this](const char* name, const QString& text, int left) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 384, 75, 25);
+        b->setGeometry(left, 408, 75, 25);
         // Enter presses only the button that has the focus (keyPressEvent); Escape neither.
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -142,9 +146,11 @@ void TSettingsForm::BuildControls()
         check("OfficeXPCheck", QStringLiteral("Use Office XP alike look"), {32, 64, 161, 20});
     soundsCheck_ = check("SoundsCheck", QStringLiteral("Play sounds"), {32, 88, 100, 20});
     soundsCheck_->setChecked(true);
+    autostartCheck_ = check("AutostartCheck", QStringLiteral("Start with the desktop session"),
+                            {32, 112, 185, 20});
 
-    headingLabel("NetworkLabel", QStringLiteral("Network"), 120);
-    label("GatewayLabel", QStringLiteral("Gateway:"), 32, 156);
+    headingLabel("NetworkLabel", QStringLiteral("Network"), 144);
+    label("GatewayLabel", QStringLiteral("Gateway:"), 32, 180);
     gatewayEdit_ = new QComboBox(this);
     gatewayEdit_->setObjectName(QStringLiteral("GatewayEdit"));
     gatewayEdit_->setEditable(true);
@@ -152,41 +158,41 @@ void TSettingsForm::BuildControls()
     gatewayEdit_->setInsertPolicy(QComboBox::NoInsert);
     for (const QByteArray& host : kGatewayHosts)
         gatewayEdit_->addItem(ToDisplay(host));
-    gatewayEdit_->setGeometry(104, 152, 201, 24);
-    label("ServerLabel", QStringLiteral("Server:"), 32, 188);
+    gatewayEdit_->setGeometry(104, 176, 201, 24);
+    label("ServerLabel", QStringLiteral("Server:"), 32, 212);
     serverBox_ = new QComboBox(this);
     serverBox_->setObjectName(QStringLiteral("ServerBox"));
     // In the order of TDialect.
     serverBox_->addItem(QStringLiteral("Classic gateway"));
     serverBox_->addItem(QStringLiteral("PvPGN server"));
-    serverBox_->setGeometry(104, 184, 201, 24);
+    serverBox_->setGeometry(104, 208, 201, 24);
     forceCheck_ = check("ForceCheck", QStringLiteral("Force reconnect (may raise CPU usage)"),
-                        {32, 216, 249, 20});
+                        {32, 240, 249, 20});
 
-    separator("Panel2", 248);
+    separator("Panel2", 272);
     anonymousCheck_ =
-        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 256, 137, 20});
-    label("UserLabel", QStringLiteral("User:"), 32, 284);
-    userEdit_ = edit("UserEdit", 280);
-    label("PasswordLabel", QStringLiteral("Password:"), 32, 316);
-    passwordEdit_ = edit("PasswordEdit", 312);
+        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 280, 137, 20});
+    label("UserLabel", QStringLiteral("User:"), 32, 308);
+    userEdit_ = edit("UserEdit", 304);
+    label("PasswordLabel", QStringLiteral("Password:"), 32, 340);
+    passwordEdit_ = edit("PasswordEdit", 336);
     passwordEdit_->setEchoMode(QLineEdit::Password);
     // The "*" comes from the program's style, not a style sheet here: the style sheet's
     // repolish at a theme switch gave back the palette saved before the account boxes' ground
     // was last set, so the box came out grey once the anonymous box had been ticked.
     QLabel* war3 = label("War3AccountsLabel",
-                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 344);
+                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 368);
     war3->resize(251, 16);
     FitWidth(war3);
 
-    separator("Panel1", 376);
+    separator("Panel1", 400);
     cancelButton_ = button("CancelButton", QStringLiteral("Cancel"), 152);
     okButton_ = button("OKButton", QStringLiteral("OK"), 232);
     okButton_->setDefault(true); // drawn as the default: Enter presses it
 
-    QWidget* const order[] = {minimizeCheck_, officeXPCheck_,  soundsCheck_, gatewayEdit_,
-                              serverBox_,     anonymousCheck_, userEdit_,    passwordEdit_,
-                              cancelButton_,  okButton_,       forceCheck_};
+    QWidget* const order[] = {minimizeCheck_, officeXPCheck_, soundsCheck_,    autostartCheck_,
+                              gatewayEdit_,   serverBox_,     anonymousCheck_, userEdit_,
+                              passwordEdit_,  cancelButton_,  okButton_,       forceCheck_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -306,6 +312,8 @@ void TSettingsForm::ShowSettings(const TSettings& s)
     ServerBoxChange();
     userEdit_->setText(ToDisplay(s.User));
     passwordEdit_->setText(ToDisplay(s.Password));
+    // Not a setting of Vorn.ini: the entry itself says whether the session starts Vorn.
+    autostartCheck_->setChecked(AutostartEntryExists(autostartPath_));
 }
 
 bool LoadSettingsWithoutDialog(const QString& iniPath, const TSettingsHooks& hooks)
@@ -341,6 +349,7 @@ void TSettingsForm::OKButtonClick()
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
         return;
     }
+    ApplyAutostart();
     const bool offline = !hooks_.loginOffline || hooks_.loginOffline();
     if (hooks_.waitingForFirstStart && hooks_.waitingForFirstStart()) {
         // The first run's first OK: the start-up attempt, with what was just stored.
@@ -353,6 +362,22 @@ void TSettingsForm::OKButtonClick()
             hooks_.connect();
     }
     done(Accepted);
+}
+
+void TSettingsForm::ApplyAutostart()
+{
+    // Only a change of the box touches the entry, so that an OK for anything else keeps what a
+    // person may have edited in it.
+    const bool wanted = autostartCheck_->isChecked();
+    if (wanted == AutostartEntryExists(autostartPath_))
+        return;
+    const QString failure =
+        wanted ? WriteAutostartEntry(autostartPath_, QCoreApplication::applicationFilePath())
+               : RemoveAutostartEntry(autostartPath_);
+    // The settings are stored by now; the dialog closes as after any OK, and its next load
+    // shows whether the entry is there.
+    if (!failure.isEmpty())
+        ShowMessage(this, kCaptionError, failure, MsgIcon::Error);
 }
 
 void TSettingsForm::CancelButtonClick()

@@ -29,7 +29,8 @@ struct TSettingsHooks
 // "Settings", centred on the desktop (it has no parent). Its controls are the settings record:
 // every change of a control is written through to CurrentSettings() at once. Created hidden at
 // start, it lives until the program ends; closing it (OK, Cancel or the close box) hides it and
-// loads the settings again.
+// loads the settings again. "Start with the desktop session" alone is no setting: it shows
+// whether the session's start-up entry of Vorn is there, and OK writes or removes the entry.
 //
 // On the first run (no configuration file) the load greets and shows the dialog modally. The
 // greeting comes once per run: closing the first-run dialog without OK just closes it, the
@@ -67,17 +68,20 @@ private:
     void OfficeXPCheckChange();
     void AnonymousCheckChange();
     void ServerBoxChange();
+    void ApplyAutostart();
     TDialect ShownDialect() const;
     TSettings ControlSettings() const;
 
     QString iniPath_;
     TSettingsHooks hooks_;
+    QString autostartPath_;
     bool welcomed_ = false;
     bool closing_ = false;
 
     QCheckBox* minimizeCheck_ = nullptr;
     QCheckBox* officeXPCheck_ = nullptr;
     QCheckBox* soundsCheck_ = nullptr;
+    QCheckBox* autostartCheck_ = nullptr;
     QComboBox* gatewayEdit_ = nullptr;
     QComboBox* serverBox_ = nullptr;
     QCheckBox* forceCheck_ = nullptr;

@@ -1,5 +1,6 @@
 // The real program as a process: how it ends when the system ends it, and what a kill leaves.
 #include "config/ListSection.h"
+#include "config/Paths.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 
@@ -10,7 +11,10 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn;
 
@@ -38,21 +42,22 @@ protected:
         f.write("[Settings]\r\nGateway=127.0.0.1\r\n");
     }
 
-    // On the offscreen platform, or on the X display named.
-    void Start(QProcess& p, const QString& display = {}) const
+    void Start(QProcess& p) const { Start(p, QStringLiteral(VORN_EXECUTABLE), dir.path()); }
+    // The program at that path, with VORN_HOME set to home or not set at all; XDG_CONFIG_HOME,
+    // XDG_DATA_HOME and HOME as the environment has them unless extra sets them.
+    void Start(QProcess& p, const QString& program, const std::optional<QString>& home,
+               const QProcessEnvironment& extra = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VORN_HOME"), dir.path());
+        env.remove(QStringLiteral("VORN_HOME"));
+        if (home)
+            env.insert(QStringLiteral("VORN_HOME"), *home);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RunDir());
-        if (display.isEmpty()) {
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        } else {
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("DISPLAY"), display);
-        }
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(extra);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(VORN_EXECUTABLE), {});
+        p.start(program, {});
         ASSERT_TRUE(p.waitForStarted(10000));
     }
 
@@ -143,7 +148,11 @@ TEST_F(Program, TheDisplaysLossSavesLikeExit)
 
     WriteIni("[Users]\r\nCount=3\r\n0=zed\r\n1=Bob\r\n2=alice\r\n");
     QProcess p;
-    Start(p, QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+    QProcessEnvironment onTheDisplay;
+    onTheDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    onTheDisplay.insert(QStringLiteral("DISPLAY"),
+                        QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+    Start(p, QStringLiteral(VORN_EXECUTABLE), dir.path(), onTheDisplay);
     WaitUntilRunning(p);
     xvfb.kill();
     xvfb.waitForFinished(10000);
@@ -240,4 +249,135 @@ TEST_F(Program, TheStartRemovesTheTemporariesAKillLeftInTheHistory)
         EXPECT_FALSE(QFile::exists(history.filePath(name))) << name.toStdString();
     Signal(p, SIGTERM);
     ASSERT_TRUE(p.waitForFinished(10000));
+}
+
+namespace {
+
+// The built program in a folder of its own, as an install leaves it: the same file (a hard link
+// where the file system allows, since /proc/self/exe names the link's path), with nothing beside
+// it, the build's marker least of all.
+QString PlaceProgram(const QString& folder)
+{
+    const QString program = folder + QStringLiteral("/vorn");
+    if (!QDir().mkpath(folder))
+        return {};
+    if (::link(VORN_EXECUTABLE, QFile::encodeName(program).constData()) != 0 &&
+        !QFile::copy(QStringLiteral(VORN_EXECUTABLE), program))
+        return {};
+    return program;
+}
+
+unsigned Mode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+}
+
+} // namespace
+
+// Where the real program keeps Vorn.ini and its history, by what is beside its executable and
+// by VORN_HOME, with the XDG variables set all the while.
+TEST_F(Program, KeepsItsFilesWhereItsLayoutSays)
+{
+    enum class Beside
+    {
+        Nothing,
+        Ini,
+        Marker
+    };
+    const struct
+    {
+        const char* name;
+        Beside beside;
+        bool vornHome;
+        const char* config;  // the folder expected to hold Vorn.ini, under the case's root
+        const char* history; // and the history
+    } cases[] = {
+        {"installed", Beside::Nothing, false, "config/vorn", "data/vorn/history"},
+        {"a Vorn.ini beside the executable", Beside::Ini, false, "bin", "bin/history"},
+        {"the build's marker beside the executable", Beside::Marker, false, "bin", "bin/history"},
+        {"VORN_HOME", Beside::Nothing, true, "home", "home/history"},
+        {"VORN_HOME over a Vorn.ini beside", Beside::Ini, true, "home", "home/history"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const auto at = [&root](const char* path) {
+            return root.filePath(QString::fromLatin1(path));
+        };
+        const QString program = PlaceProgram(at("bin"));
+        ASSERT_FALSE(program.isEmpty());
+        ASSERT_TRUE(QDir().mkpath(at(c.config)));
+        ASSERT_TRUE(QDir().mkpath(at(c.history)));
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const QByteArray ini = "[Settings]\r\nGateway=127.0.0.1\r\n";
+        if (c.beside == Beside::Ini) {
+            ASSERT_TRUE(write(at("bin/Vorn.ini"), ini));
+        } else if (c.beside == Beside::Marker) {
+            ASSERT_TRUE(write(at("bin/") + QLatin1String(kBuildMarkerName), ""));
+        }
+        ASSERT_TRUE(write(at(c.config) + QStringLiteral("/Vorn.ini"), ini));
+        // Start-up clears what a kill left in the history folder: that shows which one it uses.
+        const QString leftover = at(c.history) + QStringLiteral("/.john.Ab12Cd");
+        ASSERT_TRUE(write(leftover, "{\\rtf1 }"));
+
+        QProcessEnvironment xdg;
+        xdg.insert(QStringLiteral("HOME"), at("user"));
+        xdg.insert(QStringLiteral("XDG_CONFIG_HOME"), at("config"));
+        xdg.insert(QStringLiteral("XDG_DATA_HOME"), at("data"));
+        QProcess p;
+        Start(p, program, c.vornHome ? std::optional(at("home")) : std::nullopt, xdg);
+        WaitUntilRunning(p);
+        EXPECT_FALSE(QFile::exists(leftover)) << "not the history folder in use";
+        Signal(p, SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
+
+        const TIniFile saved(at(c.config) + QStringLiteral("/Vorn.ini"));
+        EXPECT_GE(saved.ReadInteger("MainForm", "Width", -1), 130)
+            << "the exit save went elsewhere";
+        // Nothing in any of the other places.
+        for (const char* other : {"bin", "config/vorn", "home", "user/.config/vorn"}) {
+            if (qstrcmp(other, c.config) == 0)
+                continue;
+            const QString path = at(other) + QStringLiteral("/Vorn.ini");
+            if (c.beside == Beside::Ini && qstrcmp(other, "bin") == 0)
+                EXPECT_EQ(TIniFile(path).ReadInteger("MainForm", "Width", -1), -1) << other;
+            else
+                EXPECT_FALSE(QFile::exists(path)) << other;
+        }
+    }
+}
+
+TEST_F(Program, InstalledItMakesItsFoldersForTheOwnerAloneOnTheFirstRun)
+{
+    QTemporaryDir root;
+    const QString program = PlaceProgram(root.filePath(QStringLiteral("bin")));
+    ASSERT_FALSE(program.isEmpty());
+    QProcessEnvironment xdg;
+    xdg.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("user")));
+    xdg.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    xdg.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    QProcess p;
+    Start(p, program, std::nullopt, xdg);
+    WaitUntilRunning(p); // in the first run's welcome: no Vorn.ini anywhere
+    for (const char* made : {"data", "data/vorn", "data/vorn/history"})
+        EXPECT_EQ(Mode(root.filePath(QString::fromLatin1(made))), 0700u) << made;
+    Signal(p, SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    for (const char* made : {"config", "config/vorn"})
+        EXPECT_EQ(Mode(root.filePath(QString::fromLatin1(made))), 0700u) << made;
+    const TIniFile saved(root.filePath(QStringLiteral("config/vorn/Vorn.ini")));
+    EXPECT_GE(saved.ReadInteger("MainForm", "Width", -1), 130);
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("bin")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"vorn"})
+        << "nothing beside the executable";
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("user"))));
 }

@@ -6,6 +6,8 @@
 #include "config/Timing.h"
 #include "platform/Synchronize.h"
 
+#include <QByteArray>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -66,6 +68,33 @@ public:
     ~TShutdownGuard() { ResetShutdownForTests(); }
     TShutdownGuard(const TShutdownGuard&) = delete;
     TShutdownGuard& operator=(const TShutdownGuard&) = delete;
+};
+
+// One environment variable set (or, with nullopt, unset) for the guard's life.
+class TEnvironmentGuard
+{
+public:
+    TEnvironmentGuard(const char* name, const std::optional<QByteArray>& value)
+        : name_(name),
+          saved_(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                 : std::nullopt)
+    {
+        Set(value);
+    }
+    ~TEnvironmentGuard() { Set(saved_); }
+    TEnvironmentGuard(const TEnvironmentGuard&) = delete;
+    TEnvironmentGuard& operator=(const TEnvironmentGuard&) = delete;
+
+private:
+    void Set(const std::optional<QByteArray>& value) const
+    {
+        if (value)
+            qputenv(name_, *value);
+        else
+            qunsetenv(name_);
+    }
+    const char* name_;
+    std::optional<QByteArray> saved_;
 };
 
 } // namespace vorn::test

@@ -368,6 +368,25 @@ TEST_F(IniFileTest, BytesComeBackAsWrittenAndLineBreaksCannotAddLines)
     EXPECT_FALSE(ini.SectionExists("Settings"));
 }
 
+TEST_F(IniFileTest, AWriteMakesTheMissingFoldersForTheOwnerAlone)
+{
+    const QByteArray top = QFile::encodeName(dir.path());
+    ASSERT_EQ(chmod(top.constData(), 0755), 0);
+    TIniFile ini(path(QStringLiteral("config/vorn/Vorn.ini")));
+    ini.WriteInteger("S", "k", 1);
+    ini.UpdateFile();
+    EXPECT_EQ(contents(QStringLiteral("config/vorn/Vorn.ini")), "[S]\r\nk=1\r\n");
+    const auto mode = [](const QString& folder) {
+        struct stat st
+        {
+        };
+        return stat(QFile::encodeName(folder).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(mode(path(QStringLiteral("config"))), 0700u);
+    EXPECT_EQ(mode(path(QStringLiteral("config/vorn"))), 0700u);
+    EXPECT_EQ(mode(dir.path()), 0755u) << "a folder that was there keeps its mode";
+}
+
 TEST_F(IniFileTest, ReplacingTheFileKeepsItsPermissions)
 {
     put("[S]\r\nk=1\r\n");
@@ -386,8 +405,8 @@ TEST_F(IniFileTest, AFailedWriteNamesTheFullPathAndLeavesNothingBehind)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("is-a-folder")));
     put("not a folder", QStringLiteral("plain"));
     const QString targets[] = {
-        QStringLiteral("missing/Vorn.ini"),
         QStringLiteral("plain/Vorn.ini"),
+        QStringLiteral("plain/missing/Vorn.ini"),
         QStringLiteral("is-a-folder"),
     };
     const QStringList before = entries();

@@ -2,23 +2,28 @@
 #include "config/Settings.h"
 #include "config/ui/SettingsUnit.h"
 #include "formats/CodePage.h"
+#include "formats/DesktopEntry.h"
 #include "platform/IniFile.h"
 #include "platform/ui/OfficeXPStyle.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "support/Recorders.h"
 #include "support/SettingsPrinter.h"
+#include "support/StateGuards.h"
 #include "support/WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
 
 // Readable failure messages.
 void PrintTo(const QString& s, std::ostream* os)
@@ -166,7 +172,17 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // The session's start-up entry, which no test may touch where the person's session has it.
+    QString Entry() const { return configHome.filePath(QStringLiteral("autostart/vorn.desktop")); }
+    QByteArray EntryText() const
+    {
+        QFile f(Entry());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QTemporaryDir dir;
+    QTemporaryDir configHome;
+    TEnvironmentGuard xdgConfigHome{"XDG_CONFIG_HOME", QFile::encodeName(configHome.path())};
     HookLog log;
     MessageRecorder messages;
 };
@@ -179,7 +195,7 @@ TEST_F(SettingsForm, DesignOfTheDialog)
     auto form = Create();
     const TSettingsForm& f = *form;
     EXPECT_EQ(f.windowTitle(), "Settings");
-    EXPECT_EQ(f.size(), QSize(314, 416));
+    EXPECT_EQ(f.size(), QSize(314, 440));
     EXPECT_EQ(f.minimumSize(), f.maximumSize()) << "a fixed dialog border";
     EXPECT_EQ(f.font().family(), "Tahoma");
     EXPECT_EQ(f.font().pixelSize(), 13);
@@ -200,18 +216,19 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         {"MinimizeCheck", {32, 40, 113, 20}, "Start minimized"},
         {"OfficeXPCheck", {32, 64, 161, 20}, "Use Office XP alike look"},
         {"SoundsCheck", {32, 88, 100, 20}, "Play sounds"},
-        {"NetworkLabel", {16, 120, 289, 17}, "Network"},
-        {"GatewayEdit", {104, 152, 201, 24}, nullptr},
-        {"ServerBox", {104, 184, 201, 24}, nullptr},
-        {"ForceCheck", {32, 216, 249, 20}, "Force reconnect (may raise CPU usage)"},
-        {"Panel2", {16, 248, 289, 1}, nullptr},
-        {"AnonymousCheck", {32, 256, 137, 20}, "Anonymous access"},
-        {"UserEdit", {104, 280, 201, 24}, nullptr},
-        {"PasswordEdit", {104, 312, 201, 24}, nullptr},
-        {"War3AccountsLabel", {32, 344, 251, 16}, "Warcraft III accounts are not supported yet."},
-        {"Panel1", {16, 376, 289, 1}, nullptr},
-        {"CancelButton", {152, 384, 75, 25}, "Cancel"},
-        {"OKButton", {232, 384, 75, 25}, "OK"},
+        {"AutostartCheck", {32, 112, 185, 20}, "Start with the desktop session"},
+        {"NetworkLabel", {16, 144, 289, 17}, "Network"},
+        {"GatewayEdit", {104, 176, 201, 24}, nullptr},
+        {"ServerBox", {104, 208, 201, 24}, nullptr},
+        {"ForceCheck", {32, 240, 249, 20}, "Force reconnect (may raise CPU usage)"},
+        {"Panel2", {16, 272, 289, 1}, nullptr},
+        {"AnonymousCheck", {32, 280, 137, 20}, "Anonymous access"},
+        {"UserEdit", {104, 304, 201, 24}, nullptr},
+        {"PasswordEdit", {104, 336, 201, 24}, nullptr},
+        {"War3AccountsLabel", {32, 368, 251, 16}, "Warcraft III accounts are not supported yet."},
+        {"Panel1", {16, 400, 289, 1}, nullptr},
+        {"CancelButton", {152, 408, 75, 25}, "Cancel"},
+        {"OKButton", {232, 408, 75, 25}, "OK"},
     };
     for (const auto& c : controls) {
         const QWidget* w = Child<QWidget>(f, c.name);
@@ -243,10 +260,10 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         QPoint at;
         const char* caption;
     } labels[] = {
-        {"GatewayLabel", {32, 156}, "Gateway:"},
-        {"ServerLabel", {32, 188}, "Server:"},
-        {"UserLabel", {32, 284}, "User:"},
-        {"PasswordLabel", {32, 316}, "Password:"},
+        {"GatewayLabel", {32, 180}, "Gateway:"},
+        {"ServerLabel", {32, 212}, "Server:"},
+        {"UserLabel", {32, 308}, "User:"},
+        {"PasswordLabel", {32, 340}, "Password:"},
     };
     for (const auto& l : labels) {
         const QLabel* w = Child<QLabel>(f, l.name);
@@ -514,6 +531,116 @@ TEST_F(SettingsForm, AFailedStoreShowsTheErrorKeepsTheDialogOpenAndDoesNotReconn
     EXPECT_EQ(Edit(*form, "UserEdit")->text(), "typed") << "nothing reloaded";
 }
 
+TEST_F(SettingsForm, TheDesktopSessionBoxIsTheStartupEntryWrittenAtOKAndRemovedAtOK)
+{
+    WriteEmptyIni();
+    auto form = Create();
+    QCheckBox* box = Check(*form, "AutostartCheck");
+    EXPECT_FALSE(box->isChecked()) << "no entry";
+    form->show();
+    box->setChecked(true);
+    EXPECT_FALSE(QFile::exists(Entry())) << "only OK writes it";
+    form->OKButtonClick();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_TRUE(EntryText().contains(
+        "\nExec=" + DesktopExecArgument(QCoreApplication::applicationFilePath()).toUtf8() + "\n"))
+        << EntryText().toStdString();
+    const QString validate =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    ASSERT_FALSE(validate.isEmpty()) << "desktop-file-validate is missing (desktop-file-utils)";
+    EXPECT_EQ(QProcess::execute(validate, {Entry()}), 0);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(
+        stat(QFile::encodeName(configHome.filePath(QStringLiteral("autostart"))).constData(), &st),
+        0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(box->isChecked()) << "reloaded: the entry is there";
+
+    // A dialog made later shows it too; Cancel brings an unticked box back and keeps the entry.
+    form = Create();
+    box = Check(*form, "AutostartCheck");
+    EXPECT_TRUE(box->isChecked());
+    form->show();
+    box->setChecked(false);
+    form->CancelButtonClick();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(QFile::exists(Entry()));
+
+    form->show();
+    box->setChecked(false);
+    form->OKButtonClick();
+    EXPECT_FALSE(QFile::exists(Entry()));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(SettingsForm, AnOKThatLeavesTheDesktopSessionBoxAsItWasLeavesTheEntryAlone)
+{
+    WriteEmptyIni();
+    ASSERT_TRUE(QDir().mkpath(configHome.filePath(QStringLiteral("autostart"))));
+    const QByteArray edited =
+        "[Desktop Entry]\nType=Application\nName=Vorn\nExec=/opt/vorn/vorn --edited\n";
+    {
+        QFile f(Entry());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(edited);
+    }
+    auto form = Create();
+    EXPECT_TRUE(Check(*form, "AutostartCheck")->isChecked());
+    form->show();
+    Gateway(*form)->setCurrentIndex(2);
+    form->OKButtonClick();
+    EXPECT_EQ(ReadSettings(TIniFile(Ini())).Gateway, "useast.battle.net");
+    EXPECT_EQ(EntryText(), edited);
+}
+
+TEST_F(SettingsForm, AnEntryThatCannotBeWrittenOrRemovedSaysSoAndTheSettingsAreStored)
+{
+    const struct
+    {
+        const char* name;
+        const char* blocker; // a folder, or with a trailing '/' a file, that stands in the way
+        bool tick;
+        const char* message;
+    } cases[] = {
+        {"a file where the autostart folder belongs", "autostart", true, "Unable to write "},
+        {"a folder where the entry belongs", "autostart/vorn.desktop/", false, "Unable to remove "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(configHome.filePath(QStringLiteral("autostart"))).removeRecursively();
+        QFile::remove(configHome.filePath(QStringLiteral("autostart")));
+        const QString blocker = configHome.filePath(QString::fromLatin1(c.blocker));
+        if (blocker.endsWith(QLatin1Char('/'))) {
+            ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("inside")));
+        } else {
+            QFile f(blocker);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        WriteEmptyIni();
+        messages.messages.clear();
+        auto form = Create();
+        QCheckBox* box = Check(*form, "AutostartCheck");
+        EXPECT_EQ(box->isChecked(), !c.tick);
+        form->show();
+        box->setChecked(c.tick);
+        Gateway(*form)->setCurrentIndex(3);
+        form->OKButtonClick();
+
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].caption, "Error");
+        EXPECT_EQ(messages.messages[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(messages.messages[0].text.startsWith(QString::fromLatin1(c.message) + Entry()))
+            << messages.messages[0].text.toStdString();
+        EXPECT_EQ(ReadSettings(TIniFile(Ini())).Gateway, "uswest.battle.net");
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(box->isChecked(), !c.tick) << "it shows what is there";
+    }
+}
+
 TEST_F(SettingsForm, CancelOrTheCloseBoxBringsEveryChangedBoxBack)
 {
     TSettings stored;
@@ -693,16 +820,17 @@ TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterIsOKAndEscapeIsCancel)
     EXPECT_EQ(form->focusWidget()->objectName(), "MinimizeCheck");
 
     QStringList order{form->focusWidget()->objectName()};
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* w = QApplication::focusWidget();
         while (w != nullptr && w->objectName().isEmpty())
             w = w->parentWidget(); // the gateway box's own line edit
         order << (w ? w->objectName() : QStringLiteral("<none>"));
     }
-    EXPECT_EQ(order, (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck", "GatewayEdit",
-                                  "ServerBox", "AnonymousCheck", "UserEdit", "PasswordEdit",
-                                  "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
+    EXPECT_EQ(order,
+              (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck", "AutostartCheck",
+                           "GatewayEdit", "ServerBox", "AnonymousCheck", "UserEdit", "PasswordEdit",
+                           "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
 
     log.calls.clear();
     // Escape is Cancel: the typed name is not stored.
