@@ -106,6 +106,13 @@ int PacketLossHundredths(int lost, int transmitted)
     return int(RoundedQuotient(qint64(lost) * 10000, transmitted));
 }
 
+int JitterHundredths(qint64 sumMs, int pairs)
+{
+    if (pairs <= 0)
+        return 0;
+    return int(RoundedQuotient(sumMs * 100, pairs));
+}
+
 QString FormatPacketLoss(int hundredths, const QString& decimalPoint)
 {
     const bool negative = hundredths < 0;
@@ -168,6 +175,7 @@ void TPingTally::Reset(const QDateTime& now)
 {
     stats = TPingStatistics{};
     stats.started = now;
+    previousReply.reset();
 }
 
 void TPingTally::Update(const TPingResult& result)
@@ -183,9 +191,16 @@ void TPingTally::Update(const TPingResult& result)
             if (stats.highest < t)
                 stats.highest = t;
         }
+        if (previousReply) {
+            const qint64 step = qint64(t) - *previousReply;
+            stats.jitterSumMs += step < 0 ? -step : step;
+            ++stats.jitterPairs;
+        }
+        previousReply = t;
         ++stats.received;
         lossRun = 0;
     } else {
+        previousReply.reset();
         ++stats.lost;
         ++lossRun;
     }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QtGlobal>
+#include <cstdint>
+#include <vector>
+
+namespace vorn {
+
+enum class TPingEvent : std::uint8_t
+{
+    Reply,
+    Lost,       // no reply came in time
+    Offline,    // the gateway connection went offline
+    SendFailed, // the echo could not be sent at all
+};
+
+// One moment of the pinging, eight bytes: a day at a ping a second is 86,400 of them.
+struct TPingPoint
+{
+    std::uint32_t atMs;  // since the series' start: 49 days
+    std::uint16_t rttMs; // replies only; a longer round trip is kept as the largest
+    TPingEvent event;
+};
+static_assert(sizeof(TPingPoint) == 8);
+
+// One pixel column of the graph: the range of its replies, the first and the last of them (to
+// join the line to its neighbours), and whether a lost echo or a disconnection falls in it.
+struct TPingColumn
+{
+    std::uint16_t lowest = 0;
+    std::uint16_t highest = 0;
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+    bool replied = false;
+    bool lost = false;
+    bool disconnected = false; // offline or a failed send
+
+    bool operator==(const TPingColumn&) const = default;
+};
+
+// Every round trip and mark of a run, in the order they came. Times are ms since the epoch;
+// a point never goes before the one ahead of it, so a clock set back cannot unsort the series.
+// The run starts at its Restart, or at its first point when it has had none.
+class TPingSeries
+{
+public:
+    void Restart(qint64 startMs);
+    void Append(qint64 atMs, TPingEvent event, int rttMs = 0);
+
+    qint64 StartMs() const { return startMs_; }
+    std::size_t Count() const { return points_.size(); }
+    const TPingPoint& At(std::size_t i) const { return points_[i]; }
+    qint64 TimeOf(std::size_t i) const { return startMs_ + points_[i].atMs; }
+    std::uint64_t MemoryBytes() const { return points_.capacity() * sizeof(TPingPoint); }
+
+    // The points from fromMs to toMs, both included, in `columns` columns of equal span: the
+    // cost is one pass over those points, with nothing kept per point.
+    std::vector<TPingColumn> Decimate(qint64 fromMs, qint64 toMs, int columns) const;
+
+private:
+    qint64 startMs_ = 0;
+    bool started_ = false;
+    std::vector<TPingPoint> points_;
+};
+
+} // namespace vorn
