@@ -59,7 +59,8 @@ std::vector<TPingColumn> TPingSeries::Decimate(qint64 fromMs, qint64 toMs, int c
                     col.highest = std::max(col.highest, it->rttMs);
                 }
                 col.last = it->rttMs;
-                break;
+                col.brokenAfter = false;
+                continue;
             case TPingEvent::Lost:
                 col.lost = true;
                 break;
@@ -68,6 +69,8 @@ std::vector<TPingColumn> TPingSeries::Decimate(qint64 fromMs, qint64 toMs, int c
                 col.disconnected = true;
                 break;
             }
+            col.brokenBefore = col.brokenBefore || !col.replied;
+            col.brokenAfter = true;
         }
     }
     return out;

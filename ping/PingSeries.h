@@ -24,7 +24,8 @@ struct TPingPoint
 static_assert(sizeof(TPingPoint) == 8);
 
 // One pixel column of the graph: the range of its replies, the first and the last of them (to
-// join the line to its neighbours), and whether a lost echo or a disconnection falls in it.
+// join the line to its neighbours), whether a lost echo or a disconnection falls in it, and
+// whether one comes before its first reply or after its last (the line breaks there).
 struct TPingColumn
 {
     std::uint16_t lowest = 0;
@@ -34,6 +35,8 @@ struct TPingColumn
     bool replied = false;
     bool lost = false;
     bool disconnected = false; // offline or a failed send
+    bool brokenBefore = false;
+    bool brokenAfter = false;
 
     bool operator==(const TPingColumn&) const = default;
 };

@@ -113,16 +113,15 @@ void TPingGraph::paintEvent(QPaintEvent*)
             p.fillRect(x, plot.top(), 1, plot.height(), DisconnectionColor());
         if (c.lost)
             p.fillRect(x, plot.top(), 1, kLostTick, LostColor());
+        // A gap of plain time keeps the line; a lost echo or a disconnection breaks it.
         if (!c.replied) {
-            // A gap of plain time keeps the line; a lost echo or a disconnection breaks it.
-            if (c.lost || c.disconnected)
-                joined = false;
+            joined = joined && !c.brokenAfter;
             continue;
         }
-        if (joined)
+        if (joined && !c.brokenBefore)
             line.emplace_back(previousX, previousY, x, y(c.first));
         line.emplace_back(x, y(c.lowest), x, y(c.highest));
-        joined = true;
+        joined = !c.brokenAfter;
         previousX = x;
         previousY = y(c.last);
     }

@@ -21,11 +21,12 @@ std::vector<TPingColumn> PerPoint(const TPingSeries& s, qint64 from, qint64 to, 
             continue;
         TPingColumn& c = out[std::size_t((t - from) * columns / (to - from + 1))];
         const TPingPoint& p = s.At(i);
-        if (p.event == TPingEvent::Lost) {
-            c.lost = true;
-        } else if (p.event != TPingEvent::Reply) {
-            c.disconnected = true;
+        if (p.event != TPingEvent::Reply) {
+            (p.event == TPingEvent::Lost ? c.lost : c.disconnected) = true;
+            c.brokenBefore = c.brokenBefore || !c.replied;
+            c.brokenAfter = true;
         } else {
+            c.brokenAfter = false;
             if (!c.replied)
                 c.lowest = c.highest = c.first = p.rttMs;
             c.lowest = std::min(c.lowest, p.rttMs);
@@ -46,8 +47,38 @@ TEST(PingSeries, AColumnHoldsTheRangeAndEndsOfItsReplies)
     // Ten ms in two columns: 0..4 and 5..9.
     const std::vector<TPingColumn> columns = s.Decimate(kStart, kStart + 9, 2);
     ASSERT_EQ(columns.size(), 2u);
-    EXPECT_EQ(columns[0], (TPingColumn{10, 30, 10, 20, true, false, false}));
-    EXPECT_EQ(columns[1], (TPingColumn{7, 8, 7, 8, true, false, false}));
+    EXPECT_EQ(columns[0], (TPingColumn{10, 30, 10, 20, true}));
+    EXPECT_EQ(columns[1], (TPingColumn{7, 8, 7, 8, true}));
+}
+
+TEST(PingSeries, AColumnSaysWhereItsMarksBreakTheLine)
+{
+    const struct
+    {
+        const char* events; // in one column: a digit a reply of that many ms, "*" lost, "x" offline
+        TPingColumn column;
+    } cases[] = {
+        {"3*4", {3, 4, 3, 4, true, true, false, false, false}},
+        {"*34", {3, 4, 3, 4, true, true, false, true, false}},
+        {"34x", {3, 4, 3, 4, true, false, true, false, true}},
+        {"x3*", {3, 3, 3, 3, true, true, true, true, true}},
+        {"*", {0, 0, 0, 0, false, true, false, true, true}},
+        {"x*", {0, 0, 0, 0, false, true, true, true, true}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        TPingSeries s;
+        s.Restart(kStart);
+        for (const char* e = c.events; *e; ++e) {
+            if (*e == '*')
+                s.Append(kStart, TPingEvent::Lost);
+            else if (*e == 'x')
+                s.Append(kStart, TPingEvent::Offline);
+            else
+                s.Append(kStart, TPingEvent::Reply, *e - '0');
+        }
+        EXPECT_EQ(s.Decimate(kStart, kStart, 1), std::vector<TPingColumn>{c.column}) << c.events;
+    }
 }
 
 TEST(PingSeries, TheColumnWalkPutsEveryPointWhereItsTimeSays)
@@ -128,8 +159,8 @@ TEST(PingSeries, TheLastHoursEdgesAreBothShown)
     s.Append(now, TPingEvent::Reply, 3);
     s.Append(now + 1, TPingEvent::Reply, 4);
     const std::vector<TPingColumn> columns = s.Decimate(from, now, 360);
-    EXPECT_EQ(columns.front(), (TPingColumn{2, 2, 2, 2, true, true, false}));
-    EXPECT_EQ(columns.back(), (TPingColumn{3, 3, 3, 3, true, false, false}));
+    EXPECT_EQ(columns.front(), (TPingColumn{2, 2, 2, 2, true, true, false, false, true}));
+    EXPECT_EQ(columns.back(), (TPingColumn{3, 3, 3, 3, true}));
     for (std::size_t i = 1; i + 1 < columns.size(); ++i)
         EXPECT_EQ(columns[i], TPingColumn{}) << i;
 }

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -236,7 +237,7 @@ TEST_F(PingForm, TheGraphFollowsRepliesAndTheSpanSwitch)
     std::vector<TPingColumn> columns = graph.Columns();
     EXPECT_EQ(graph.Shown().toMs, now.toMSecsSinceEpoch());
     EXPECT_EQ(graph.Shown().fromMs, now.toMSecsSinceEpoch() - TPingGraph::kHourMs);
-    EXPECT_EQ(columns.back(), (TPingColumn{80, 80, 80, 80, true, false, false}));
+    EXPECT_EQ(columns.back(), (TPingColumn{80, 80, 80, 80, true}));
     EXPECT_EQ(TPingGraph::ScaleTop(columns), 100);
     QList<QColor> drawn = DrawnColumn(graph, right);
     const qsizetype lineAt = drawn.indexOf(TPingGraph::LineColor());
@@ -247,7 +248,7 @@ TEST_F(PingForm, TheGraphFollowsRepliesAndTheSpanSwitch)
     now = now.addSecs(60);
     form.PingUpdate(std::nullopt);
     columns = graph.Columns();
-    EXPECT_EQ(columns.back(), (TPingColumn{0, 0, 0, 0, false, true, false}));
+    EXPECT_EQ(columns.back(), (TPingColumn{0, 0, 0, 0, false, true, false, true, true}));
     drawn = DrawnColumn(graph, right);
     EXPECT_EQ(drawn.front(), TPingGraph::LostColor());
     EXPECT_FALSE(drawn.contains(TPingGraph::LineColor()));
@@ -278,6 +279,48 @@ TEST_F(PingForm, TheGraphFollowsRepliesAndTheSpanSwitch)
     form.ResetButtonClick();
     EXPECT_EQ(form.Series().Count(), 0u);
     EXPECT_EQ(graph.Columns(), std::vector<TPingColumn>(std::size_t(width)));
+}
+
+TEST_F(PingForm, TheLineBreaksAtLostEchoesAndDisconnectionsOnly)
+{
+    TPingGraph& graph = *form.Graph();
+    const QRect plot = graph.PlotRect();
+    form.ResetButtonClick();
+    const QDateTime started = now;
+    const auto at = [&](int ms) { now = started.addMSecs(ms); };
+    // Each pair of replies 50 s apart: between them the line goes on across plain time only,
+    // though the mark shares its column with the reply before it.
+    const struct
+    {
+        const char* what;
+        int from;
+        std::function<void()> between;
+        bool joined;
+    } cases[] = {
+        {"plain time", 10'000, [] {}, true},
+        {"gateway offline", 70'000, [&] { form.GatewayWentOffline(); }, false},
+        {"ping not sent", 130'000, [&] { form.PingNotSent(); }, false},
+        {"lost echo", 190'000, [&] { form.PingUpdate(std::nullopt); }, false},
+    };
+    for (const auto& c : cases) {
+        at(c.from);
+        form.PingUpdate(50);
+        at(c.from + 200);
+        c.between();
+        at(c.from + 50'000);
+        form.PingUpdate(50);
+    }
+    at(plot.width() * 1000 - 1); // a second a column
+    graph.SetSpan(TPingGraph::TSpan::WholeRun);
+    const QImage image = graph.grab().toImage();
+    for (const auto& c : cases) {
+        int drawn = 0;
+        for (int x = plot.left() + c.from / 1000 + 10; x < plot.left() + c.from / 1000 + 40; ++x) {
+            for (int y = plot.top(); y <= plot.bottom(); ++y)
+                drawn += image.pixelColor(x, y) == TPingGraph::LineColor();
+        }
+        EXPECT_EQ(drawn, c.joined ? 30 : 0) << c.what;
+    }
 }
 
 TEST_F(PingForm, OKHasTheFocusFirstAndOnlyItsEscapeCloses)
