@@ -5,6 +5,7 @@
 // Graph: the widget's own paint, which decimates the points to one column a pixel.
 // Polyline: the floor a naive graph starts from, every point mapped to the same rectangle and
 // drawn as one polyline, with nothing else on the image.
+// Decimate: the columns alone, for a day and for a week: their cost follows the width.
 #include "ping/PingSeries.h"
 #include "ping/ui/PingGraph.h"
 
@@ -18,24 +19,34 @@ namespace vorn {
 namespace {
 
 constexpr qint64 kStart = 1'700'000'000'000;
-constexpr int kPoints = 86'400;
+constexpr int kDay = 86'400;
+
+TPingSeries Pinging(int seconds)
+{
+    TPingSeries s;
+    s.Restart(kStart);
+    for (int i = 0; i < seconds; ++i) {
+        const qint64 at = kStart + qint64(i) * 1000;
+        if (i % 5003 == 17)
+            s.Append(at, TPingEvent::Offline);
+        else if (i % 97 == 3)
+            s.Append(at, TPingEvent::Lost);
+        else
+            s.Append(at, TPingEvent::Reply,
+                     20 + int(qint64(i) * 7919 % 61) + (i % 600 == 0 ? 300 : 0));
+    }
+    return s;
+}
 
 const TPingSeries& Day()
 {
-    static const TPingSeries series = [] {
-        TPingSeries s;
-        s.Restart(kStart);
-        for (int i = 0; i < kPoints; ++i) {
-            const qint64 at = kStart + qint64(i) * 1000;
-            if (i % 5003 == 17)
-                s.Append(at, TPingEvent::Offline);
-            else if (i % 97 == 3)
-                s.Append(at, TPingEvent::Lost);
-            else
-                s.Append(at, TPingEvent::Reply, 20 + (i * 7919) % 61 + (i % 600 == 0 ? 300 : 0));
-        }
-        return s;
-    }();
+    static const TPingSeries series = Pinging(kDay);
+    return series;
+}
+
+const TPingSeries& Week()
+{
+    static const TPingSeries series = Pinging(7 * kDay);
     return series;
 }
 
@@ -87,9 +98,23 @@ void BM_Polyline(benchmark::State& state)
     }
 }
 
+// The columns alone, for the whole run in the graph's width: a day, and a week.
+void BM_Decimate(benchmark::State& state)
+{
+    const TPingSeries& series = state.range(1) == 7 ? Week() : Day();
+    const qint64 end = series.TimeOf(series.Count() - 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(series.Decimate(series.StartMs(), end, int(state.range(0))));
+}
+
 // The graph's place in the ping window, and a wide window.
 BENCHMARK(BM_Graph)->Args({345, 148})->Args({900, 300})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Polyline)->Args({345, 148})->Args({900, 300})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decimate)
+    ->Args({343, 1})
+    ->Args({898, 1})
+    ->Args({343, 7})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace vorn

@@ -2,7 +2,8 @@
 # One frame of the ping graph with a day of pinging, 86,400 points, the whole run shown:
 # medians of 5 repetitions of bench_pinggraph, the widget's own paint (decimated to one
 # column a pixel) against every point drawn as a polyline, at the graph's size in the ping
-# window and at a wide window's.
+# window and at a wide window's; and the columns of a week against those of a day, which
+# cost about the same when the cost follows the width.
 # Usage: bench/measure_pinggraph.sh BUILD_DIR
 set -euo pipefail
 
@@ -41,3 +42,11 @@ row ping-a "ping graph, 86,400 points, one frame at its size in the ping window 
     BM_Graph/345/148 BM_Polyline/345/148 16
 row ping-b "ping graph, 86,400 points, one frame in a wide window (900x300)" \
     BM_Graph/900/300 BM_Polyline/900/300 16
+
+v=$(ms BM_Decimate/343/7) d=$(ms BM_Decimate/343/1)
+awk -v v="$v" -v d="$d" 'BEGIN {
+    OFS = "\t"; r = (d > 0 ? v / d : 0)
+    print "ROW", "ping-c", "ping graph columns (343) of a week, 604,800 points, against a day'"'"'s",
+          sprintf("a day %.0f us", d * 1000), sprintf("%.0f us", v * 1000), sprintf("%.2fx", r),
+          "<2x a day", (r < 2 ? "met" : "MISSED")
+}'

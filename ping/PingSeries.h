@@ -39,11 +39,17 @@ struct TPingColumn
     bool brokenAfter = false;
 
     bool operator==(const TPingColumn&) const = default;
+
+    // This column followed by next, as one.
+    void Extend(const TPingColumn& next);
 };
 
 // Every round trip and mark of a run, in the order they came. Times are ms since the epoch;
 // a point never goes before the one ahead of it, so a clock set back cannot unsort the series.
 // The run starts at its Restart, or at its first point when it has had none.
+// Besides the points it keeps each whole block of 16 points summed up as a column, each 16 of
+// those again, and so on (under a byte a point), so that a column of the graph is summed from
+// a few dozen blocks and points however many it spans.
 class TPingSeries
 {
 public:
@@ -54,16 +60,22 @@ public:
     std::size_t Count() const { return points_.size(); }
     const TPingPoint& At(std::size_t i) const { return points_[i]; }
     qint64 TimeOf(std::size_t i) const { return startMs_ + points_[i].atMs; }
-    std::uint64_t MemoryBytes() const { return points_.capacity() * sizeof(TPingPoint); }
+    std::uint64_t MemoryBytes() const;
 
-    // The points from fromMs to toMs, both included, in `columns` columns of equal span: the
-    // cost is one pass over those points, with nothing kept per point.
+    // The points from fromMs to toMs, both included, in `columns` columns of equal span.
     std::vector<TPingColumn> Decimate(qint64 fromMs, qint64 toMs, int columns) const;
 
 private:
+    static constexpr int kFanShift = 4; // 16 blocks of a level make one of the next
+
+    // The points [i, j) as one column.
+    TPingColumn Fold(std::size_t i, std::size_t j) const;
+
     qint64 startMs_ = 0;
     bool started_ = false;
     std::vector<TPingPoint> points_;
+    // levels_[k][b] sums up the points [b << s, (b + 1) << s), s = (k + 1) * kFanShift.
+    std::vector<std::vector<TPingColumn>> levels_;
 };
 
 } // namespace vorn

@@ -84,10 +84,11 @@ TEST(PingSeries, AColumnSaysWhereItsMarksBreakTheLine)
 TEST(PingSeries, TheColumnWalkPutsEveryPointWhereItsTimeSays)
 {
     // A reply a second with a lost echo every 7th and a disconnection every 97th: the cases
-    // cross the columns' edges at every ratio of points to columns.
+    // cross the columns' edges at every ratio of points to columns, and the summed-up blocks'
+    // edges at each of their sizes (16, 256 and 4,096 points).
     TPingSeries s;
     s.Restart(kStart);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 10'000; ++i) {
         const qint64 at = kStart + qint64(i) * 1000 + (i % 3) * 333;
         if (i % 97 == 5)
             s.Append(at, TPingEvent::SendFailed);
@@ -101,10 +102,12 @@ TEST(PingSeries, TheColumnWalkPutsEveryPointWhereItsTimeSays)
         qint64 from, to;
         int columns;
     } cases[] = {
-        {kStart, kStart + 2'000'000, 345},       // the whole run, several points a column
-        {kStart, kStart + 2'000'000, 4000},      // more columns than points
-        {kStart - 5000, kStart + 10'000, 7},     // starting before the run
-        {kStart + 124'333, kStart + 124'334, 3}, // two ms (one point), three columns
+        {kStart, kStart + 10'000'000, 345},          // the whole run, many points a column
+        {kStart, kStart + 10'000'000, 2},            // blocks of every size in a column
+        {kStart, kStart + 2'000'000, 4000},          // more columns than points
+        {kStart + 4'095'000, kStart + 8'200'000, 1}, // just outside two blocks of 4,096
+        {kStart - 5000, kStart + 10'000, 7},         // starting before the run
+        {kStart + 124'333, kStart + 124'334, 3},     // two ms (one point), three columns
         {kStart + 1'000'000, kStart + 1'000'000, 1},
         {kStart + 1'500'000, kStart + 5'000'000, 100}, // ending after the run
     };
