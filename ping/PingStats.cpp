@@ -129,6 +129,11 @@ QString FormatPacketLoss(int hundredths, const QString& decimalPoint)
     return text;
 }
 
+QString FormatJitter(int hundredths, const QString& decimalPoint)
+{
+    return FormatPacketLoss(hundredths, decimalPoint) + QStringLiteral("ms");
+}
+
 QString FormatPingTime(QTime time, const QString& timeSeparator)
 {
     QString text;

@@ -52,6 +52,8 @@ QString WithPingSuffix(const QString& tip, const TPingResult& result);
 // The mean of sumMs over pairs, in hundredths of a millisecond, a half going to the even
 // neighbour; 0 without a pair.
 int JitterHundredths(qint64 sumMs, int pairs);
+// In the packet loss's number format: "3.41ms", "2ms".
+QString FormatJitter(int hundredths, const QString& decimalPoint);
 
 // The figures of one pinging, from its Reset on.
 struct TPingStatistics

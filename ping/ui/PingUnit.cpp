@@ -180,6 +180,7 @@ void TPingForm::BuildControls()
     spans->addButton(wholeRunButton_);
     graph_ = new TPingGraph(series_, this);
     graph_->setObjectName(QStringLiteral("PingGraph"));
+    graph_->setAccessibleName(QStringLiteral("Round trip graph"));
     graph_->setGeometry(16, 274, 345, 148);
     graph_->SetClock([this] { return clock_().toMSecsSinceEpoch(); });
     connect(lastHourButton_, &QPushButton::toggled, this, [this](bool on) {
@@ -257,9 +258,8 @@ void TPingForm::ShowFigures()
     SetCaption(lowestLabel_, Ms(s.lowest, replied));
     SetCaption(highestLabel_, Ms(s.highest, replied));
     SetCaption(jitterLabel_, s.jitterPairs > 0
-                                 ? FormatPacketLoss(JitterHundredths(s.jitterSumMs, s.jitterPairs),
-                                                    locale_.decimalPoint) +
-                                       QStringLiteral("ms")
+                                 ? FormatJitter(JitterHundredths(s.jitterSumMs, s.jitterPairs),
+                                                locale_.decimalPoint)
                                  : kNoFigure);
     SetCaption(transmittedLabel_, QString::number(s.transmitted));
     SetCaption(receivedLabel_, QString::number(s.received));
