@@ -106,6 +106,13 @@ int PacketLossHundredths(int lost, int transmitted)
     return int(RoundedQuotient(qint64(lost) * 10000, transmitted));
 }
 
+int JitterHundredths(qint64 sumMs, int pairs)
+{
+    if (pairs <= 0)
+        return 0;
+    return int(RoundedQuotient(sumMs * 100, pairs));
+}
+
 QString FormatPacketLoss(int hundredths, const QString& decimalPoint)
 {
     const bool negative = hundredths < 0;
@@ -120,6 +127,11 @@ QString FormatPacketLoss(int hundredths, const QString& decimalPoint)
     if (fraction % 10 != 0)
         text += QLatin1Char(char('0' + fraction % 10));
     return text;
+}
+
+QString FormatJitter(int hundredths, const QString& decimalPoint)
+{
+    return FormatPacketLoss(hundredths, decimalPoint) + QStringLiteral("ms");
 }
 
 QString FormatPingTime(QTime time, const QString& timeSeparator)
@@ -168,6 +180,7 @@ void TPingTally::Reset(const QDateTime& now)
 {
     stats = TPingStatistics{};
     stats.started = now;
+    previousReply.reset();
 }
 
 void TPingTally::Update(const TPingResult& result)
@@ -183,9 +196,16 @@ void TPingTally::Update(const TPingResult& result)
             if (stats.highest < t)
                 stats.highest = t;
         }
+        if (previousReply) {
+            const qint64 step = qint64(t) - *previousReply;
+            stats.jitterSumMs += step < 0 ? -step : step;
+            ++stats.jitterPairs;
+        }
+        previousReply = t;
         ++stats.received;
         lossRun = 0;
     } else {
+        previousReply.reset();
         ++stats.lost;
         ++lossRun;
     }

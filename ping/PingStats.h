@@ -49,6 +49,12 @@ QString StartedText(const QDateTime& started, const QString& timeSeparator);
 // touched: a tray notice may itself hold " (", as in a user name such as "(Alpha)".
 QString WithPingSuffix(const QString& tip, const TPingResult& result);
 
+// The mean of sumMs over pairs, in hundredths of a millisecond, a half going to the even
+// neighbour; 0 without a pair.
+int JitterHundredths(qint64 sumMs, int pairs);
+// In the packet loss's number format: "3.41ms", "2ms".
+QString FormatJitter(int hundredths, const QString& decimalPoint);
+
 // The figures of one pinging, from its Reset on.
 struct TPingStatistics
 {
@@ -61,6 +67,9 @@ struct TPingStatistics
     int lost = 0;
     int lossHundredths = 0; // packet loss in hundredths of a percent
     int disconnections = 0;
+    // Jitter: the sum of |t - previous t| over pairs of replies with no lost echo between them.
+    qint64 jitterSumMs = 0;
+    int jitterPairs = 0;
 
     bool operator==(const TPingStatistics&) const = default;
 };
@@ -74,6 +83,8 @@ struct TPingTally
 
     TPingStatistics stats;
     int lossRun = 0;
+    // The reply a next one pairs with for the jitter; a lost echo or a Reset ends the pair.
+    TPingResult previousReply;
 
     void Reset(const QDateTime& now);
     void Update(const TPingResult& result);

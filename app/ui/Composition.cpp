@@ -15,6 +15,7 @@
 #include "ping/ui/PingToolbar.h"
 #include "ping/ui/PingUnit.h"
 #include "platform/SingleInstance.h"
+#include "platform/Synchronize.h"
 #include "platform/ui/Browser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Sound.h"
@@ -62,7 +63,11 @@ TGatewayEventsHooks TProgram::EventsHooks()
         return list && list->IsIgnored(user);
     };
     h.mainWindowShown = [this] { return mainForm_->isVisible(); };
-    h.showLoginState = [this](LoginState shown) { mainForm_->ShowLoginState(shown); };
+    h.showLoginState = [this](LoginState shown) {
+        mainForm_->ShowLoginState(shown);
+        mainForm_->PingToolbar()->ConnectionShown(
+            shown == LoginState::Online || shown == LoginState::Away || shown == LoginState::Dnd);
+    };
     h.showStats = [this](const QByteArray& line, TReplyContext& context, TDialect dialect) {
         statsWindows_.ShowStats(line, context, dialect);
     };
@@ -187,7 +192,10 @@ bool TProgram::Create()
         TPingThreadHooks hooks;
         hooks.host = [] { return CurrentSettings().Snapshot().Gateway; };
         hooks.update = [this](const TPingResult& result) { PingUpdate(result); };
-        hooks.failure = ShowPingError;
+        hooks.failure = [this](TPingMessage message) {
+            Synchronize([this] { mainForm_->PingToolbar()->PingNotSent(); });
+            ShowPingError(message);
+        };
         pingThread_ = std::make_unique<TPingThread>(options_.pingEchoer, std::move(hooks));
         mainForm_->PingToolbar()->SetPingThread(pingThread_.get());
     }

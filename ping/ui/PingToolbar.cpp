@@ -89,4 +89,20 @@ void TPingToolbar::PingUpdate(const TPingResult& result)
     pingLabel_->setText(PingResultText(result) + QStringLiteral("ms"));
 }
 
+void TPingToolbar::ConnectionShown(bool loggedIn)
+{
+    const bool wasLoggedIn = std::exchange(loggedIn_, loggedIn);
+    // While the toolbar is hidden nothing is pinged and the window may not even be made.
+    if (!wasLoggedIn || loggedIn || isHidden())
+        return;
+    if (TPingForm* f = pingForm_())
+        f->GatewayWentOffline();
+}
+
+void TPingToolbar::PingNotSent()
+{
+    if (TPingForm* f = pingForm_())
+        f->PingNotSent();
+}
+
 } // namespace vorn

@@ -32,6 +32,10 @@ public:
     void StopWatching();
 
     void PingUpdate(const TPingResult& result); // the ping thread's update, on the window thread
+    // Marks on the ping window's graph while pinging: the connection shown going from logged
+    // in to not logged in, and an echo that could not be sent.
+    void ConnectionShown(bool loggedIn);
+    void PingNotSent();
     void PingDetailsButtonClick();
     void PingLabelClick();
     QAction* PingLabel() const { return pingLabel_; }
@@ -48,6 +52,7 @@ private:
     TPingThread* pingThread_ = nullptr;
     QAction* pingLabel_ = nullptr;
     QObject* watcher_ = nullptr;
+    bool loggedIn_ = false;
 };
 
 } // namespace vorn

@@ -2,10 +2,12 @@
 
 #include "ping/PingMessages.h"
 #include "ping/TextWrap.h"
+#include "ping/ui/PingGraph.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RowListView.h"
 #include "platform/ui/WindowFont.h"
 
+#include <QButtonGroup>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -21,7 +23,9 @@ namespace vorn {
 namespace {
 
 constexpr int kClientWidth = 368;
-constexpr int kClientHeight = 269;
+// The graph's part stands between the figures and the buttons.
+constexpr int kGraphPart = 200;
+constexpr int kClientHeight = 269 + kGraphPart;
 constexpr int kNameLeft = 209;
 constexpr int kValueLeft = 305;
 
@@ -108,7 +112,7 @@ void TPingForm::BuildControls()
     const auto button = [this](const char* name, const QString& text, int left) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 238, 75, 25);
+        b->setGeometry(left, 238 + kGraphPart, 75, 25);
         b->setAutoDefault(false);
         b->installEventFilter(this);
         return b;
@@ -118,7 +122,7 @@ void TPingForm::BuildControls()
     pingMemo_ = new TRowListView(this);
     pingMemo_->setObjectName(QStringLiteral("PingMemo"));
     pingMemo_->setModel(&history_);
-    pingMemo_->setGeometry(32, 32, 137, 193);
+    pingMemo_->setGeometry(32, 32, 137, 209);
     // The advice was written for a narrow font; where the desktop's is wider, its lines break
     // at blanks rather than lose their ends.
     // The delegate keeps a margin of a focus frame and a pixel on either side of a row's text.
@@ -137,26 +141,55 @@ void TPingForm::BuildControls()
     lowestLabel_ = pair("Label8", QStringLiteral("Lowest:"), "LowestLabel", kNoFigure, 88).second;
     highestLabel_ =
         pair("Label6", QStringLiteral("Highest:"), "HighestLabel", kNoFigure, 104).second;
+    const auto [jitterName, jitterValue] =
+        pair("JitterName", QStringLiteral("Jitter:"), "JitterLabel", kNoFigure, 120);
+    jitterLabel_ = jitterValue;
+    jitterName->setToolTip(
+        QStringLiteral("Mean difference between round trips that follow each other"));
     transmittedLabel_ =
-        pair("Label1", QStringLiteral("Transmitted:"), "TransmittedLabel", QStringLiteral("0"), 128)
+        pair("Label1", QStringLiteral("Transmitted:"), "TransmittedLabel", QStringLiteral("0"), 144)
             .second;
     receivedLabel_ =
-        pair("Label2", QStringLiteral("Received:"), "ReceivedLabel", QStringLiteral("0"), 144)
+        pair("Label2", QStringLiteral("Received:"), "ReceivedLabel", QStringLiteral("0"), 160)
             .second;
     lostLabel_ =
-        pair("Label3", QStringLiteral("Lost:"), "LostLabel", QStringLiteral("0"), 160).second;
+        pair("Label3", QStringLiteral("Lost:"), "LostLabel", QStringLiteral("0"), 176).second;
     lossLabel_ =
-        pair("Label4", QStringLiteral("Packet loss: "), "LossLabel", kNoFigure, 184).second;
+        pair("Label4", QStringLiteral("Packet loss: "), "LossLabel", kNoFigure, 200).second;
     const auto [discsName, discsValue] =
-        pair("Label5", QStringLiteral("Disconnections:"), "DiscsLabel", QStringLiteral("0"), 200);
+        pair("Label5", QStringLiteral("Disconnections:"), "DiscsLabel", QStringLiteral("0"), 216);
     discsLabel_ = discsValue;
     discsName->setToolTip(
         QStringLiteral("Number of times when there were more than 2 packets lost in a row"));
     discsName->setCursor(Qt::WhatsThisCursor);
 
+    headingLabel("GraphLabel", QStringLiteral("Round trip"), {16, 250, 153, 17});
+    const auto spanButton = [this](const char* name, const QString& text, int left) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 247, 75, 22);
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        return b;
+    };
+    lastHourButton_ = spanButton("LastHourButton", QStringLiteral("Last hour"), 208);
+    wholeRunButton_ = spanButton("WholeRunButton", QStringLiteral("Whole run"), 288);
+    lastHourButton_->setChecked(true);
+    auto* spans = new QButtonGroup(this);
+    spans->addButton(lastHourButton_);
+    spans->addButton(wholeRunButton_);
+    graph_ = new TPingGraph(series_, this);
+    graph_->setObjectName(QStringLiteral("PingGraph"));
+    graph_->setAccessibleName(QStringLiteral("Round trip graph"));
+    graph_->setGeometry(16, 274, 345, 148);
+    graph_->SetClock([this] { return clock_().toMSecsSinceEpoch(); });
+    connect(lastHourButton_, &QPushButton::toggled, this, [this](bool on) {
+        graph_->SetSpan(on ? TPingGraph::TSpan::LastHour : TPingGraph::TSpan::WholeRun);
+    });
+
     auto* panel = new TSeparator(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setGeometry(16, 230, 345, 1);
+    panel->setGeometry(16, 230 + kGraphPart, 345, 1);
 
     resetButton_ = button("ResetButton", QStringLiteral("Reset"), 208);
     okButton_ = button("OKButton", QStringLiteral("OK"), 288);
@@ -164,7 +197,9 @@ void TPingForm::BuildControls()
     connect(okButton_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
 
     setTabOrder(okButton_, pingMemo_);
-    setTabOrder(pingMemo_, resetButton_);
+    setTabOrder(pingMemo_, lastHourButton_);
+    setTabOrder(lastHourButton_, wholeRunButton_);
+    setTabOrder(wholeRunButton_, resetButton_);
 }
 
 void TPingForm::SetClock(TClock clock)
@@ -176,20 +211,40 @@ void TPingForm::SetLocale(const TPingLocale& locale)
 {
     locale_ = locale;
     history_.SetTimeSeparator(locale_.timeSeparator);
+    graph_->SetTimeSeparator(locale_.timeSeparator);
     ShowFigures();
 }
 
 void TPingForm::PingUpdate(const TPingResult& result)
 {
     tally_.Update(result);
-    history_.Append(result, clock_().time());
+    const QDateTime now = clock_();
+    history_.Append(result, now.time());
+    series_.Append(now.toMSecsSinceEpoch(), result ? TPingEvent::Reply : TPingEvent::Lost,
+                   result.value_or(0));
+    graph_->update();
     ShowFigures();
+}
+
+void TPingForm::GatewayWentOffline()
+{
+    series_.Append(clock_().toMSecsSinceEpoch(), TPingEvent::Offline);
+    graph_->update();
+}
+
+void TPingForm::PingNotSent()
+{
+    series_.Append(clock_().toMSecsSinceEpoch(), TPingEvent::SendFailed);
+    graph_->update();
 }
 
 void TPingForm::ResetButtonClick()
 {
     history_.Clear();
-    tally_.Reset(clock_());
+    const QDateTime now = clock_();
+    tally_.Reset(now);
+    series_.Restart(now.toMSecsSinceEpoch());
+    graph_->update();
     ShowFigures();
 }
 
@@ -202,6 +257,10 @@ void TPingForm::ShowFigures()
     SetCaption(averageLabel_, Ms(s.average, replied));
     SetCaption(lowestLabel_, Ms(s.lowest, replied));
     SetCaption(highestLabel_, Ms(s.highest, replied));
+    SetCaption(jitterLabel_, s.jitterPairs > 0
+                                 ? FormatJitter(JitterHundredths(s.jitterSumMs, s.jitterPairs),
+                                                locale_.decimalPoint)
+                                 : kNoFigure);
     SetCaption(transmittedLabel_, QString::number(s.transmitted));
     SetCaption(receivedLabel_, QString::number(s.received));
     SetCaption(lostLabel_, QString::number(s.lost));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ping/PingHistory.h"
+#include "ping/PingSeries.h"
 #include "ping/PingStats.h"
 #include "platform/Echoer.h"
 
@@ -13,6 +14,7 @@ class QPushButton;
 
 namespace vorn {
 
+class TPingGraph;
 class TRowListView;
 
 // The ping thread's error box: "Ping error" with the message's text and an error icon. Called
@@ -32,8 +34,12 @@ public:
     void SetClock(TClock clock); // local time unless a test sets another
     void SetLocale(const TPingLocale& locale);
 
-    // The ping update's part in this window: the statistics, the loss run and a history line.
+    // The ping update's part in this window: the statistics, the loss run, a history line and
+    // a point of the graph.
     void PingUpdate(const TPingResult& result);
+    // Disconnections, marked on the graph at this moment.
+    void GatewayWentOffline();
+    void PingNotSent();
     // Fresh figures from now on; the loss run goes on.
     void ResetButtonClick();
     void OKButtonClick();
@@ -42,7 +48,9 @@ public:
 
     const TPingTally& Tally() const { return tally_; }
     const TPingHistoryModel& History() const { return history_; }
+    const TPingSeries& Series() const { return series_; }
     TRowListView* PingMemo() const { return pingMemo_; }
+    TPingGraph* Graph() const { return graph_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,17 +63,22 @@ private:
     TPingLocale locale_;
     TPingTally tally_;
     TPingHistoryModel history_;
+    TPingSeries series_;
 
     TRowListView* pingMemo_ = nullptr;
     QLabel* startedLabel_ = nullptr;
     QLabel* averageLabel_ = nullptr;
     QLabel* lowestLabel_ = nullptr;
     QLabel* highestLabel_ = nullptr;
+    QLabel* jitterLabel_ = nullptr;
     QLabel* transmittedLabel_ = nullptr;
     QLabel* receivedLabel_ = nullptr;
     QLabel* lostLabel_ = nullptr;
     QLabel* lossLabel_ = nullptr;
     QLabel* discsLabel_ = nullptr;
+    TPingGraph* graph_ = nullptr;
+    QPushButton* lastHourButton_ = nullptr;
+    QPushButton* wholeRunButton_ = nullptr;
     QPushButton* resetButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
 };

@@ -138,6 +138,53 @@ TEST(PingStats, ThreeLostInARowCountOneDisconnection)
     }
 }
 
+TEST(PingStats, JitterIsTheMeanStepBetweenRepliesInARow)
+{
+    const struct
+    {
+        std::vector<std::string> outcomes;
+        qint64 sum;
+        int pairs;
+    } cases[] = {
+        {{}, 0, 0},
+        {{"10"}, 0, 0},
+        {{"10", "14"}, 4, 1},
+        {{"14", "10"}, 4, 1},
+        {{"10", "20", "10"}, 20, 2},
+        {{"20", "20", "20"}, 0, 2},
+        // A lost echo or a Reset ends the pair.
+        {{"10", "*", "14"}, 0, 0},
+        {{"10", "12", "*", "30", "31"}, 3, 2},
+        {{"10", "*", "*", "*", "50", "52"}, 2, 1},
+        {{"10", "12", "R", "90"}, 0, 0},
+        {{"10", "12", "R", "90", "91"}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        TPingTally tally;
+        Feed(tally, c.outcomes);
+        SCOPED_TRACE(testing::PrintToString(c.outcomes));
+        EXPECT_EQ(tally.stats.jitterSumMs, c.sum);
+        EXPECT_EQ(tally.stats.jitterPairs, c.pairs);
+    }
+    const struct
+    {
+        qint64 sum;
+        int pairs, hundredths;
+    } means[] = {
+        {0, 0, 0},
+        {0, 5, 0},
+        {4, 1, 400},
+        {20, 2, 1000},
+        {1, 3, 33},
+        {2, 3, 67}, // 0.333... and 0.666...
+        {1, 8, 12},
+        {3, 8, 38},                        // 0.125 and 0.375: halves to the even neighbour
+        {65535LL * 86400, 86400, 6553500}, // a day of the largest steps does not overflow
+    };
+    for (const auto& m : means)
+        EXPECT_EQ(JitterHundredths(m.sum, m.pairs), m.hundredths) << m.sum << " / " << m.pairs;
+}
+
 TEST(PingStats, ResetStartsFreshFiguresAtItsMoment)
 {
     TPingTally tally;

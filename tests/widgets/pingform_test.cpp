@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "config/Timing.h"
 #include "ping/PingThread.h"
+#include "ping/ui/PingGraph.h"
 #include "ping/ui/PingUnit.h"
 #include "platform/IniFile.h"
 #include "platform/ui/RowListView.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -67,7 +69,7 @@ protected:
 TEST_F(PingForm, ControlsStandWhereTheyWereDesigned)
 {
     EXPECT_EQ(form.windowTitle(), "Ping details");
-    EXPECT_EQ(form.size(), QSize(368, 269));
+    EXPECT_EQ(form.size(), QSize(368, 469));
     EXPECT_TRUE(form.isHidden());
     EXPECT_EQ(form.font().pixelSize(), 13);
     const struct
@@ -80,12 +82,13 @@ TEST_F(PingForm, ControlsStandWhereTheyWereDesigned)
         {"StartedLabel", 209, 32, "Started: "}, {"Label7", 209, 72, "Average:"},
         {"AverageLabel", 305, 72, "\u2013"},    {"Label8", 209, 88, "Lowest:"},
         {"LowestLabel", 305, 88, "\u2013"},     {"Label6", 209, 104, "Highest:"},
-        {"HighestLabel", 305, 104, "\u2013"},   {"Label1", 209, 128, "Transmitted:"},
-        {"TransmittedLabel", 305, 128, "0"},    {"Label2", 209, 144, "Received:"},
-        {"ReceivedLabel", 305, 144, "0"},       {"Label3", 209, 160, "Lost:"},
-        {"LostLabel", 305, 160, "0"},           {"Label4", 209, 184, "Packet loss: "},
-        {"LossLabel", 305, 184, "\u2013"},      {"Label5", 209, 200, "Disconnections:"},
-        {"DiscsLabel", 305, 200, "0"},
+        {"HighestLabel", 305, 104, "\u2013"},   {"JitterName", 209, 120, "Jitter:"},
+        {"JitterLabel", 305, 120, "\u2013"},    {"Label1", 209, 144, "Transmitted:"},
+        {"TransmittedLabel", 305, 144, "0"},    {"Label2", 209, 160, "Received:"},
+        {"ReceivedLabel", 305, 160, "0"},       {"Label3", 209, 176, "Lost:"},
+        {"LostLabel", 305, 176, "0"},           {"Label4", 209, 200, "Packet loss: "},
+        {"LossLabel", 305, 200, "\u2013"},      {"Label5", 209, 216, "Disconnections:"},
+        {"DiscsLabel", 305, 216, "0"},          {"GraphLabel", 16, 250, "Round trip"},
     };
     for (const auto& l : labels) {
         const auto* label = form.findChild<QLabel*>(QString::fromLatin1(l.name));
@@ -94,7 +97,7 @@ TEST_F(PingForm, ControlsStandWhereTheyWereDesigned)
         EXPECT_EQ(label->text(), QString::fromUtf8(l.text)) << l.name;
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << l.name;
     }
-    for (const char* heading : {"HistoryLabel", "StatisticsLabel"}) {
+    for (const char* heading : {"HistoryLabel", "StatisticsLabel", "GraphLabel"}) {
         const QFont f = form.findChild<QLabel*>(QString::fromLatin1(heading))->font();
         EXPECT_TRUE(f.bold() && f.underline()) << heading;
     }
@@ -106,7 +109,7 @@ TEST_F(PingForm, ControlsStandWhereTheyWereDesigned)
     EXPECT_EQ(label5->cursor().shape(), Qt::WhatsThisCursor);
 
     EXPECT_EQ(form.PingMemo()->objectName(), "PingMemo");
-    EXPECT_EQ(form.PingMemo()->geometry(), QRect(32, 32, 137, 193));
+    EXPECT_EQ(form.PingMemo()->geometry(), QRect(32, 32, 137, 209));
     EXPECT_EQ(form.PingMemo()->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(form.PingMemo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(form.PingMemo()->palette().color(QPalette::Base),
@@ -123,14 +126,25 @@ TEST_F(PingForm, ControlsStandWhereTheyWereDesigned)
             << row.toStdString();
     }
     EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(),
-              QRect(16, 230, 345, 1));
+              QRect(16, 430, 345, 1));
     const auto* reset = form.findChild<QPushButton*>(QStringLiteral("ResetButton"));
     const auto* ok = form.findChild<QPushButton*>(QStringLiteral("OKButton"));
     ASSERT_TRUE(reset && ok);
     EXPECT_EQ(reset->text(), "Reset");
-    EXPECT_EQ(reset->geometry(), QRect(208, 238, 75, 25));
+    EXPECT_EQ(reset->geometry(), QRect(208, 438, 75, 25));
     EXPECT_EQ(ok->text(), "OK");
-    EXPECT_EQ(ok->geometry(), QRect(288, 238, 75, 25));
+    EXPECT_EQ(ok->geometry(), QRect(288, 438, 75, 25));
+    EXPECT_EQ(form.Graph()->objectName(), "PingGraph");
+    EXPECT_EQ(form.Graph()->geometry(), QRect(16, 274, 345, 148));
+    const auto* lastHour = form.findChild<QPushButton*>(QStringLiteral("LastHourButton"));
+    const auto* wholeRun = form.findChild<QPushButton*>(QStringLiteral("WholeRunButton"));
+    ASSERT_TRUE(lastHour && wholeRun);
+    EXPECT_EQ(lastHour->text(), "Last hour");
+    EXPECT_EQ(lastHour->geometry(), QRect(208, 247, 75, 22));
+    EXPECT_TRUE(lastHour->isChecked());
+    EXPECT_EQ(wholeRun->text(), "Whole run");
+    EXPECT_EQ(wholeRun->geometry(), QRect(288, 247, 75, 22));
+    EXPECT_FALSE(wholeRun->isChecked());
 }
 
 TEST_F(PingForm, ResetAndUpdatesShowTheFigures)
@@ -156,6 +170,7 @@ TEST_F(PingForm, ResetAndUpdatesShowTheFigures)
     };
     for (const auto& f : figures)
         EXPECT_EQ(Caption(form, f.name), QString::fromLatin1(f.text)) << f.name;
+    EXPECT_EQ(Caption(form, "JitterLabel"), "\u2013") << "two replies, but a lost echo between";
     form.SetLocale(TPingLocale{QStringLiteral("."), QStringLiteral(",")});
     EXPECT_EQ(Caption(form, "LossLabel"), "33,33%");
     EXPECT_EQ(Caption(form, "StartedLabel"), "Started:\n2024-05-06 07.08.09");
@@ -171,6 +186,143 @@ TEST_F(PingForm, ResetAndUpdatesShowTheFigures)
     EXPECT_EQ(Caption(form, "AverageLabel"), "\u2013") << "no reply, no time";
 }
 
+TEST_F(PingForm, JitterShowsOnceTwoRepliesFollowEachOther)
+{
+    form.ResetButtonClick();
+    const struct
+    {
+        TPingResult result;
+        const char* jitter;
+    } steps[] = {
+        {10, "\u2013"}, {std::nullopt, "\u2013"},
+        {12, "\u2013"}, // the lost echo parts them
+        {15, "3ms"},    {16, "2ms"},
+        {16, "1.33ms"},
+    };
+    for (const auto& step : steps) {
+        form.PingUpdate(step.result);
+        EXPECT_EQ(Caption(form, "JitterLabel"), QString::fromUtf8(step.jitter))
+            << PingResultText(step.result).toStdString();
+    }
+    form.SetLocale(TPingLocale{QStringLiteral(":"), QStringLiteral(",")});
+    EXPECT_EQ(Caption(form, "JitterLabel"), "1,33ms");
+    form.ResetButtonClick();
+    form.PingUpdate(40);
+    EXPECT_EQ(Caption(form, "JitterLabel"), "\u2013") << "no pair across a Reset";
+}
+
+// The pixel column x of the graph as drawn now, top to bottom.
+QList<QColor> DrawnColumn(TPingGraph& graph, int x)
+{
+    const QImage image = graph.grab().toImage();
+    QList<QColor> column;
+    const QRect plot = graph.PlotRect();
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        column.append(image.pixelColor(x, y));
+    return column;
+}
+
+TEST_F(PingForm, TheGraphFollowsRepliesAndTheSpanSwitch)
+{
+    TPingGraph& graph = *form.Graph();
+    const int right = graph.PlotRect().right();
+    const int width = graph.PlotRect().width();
+    ASSERT_EQ(width, 343) << "within its frame";
+    form.ResetButtonClick();
+    const QDateTime started = now;
+    now = now.addSecs(600);
+    form.PingUpdate(80);
+    // The last hour ends now: the reply is in the last column, drawn in its upper part
+    // (the scale's top is 100 ms).
+    std::vector<TPingColumn> columns = graph.Columns();
+    EXPECT_EQ(graph.Shown().toMs, now.toMSecsSinceEpoch());
+    EXPECT_EQ(graph.Shown().fromMs, now.toMSecsSinceEpoch() - TPingGraph::kHourMs);
+    EXPECT_EQ(columns.back(), (TPingColumn{80, 80, 80, 80, true}));
+    EXPECT_EQ(TPingGraph::ScaleTop(columns), 100);
+    QList<QColor> drawn = DrawnColumn(graph, right);
+    const qsizetype lineAt = drawn.indexOf(TPingGraph::LineColor());
+    ASSERT_GE(lineAt, 0);
+    EXPECT_LT(lineAt, drawn.size() / 3);
+
+    // A minute on the reply has scrolled left and the lost echo is the newest column.
+    now = now.addSecs(60);
+    form.PingUpdate(std::nullopt);
+    columns = graph.Columns();
+    EXPECT_EQ(columns.back(), (TPingColumn{0, 0, 0, 0, false, true, false, true, true}));
+    drawn = DrawnColumn(graph, right);
+    EXPECT_EQ(drawn.front(), TPingGraph::LostColor());
+    EXPECT_FALSE(drawn.contains(TPingGraph::LineColor()));
+    const auto replied = std::find_if(columns.rbegin(), columns.rend(),
+                                      [](const TPingColumn& c) { return c.replied; });
+    ASSERT_NE(replied, columns.rend());
+    EXPECT_EQ(replied - columns.rbegin(), 5) << "343 columns an hour: a minute is 5.7";
+
+    // The whole run starts at the Reset; the reply stands at 10 of its 11 minutes.
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("WholeRunButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(graph.Span(), TPingGraph::TSpan::WholeRun);
+    EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("LastHourButton"))->isChecked());
+    EXPECT_EQ(graph.Shown().fromMs, started.toMSecsSinceEpoch());
+    columns = graph.Columns();
+    const std::size_t replyColumn = std::size_t(600'000LL * width / (660'000 + 1));
+    EXPECT_TRUE(columns[replyColumn].replied);
+    EXPECT_TRUE(columns.back().lost);
+    EXPECT_TRUE(DrawnColumn(graph, graph.PlotRect().left() + int(replyColumn))
+                    .contains(TPingGraph::LineColor()));
+
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("LastHourButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(graph.Span(), TPingGraph::TSpan::LastHour);
+    EXPECT_EQ(graph.Shown().fromMs, now.toMSecsSinceEpoch() - TPingGraph::kHourMs);
+
+    // A Reset starts the graph afresh too.
+    form.ResetButtonClick();
+    EXPECT_EQ(form.Series().Count(), 0u);
+    EXPECT_EQ(graph.Columns(), std::vector<TPingColumn>(std::size_t(width)));
+}
+
+TEST_F(PingForm, TheLineBreaksAtLostEchoesAndDisconnectionsOnly)
+{
+    TPingGraph& graph = *form.Graph();
+    const QRect plot = graph.PlotRect();
+    form.ResetButtonClick();
+    const QDateTime started = now;
+    const auto at = [&](int ms) { now = started.addMSecs(ms); };
+    // Each pair of replies 50 s apart: between them the line goes on across plain time only,
+    // though the mark shares its column with the reply before it.
+    const struct
+    {
+        const char* what;
+        int from;
+        std::function<void()> between;
+        bool joined;
+    } cases[] = {
+        {"plain time", 10'000, [] {}, true},
+        {"gateway offline", 70'000, [&] { form.GatewayWentOffline(); }, false},
+        {"ping not sent", 130'000, [&] { form.PingNotSent(); }, false},
+        {"lost echo", 190'000, [&] { form.PingUpdate(std::nullopt); }, false},
+    };
+    for (const auto& c : cases) {
+        at(c.from);
+        form.PingUpdate(50);
+        at(c.from + 200);
+        c.between();
+        at(c.from + 50'000);
+        form.PingUpdate(50);
+    }
+    at(plot.width() * 1000 - 1); // a second a column
+    graph.SetSpan(TPingGraph::TSpan::WholeRun);
+    const QImage image = graph.grab().toImage();
+    for (const auto& c : cases) {
+        int drawn = 0;
+        for (int x = plot.left() + c.from / 1000 + 10; x < plot.left() + c.from / 1000 + 40; ++x) {
+            for (int y = plot.top(); y <= plot.bottom(); ++y)
+                drawn += image.pixelColor(x, y) == TPingGraph::LineColor();
+        }
+        EXPECT_EQ(drawn, c.joined ? 30 : 0) << c.what;
+    }
+}
+
 TEST_F(PingForm, OKHasTheFocusFirstAndOnlyItsEscapeCloses)
 {
     auto* ok = form.findChild<QPushButton*>(QStringLiteral("OKButton"));
@@ -179,13 +331,22 @@ TEST_F(PingForm, OKHasTheFocusFirstAndOnlyItsEscapeCloses)
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(form.focusWidget(), ok);
-    // The tab order: OK, the history, Reset, and round again.
-    for (QWidget* next : {static_cast<QWidget*>(form.PingMemo()), static_cast<QWidget*>(reset),
-                          static_cast<QWidget*>(ok)}) {
+    auto* lastHour = form.findChild<QPushButton*>(QStringLiteral("LastHourButton"));
+    auto* wholeRun = form.findChild<QPushButton*>(QStringLiteral("WholeRunButton"));
+    // The tab order: OK, the history, the graph's span (one stop, as radio buttons are),
+    // Reset, and round again.
+    for (QWidget* next : {static_cast<QWidget*>(form.PingMemo()), static_cast<QWidget*>(lastHour),
+                          static_cast<QWidget*>(reset), static_cast<QWidget*>(ok)}) {
         QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(form.focusWidget(), next) << next->objectName().toStdString();
     }
-    for (QWidget* w : {static_cast<QWidget*>(form.PingMemo()), static_cast<QWidget*>(reset)}) {
+    // Within the switch the arrows move.
+    lastHour->setFocus();
+    QTest::keyClick(lastHour, Qt::Key_Right);
+    EXPECT_EQ(form.focusWidget(), wholeRun) << form.focusWidget()->objectName().toStdString();
+    EXPECT_TRUE(wholeRun->isChecked());
+    for (QWidget* w : {static_cast<QWidget*>(form.PingMemo()), static_cast<QWidget*>(reset),
+                       static_cast<QWidget*>(wholeRun)}) {
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Escape);
         EXPECT_TRUE(form.isVisible()) << w->objectName().toStdString();
@@ -379,6 +540,38 @@ TEST_F(PingToolbar, OffAndOnWithinOneCycleGoesOnWithoutAReset)
     EXPECT_EQ(Caption(*ping, "TransmittedLabel"), "2");
     EXPECT_EQ(Caption(*ping, "AverageLabel"), "40ms");
     EXPECT_EQ(Rows(*ping).size(), 2);
+}
+
+TEST_F(PingToolbar, TheGraphMarksGoingOfflineAndPingsNotSentWhilePinging)
+{
+    const auto shown = [this](LoginState state) {
+        main->Login().Set(state);
+        program->Events().ShowLoginState();
+    };
+    const auto marks = [this](TPingEvent event) {
+        int n = 0;
+        for (std::size_t i = 0; i < ping->Series().Count(); ++i)
+            n += ping->Series().At(i).event == event;
+        return n;
+    };
+    shown(LoginState::Online);
+    shown(LoginState::Offline); // not pinging: no mark, and no window made for it
+    Action("PingVisibility")->trigger();
+    WaitForEcho(1);
+    Answer(TEchoResult::Replied(20));
+    // Only the step from logged in to offline is a disconnection, not a failed new try.
+    for (LoginState s : {LoginState::Offline, LoginState::Connecting, LoginState::Offline,
+                         LoginState::Online, LoginState::Away, LoginState::Offline})
+        shown(s);
+    EXPECT_EQ(marks(TPingEvent::Offline), 1);
+
+    WaitForEcho(2);
+    echo->Push(TEchoResult::Failed(TPingMessage::HostNotFound, 0));
+    ASSERT_TRUE(SpinUntil([&] { return marks(TPingEvent::SendFailed) == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return Parked(); })) << "after its error box";
+    EXPECT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(marks(TPingEvent::Reply), 1);
+    EXPECT_TRUE(ping->Graph()->Columns().back().disconnected);
 }
 
 TEST_F(PingToolbar, PingingGoesOnWhileTheMainWindowIsHidden)
