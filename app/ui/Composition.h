@@ -61,9 +61,11 @@ public:
     // What the tray shows.
     QString TrayHint() const { return notices_.Hint(); }
     int TrayImage() const;
+    TTrayView TrayView() const;
 
 private:
     TGatewayEventsHooks EventsHooks();
+    void ShowTray();
 
     TProgramOptions options_;
     std::unique_ptr<TSingleInstance> lock_;
@@ -76,6 +78,7 @@ private:
     TGatewayEvents events_;
     std::unique_ptr<TGateway> gateway_;
     std::unique_ptr<TPingThread> pingThread_;
+    int shownTrayImage_ = -1;
 };
 
 // The picture index the tray shows for a picture.
