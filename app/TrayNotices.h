@@ -53,7 +53,7 @@ TTrayView ChooseTrayView(const TTrayFacts& facts);
 
 // What the tray icon shows: the status tip ("VORN: " + the shown state) or a notice, with the
 // last ping figure after it. A timed notice gives way to the status tip when the tray timer
-// ends. The tray view shows Hint() and Picture() at every changed().
+// ends. At every changed() the tray view shows Hint() and the picture ChooseTrayView gives.
 class TTrayNotices : public QObject
 {
     Q_OBJECT

@@ -129,7 +129,8 @@ TProgram::TProgram(TProgramOptions options)
                                             roster_, *chatWindows_);
 
     QObject::connect(&notices_, &TTrayNotices::changed, &notices_, [this] { ShowTray(); });
-    // Only the picture can change: the tip is not given again for it.
+    // A whisper read or come leaves the tip as it is: the tray hears of it only when the
+    // picture it shows changes.
     QObject::connect(chatWindows_.get(), &TChatWindows::unreadChanged, &notices_, [this] {
         if (TrayImage() != shownTrayImage_)
             ShowTray();
