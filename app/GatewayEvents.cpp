@@ -180,13 +180,14 @@ void TGatewayEvents::ShowWhisper(const QByteArray& line)
         hooks_.createChatWindow(whisper->user, steps.showWindow);
     if (steps.markNewMessage)
         roster_.SetPresence(row, TPresence::NewMessage);
-    if (steps.trayNotice)
-        notices_.Post(QStringLiteral("VORN: New message from ") + ToDisplay(whisper->user),
-                      TTrayPicture::Message, false);
     if (steps.sound)
         hooks_.playSound(TNoticeSound::Message);
     hooks_.appendWhisper(whisper->user, facts.received ? whisper->user : settings.User,
                          whisper->text, facts.received);
+    // After the append, which makes the whisper unread: the notice's tip comes with its picture.
+    if (steps.trayNotice)
+        notices_.Post(QStringLiteral("VORN: New message from ") + ToDisplay(whisper->user),
+                      TTrayPicture::Message, false);
 }
 
 void TGatewayEvents::ShowError(const QString& text)

@@ -6,6 +6,41 @@
 
 namespace vorn {
 
+namespace {
+
+TTrayPicture PresencePicture(LoginState presence)
+{
+    switch (presence) {
+    case LoginState::Online:
+        return TTrayPicture::Online;
+    case LoginState::Away:
+        return TTrayPicture::Away;
+    case LoginState::Dnd:
+        return TTrayPicture::Dnd;
+    case LoginState::Connecting:
+        return TTrayPicture::Connecting;
+    case LoginState::Offline:
+    case LoginState::None:
+        break;
+    }
+    return TTrayPicture::Offline;
+}
+
+} // namespace
+
+TTrayView ChooseTrayView(const TTrayFacts& facts)
+{
+    TTrayView view;
+    view.tip = facts.notice == TTrayPicture::Program ? TTrayTip::Status : TTrayTip::Notice;
+    if (facts.notice == TTrayPicture::Users)
+        view.picture = TTrayPicture::Users;
+    else if (facts.unread)
+        view.picture = TTrayPicture::Message;
+    else
+        view.picture = PresencePicture(facts.presence);
+    return view;
+}
+
 TTrayNotices::TTrayNotices(std::function<QString()> statusTip, QObject* parent)
     : QObject(parent), statusTip_(std::move(statusTip))
 {

@@ -34,6 +34,16 @@ int TrayPictureImage(TTrayPicture picture)
         return kImgUsers;
     case TTrayPicture::Message:
         return kImgMessage;
+    case TTrayPicture::Online:
+        return kImgTrayOnline;
+    case TTrayPicture::Away:
+        return kImgTrayAway;
+    case TTrayPicture::Dnd:
+        return kImgTrayDnd;
+    case TTrayPicture::Offline:
+        return kImgTrayOffline;
+    case TTrayPicture::Connecting:
+        return kImgTrayConnecting;
     case TTrayPicture::Program:
         break;
     }
@@ -123,9 +133,12 @@ TProgram::TProgram(TProgramOptions options)
     mainForm_ = std::make_unique<TMainForm>(TMainFormOptions{options_.iniPath, options_.tray},
                                             roster_, *chatWindows_);
 
-    QObject::connect(&notices_, &TTrayNotices::changed, &notices_, [this] {
-        if (options_.tray)
-            options_.tray->Update(ImageIcon(TrayPictureImage(notices_.Picture())), notices_.Hint());
+    QObject::connect(&notices_, &TTrayNotices::changed, &notices_, [this] { ShowTray(); });
+    // A whisper read or come leaves the tip as it is: the tray hears of it only when the
+    // picture it shows changes.
+    QObject::connect(chatWindows_.get(), &TChatWindows::unreadChanged, &notices_, [this] {
+        if (TrayImage() != shownTrayImage_)
+            ShowTray();
     });
     QObject::connect(mainForm_.get(), &TMainForm::shownByProgram, &notices_,
                      [this] { notices_.ShowStatusTip(); });
@@ -149,6 +162,8 @@ TProgram::~TProgram()
     pingThread_.reset();
     mainForm_->SetGateway(nullptr);
     gateway_.reset();
+    // The windows going are no news for a tray that may be gone already.
+    QObject::disconnect(chatWindows_.get(), &TChatWindows::unreadChanged, nullptr, nullptr);
     chatWindows_.reset();
     addUserForm_.reset();
     mainForm_.reset();
@@ -216,9 +231,27 @@ void TProgram::PingUpdate(const TPingResult& result)
     notices_.AddPingSuffix(result);
 }
 
+TTrayView TProgram::TrayView() const
+{
+    TTrayFacts facts;
+    facts.presence = events_.ShownLoginState();
+    facts.unread = chatWindows_->AnyUnread();
+    facts.notice = notices_.Picture();
+    return ChooseTrayView(facts);
+}
+
+void TProgram::ShowTray()
+{
+    if (!options_.tray)
+        return;
+    shownTrayImage_ = TrayImage();
+    // The notices hold the tip's text either way: a notice's, or the status tip they took.
+    options_.tray->Update(ImageIcon(shownTrayImage_), notices_.Hint());
+}
+
 int TProgram::TrayImage() const
 {
-    return TrayPictureImage(notices_.Picture());
+    return TrayPictureImage(TrayView().picture);
 }
 
 } // namespace vorn

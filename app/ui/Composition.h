@@ -68,9 +68,11 @@ public:
     // What the tray shows.
     QString TrayHint() const { return notices_.Hint(); }
     int TrayImage() const;
+    TTrayView TrayView() const;
 
 private:
     TGatewayEventsHooks EventsHooks();
+    void ShowTray();
 
     TProgramOptions options_;
     std::unique_ptr<TSingleInstance> lock_;
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<TGateway> gateway_;
     std::unique_ptr<TPingThread> pingThread_;
     std::unique_ptr<TWakeWatcher> wakeWatcher_;
+    int shownTrayImage_ = -1;
 };
 
 // The picture index the tray shows for a picture.

@@ -3,6 +3,7 @@
 #include "config/Timing.h"
 
 #include <QApplication>
+#include <QEvent>
 
 namespace vorn {
 
@@ -37,9 +38,12 @@ TChatForm* TChatWindows::Create(const QByteArray& user)
     auto* window = new TChatForm(c.user.isEmpty() ? user : c.user, name, hooks_, c.openedAt);
     windows_.insert(name, window);
     connect(window, &TChatForm::closed, this, [this, name, window] {
-        if (windows_.value(name) == window)
+        if (windows_.value(name) == window) {
             windows_.remove(name);
+            SetUnread(name, false);
+        }
     });
+    window->installEventFilter(this);
     // Through the window's own appends, so that it and its log are what they would have been.
     for (const TConversationEntry& e : c.entries) {
         if (e.kind == TConversationEntry::Kind::Whisper)
@@ -84,6 +88,8 @@ void TChatWindows::DestroyAll()
     waiting_.clear();
     if (!std::exchange(listed_, {}).isEmpty())
         emit listChanged();
+    if (!std::exchange(unread_, {}).isEmpty())
+        emit unreadChanged();
 }
 
 void TChatWindows::Begin(const QByteArray& user, bool show)
@@ -112,14 +118,21 @@ void TChatWindows::Begin(const QByteArray& user, bool show)
 void TChatWindows::AppendWhisper(const QByteArray& user, const QByteArray& speaker,
                                  const QByteArray& text, TChatForm::Side side)
 {
+    const bool received = side == TChatForm::Side::Received;
     if (TChatForm* w = Find(user)) {
         w->AppendWhisper(speaker, text, side);
+        if (received && !w->isActiveWindow())
+            SetUnread(windowName_(user), true);
         return;
     }
-    const auto it = waiting_.find(windowName_(user));
-    if (it != waiting_.end())
-        it->entries.append({TConversationEntry::Kind::Whisper, speaker, text,
-                            side == TChatForm::Side::Received, QDateTime::currentDateTime()});
+    const QByteArray name = windowName_(user);
+    const auto it = waiting_.find(name);
+    if (it == waiting_.end())
+        return;
+    it->entries.append(
+        {TConversationEntry::Kind::Whisper, speaker, text, received, QDateTime::currentDateTime()});
+    if (received)
+        SetUnread(name, true);
 }
 
 void TChatWindows::WhisperNotDelivered(const QByteArray& user, const QByteArray& text,
@@ -150,6 +163,30 @@ void TChatWindows::Unlist(const QByteArray& name)
 {
     if (listed_.removeOne(name))
         emit listChanged();
+}
+
+void TChatWindows::SetUnread(const QByteArray& name, bool unread)
+{
+    const bool before = AnyUnread();
+    if (unread)
+        unread_.insert(name);
+    else
+        unread_.remove(name);
+    if (AnyUnread() != before)
+        emit unreadChanged();
+}
+
+bool TChatWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        for (auto it = windows_.cbegin(); it != windows_.cend(); ++it) {
+            if (it.value() == watched) {
+                SetUnread(it.key(), false);
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QList<TChatForm*> TChatWindows::Windows() const

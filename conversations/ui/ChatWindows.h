@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 namespace vorn {
@@ -58,6 +59,12 @@ public:
     int ListedCount() const { return int(listed_.size()); }
 
     QList<TChatForm*> Windows() const;
+
+    // Some conversation holds a received whisper the person has not seen: one that came while
+    // its window was not the active window, or before it had a window, until that window is
+    // activated. A window the person closes was seen, whatever came into it; a hidden window
+    // (or a conversation still kept as data) stays unread until it is shown and activated.
+    bool AnyUnread() const { return !unread_.isEmpty(); }
     // What the windows created from now on get, e.g. the history browser's showHistory.
     TChatHooks& Hooks() { return hooks_; }
 
@@ -65,15 +72,22 @@ signals:
     void windowCreated(TChatForm* window);
     // A conversation came into the list or left it.
     void listChanged();
+    // AnyUnread() changed.
+    void unreadChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Unlist(const QByteArray& name);
+    void SetUnread(const QByteArray& name, bool unread);
 
     WindowName windowName_;
     TChatHooks hooks_;
     QHash<QByteArray, QPointer<TChatForm>> windows_;
     QHash<QByteArray, TConversation> waiting_;
     QList<QByteArray> listed_; // window names, oldest first
+    QSet<QByteArray> unread_;  // window names
     TOpenAllowance allowance_;
     QElapsedTimer clock_;
 };

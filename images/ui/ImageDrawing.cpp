@@ -59,6 +59,13 @@ void DrawImage(QPainter& painter, int index)
     case kImgIgnore:
         DrawIgnore(painter);
         break;
+    case kImgTrayOnline:
+    case kImgTrayAway:
+    case kImgTrayDnd:
+    case kImgTrayOffline:
+    case kImgTrayConnecting:
+        DrawTrayPresence(painter, index);
+        break;
     default:
         break;
     }

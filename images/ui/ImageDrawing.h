@@ -1,6 +1,7 @@
 #pragma once
 
 class QPainter;
+class QRectF;
 
 namespace vorn {
 
@@ -28,5 +29,8 @@ void DrawClock(QPainter& painter);
 void DrawFloppy(QPainter& painter);
 void DrawPrinter(QPainter& painter);
 void DrawIgnore(QPainter& painter);
+void DrawTrayPresence(QPainter& painter, int index);
+// The round sign of a tray presence picture in disc, with its mark.
+void DrawPresenceBadge(QPainter& painter, const QRectF& disc, int index);
 
 } // namespace vorn

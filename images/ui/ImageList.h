@@ -7,7 +7,7 @@ namespace vorn {
 
 // The program's shared pictures. Presence in the roster is stored as one of these indexes,
 // so the numbers are part of the program's data and must not be reordered.
-constexpr int kImageCount = 19;
+constexpr int kImageCount = 24;
 
 constexpr int kImgUsers = 0;
 constexpr int kImgAdd = 1;
@@ -28,6 +28,12 @@ constexpr int kImgHistory = 15;
 constexpr int kImgSave = 16;
 constexpr int kImgPrint = 17;
 constexpr int kImgIgnore = 18;
+// The tray's pictures of the program's own presence: the program's people with a sign.
+constexpr int kImgTrayOnline = 19;
+constexpr int kImgTrayAway = 20;
+constexpr int kImgTrayDnd = 21;
+constexpr int kImgTrayOffline = 22;
+constexpr int kImgTrayConnecting = 23;
 
 // The icon of an image, drawn on demand at whatever size and pixel ratio it is shown at.
 // An index outside 0..kImageCount-1 gives a null icon.

@@ -1,5 +1,6 @@
 #include "images/ui/ImageDrawing.h"
 #include "images/ui/ImageInk.h"
+#include "images/ui/ImageList.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -40,16 +41,21 @@ void CutGap(QPainter& painter, const QPainterPath& shape)
     painter.restore();
 }
 
-void DrawPerson(QPainter& painter, const Person& person, const QColor& shirt)
+void DrawPerson(QPainter& painter, const Person& person, const QColor& shirt,
+                const QColor& skin = ink::kSkin)
 {
     ink::Fill(painter, person.body, shirt);
-    painter.setPen(ink::Line(QColor(0x9a, 0x64, 0x32)));
-    painter.setBrush(ink::Shaded(person.head.boundingRect(), ink::kSkin));
+    painter.setPen(ink::Line(skin == ink::kSkin ? QColor(0x9a, 0x64, 0x32) : ink::EdgeOf(skin)));
+    painter.setBrush(ink::Shaded(person.head.boundingRect(), skin));
     painter.drawPath(person.head);
 }
 
 const QColor kBackShirt{0x4f, 0x93, 0xdc};
 const QColor kFrontShirt{0x3d, 0xa8, 0x2c};
+
+const QColor kGreyBackShirt{0xa4, 0xaa, 0xb2};
+const QColor kGreyFrontShirt{0x8c, 0x92, 0x99};
+const QColor kGreySkin{0xd6, 0xd6, 0xd6};
 
 } // namespace
 
@@ -77,6 +83,23 @@ void DrawProgram(QPainter& painter)
     painter.drawPath(plate);
     painter.setPen(ink::Line(QColor(255, 255, 255, 150)));
     painter.drawLine(QPointF(3.5, 11.5), QPointF(12.5, 11.5));
+}
+
+void DrawTrayPresence(QPainter& painter, int index)
+{
+    // Offline, the people fade to grey: the picture says "not there" before the sign is read.
+    const bool grey = index == kImgTrayOffline;
+    DrawPerson(painter, PersonAt(10.2, 5.4, 0.8), grey ? kGreyBackShirt : kBackShirt,
+               grey ? kGreySkin : ink::kSkin);
+    const Person front = PersonAt(5.6, 8.8, 0.95);
+    CutGap(painter, front.body.united(front.head));
+    DrawPerson(painter, front, grey ? kGreyFrontShirt : kFrontShirt, grey ? kGreySkin : ink::kSkin);
+
+    const QRectF disc(7.5, 7.5, 8.0, 8.0);
+    QPainterPath badge;
+    badge.addEllipse(disc);
+    CutGap(painter, badge);
+    DrawPresenceBadge(painter, disc, index);
 }
 
 } // namespace vorn

@@ -20,11 +20,16 @@ Tone PresenceTone(int index)
 {
     switch (index) {
     case kImgOnline:
+    case kImgTrayOnline:
         return {{0x9b, 0xe8, 0x7c}, {0x2f, 0x9e, 0x1e}, {0x1f, 0x6e, 0x14}};
     case kImgAway:
+    case kImgTrayAway:
         return {{0xff, 0xec, 0x8a}, {0xf0, 0xbe, 0x00}, {0xa8, 0x80, 0x00}};
     case kImgDnd:
+    case kImgTrayDnd:
         return {{0xff, 0x8f, 0x85}, {0xd8, 0x22, 0x18}, {0x94, 0x14, 0x0e}};
+    case kImgTrayConnecting:
+        return {{0x7c, 0xb6, 0xff}, {0x1a, 0x56, 0xbe}, {0x12, 0x3f, 0x8e}};
     default:
         return {{0xdc, 0xdc, 0xdc}, {0x98, 0x98, 0x98}, {0x66, 0x66, 0x66}};
     }
@@ -72,6 +77,54 @@ void DrawPresence(QPainter& painter, int index)
 
     if (index == kImgUnknown)
         DrawQuestionMark(painter);
+}
+
+void DrawPresenceBadge(QPainter& painter, const QRectF& disc, int index)
+{
+    const Tone tone = PresenceTone(index);
+    painter.setPen(ink::Line(tone.edge));
+    painter.setBrush(ink::Gradient(disc, tone.top, tone.bottom));
+    painter.drawEllipse(disc);
+
+    // The marks tell the states apart where the colours alone would not (a small icon, a
+    // colour-blind eye): a tick, clock hands, a bar, a cross, three dots.
+    const QPointF c = disc.center();
+    const qreal r = disc.width() / 2.0;
+    const QColor mark = index == kImgTrayAway ? QColor(0x6a, 0x50, 0x00) : QColor(Qt::white);
+    painter.setBrush(Qt::NoBrush);
+    switch (index) {
+    case kImgTrayOnline: {
+        QPainterPath tick;
+        tick.moveTo(c + QPointF(-0.5 * r, 0.05 * r));
+        tick.lineTo(c + QPointF(-0.12 * r, 0.42 * r));
+        tick.lineTo(c + QPointF(0.5 * r, -0.38 * r));
+        painter.setPen(ink::Line(mark, 0.34 * r));
+        painter.drawPath(tick);
+        break;
+    }
+    case kImgTrayAway:
+        painter.setPen(ink::Line(mark, 0.26 * r));
+        painter.drawLine(c, c + QPointF(0.0, -0.58 * r));
+        painter.drawLine(c, c + QPointF(0.46 * r, 0.0));
+        break;
+    case kImgTrayDnd:
+        painter.setPen(ink::Line(mark, 0.4 * r));
+        painter.drawLine(c + QPointF(-0.5 * r, 0.0), c + QPointF(0.5 * r, 0.0));
+        break;
+    case kImgTrayOffline:
+        painter.setPen(ink::Line(mark, 0.28 * r));
+        painter.drawLine(c + QPointF(-0.38 * r, -0.38 * r), c + QPointF(0.38 * r, 0.38 * r));
+        painter.drawLine(c + QPointF(0.38 * r, -0.38 * r), c + QPointF(-0.38 * r, 0.38 * r));
+        break;
+    case kImgTrayConnecting:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark);
+        for (const qreal dx : {-0.5, 0.0, 0.5})
+            painter.drawEllipse(c + QPointF(dx * r, 0.0), 0.17 * r, 0.17 * r);
+        break;
+    default:
+        break;
+    }
 }
 
 void DrawInformation(QPainter& painter)

@@ -21,9 +21,11 @@ void RecordingTray::Add()
     present = true;
 }
 
-void RecordingTray::Update(const QIcon&, const QString& tip)
+void RecordingTray::Update(const QIcon& icon, const QString& tip)
 {
     (present ? tips : unshownTips).append(tip);
+    if (present)
+        icons.append(icon.cacheKey());
 }
 
 void RecordingTray::Remove()

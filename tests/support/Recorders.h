@@ -35,6 +35,7 @@ public:
     int adds = 0;
     int removes = 0;
     QList<QString> tips;
+    QList<qint64> icons;        // each shown picture's QIcon::cacheKey(), beside tips
     QList<QString> unshownTips; // updates while not added (before Add, after Remove)
     bool present = false;
     bool available = true;

@@ -136,6 +136,51 @@ INSTANTIATE_TEST_SUITE_P(Squares, PresenceColour,
                                            PresenceCase{kImgUnknown, "unknown", -1, -1}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The tray shows the own presence at 16 or 22 px: each picture must differ from the others by
+// more than a few pixels there, and its sign must have the colour of that presence.
+TEST(ImageList, TrayPresencePicturesTellTheirStateApartAtTraySizes)
+{
+    const struct
+    {
+        int index;
+        const char* name;
+        int hueLow; // -1 for a grey sign
+        int hueHigh;
+    } rows[] = {{kImgTrayOnline, "online", 90, 140},
+                {kImgTrayAway, "away", 40, 60},
+                {kImgTrayDnd, "dnd", 0, 12},
+                {kImgTrayOffline, "offline", -1, -1},
+                {kImgTrayConnecting, "connecting", 200, 230}};
+    for (const int size : {16, 22}) {
+        for (const auto& a : rows) {
+            const QImage picture = Picture(a.index, size);
+            // The sign sits in the lower right quarter.
+            const QColor sign =
+                DominantColour(picture.copy(size / 2, size / 2, size / 2, size / 2));
+            ASSERT_TRUE(sign.isValid()) << a.name << " at " << size;
+            if (a.hueLow < 0) {
+                EXPECT_LT(sign.hsvSaturation(), 40) << a.name << " at " << size;
+            } else {
+                EXPECT_GT(sign.hsvSaturation(), 100) << a.name << " at " << size;
+                EXPECT_GE(sign.hsvHue(), a.hueLow) << a.name << " at " << size;
+                EXPECT_LE(sign.hsvHue(), a.hueHigh) << a.name << " at " << size;
+            }
+            for (const auto& b : rows) {
+                if (&b <= &a)
+                    continue;
+                const QImage other = Picture(b.index, size);
+                int differing = 0;
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x)
+                        if (picture.pixel(x, y) != other.pixel(x, y))
+                            ++differing;
+                EXPECT_GT(differing, size * size / 10)
+                    << a.name << " and " << b.name << " at " << size;
+            }
+        }
+    }
+}
+
 TEST(ImageList, UnknownIsOfflineWithAMark)
 {
     const QImage offline = Picture(kImgOffline);

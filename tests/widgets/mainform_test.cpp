@@ -9,6 +9,7 @@
 #include "config/Timing.h"
 #include "config/ui/SettingsUnit.h"
 #include "conversations/ui/IgnoreUnit.h"
+#include "images/ui/ImageList.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/Browser.h"
@@ -668,17 +669,19 @@ TEST_F(MainForm, StatusButtonFollowsTheLoginState)
     {
         LoginState state;
         const char* caption;
-    } rows[] = {{LoginState::Online, "Online"},
-                {LoginState::Away, "Away"},
-                {LoginState::Dnd, "DND"},
-                {LoginState::Offline, "Offline"},
-                {LoginState::Connecting, "Connecting..."}};
+        int trayImage;
+    } rows[] = {{LoginState::Online, "Online", kImgTrayOnline},
+                {LoginState::Away, "Away", kImgTrayAway},
+                {LoginState::Dnd, "DND", kImgTrayDnd},
+                {LoginState::Offline, "Offline", kImgTrayOffline},
+                {LoginState::Connecting, "Connecting...", kImgTrayConnecting}};
     for (const auto& row : rows) {
         f.Login().Set(row.state);
         run->program->Events().ShowLoginState();
         EXPECT_EQ(status->text(), row.caption);
         EXPECT_EQ(run->tray.tips.last(), QStringLiteral("VORN: ") + QLatin1String(row.caption));
-        EXPECT_EQ(run->program->TrayImage(), 2);
+        EXPECT_EQ(run->program->TrayImage(), row.trayImage) << row.caption;
+        EXPECT_EQ(run->tray.icons.last(), ImageIcon(row.trayImage).cacheKey()) << row.caption;
     }
     // A state outside the table leaves the button and still shows the status tip.
     f.Login().Set(LoginState::None);
@@ -792,7 +795,7 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     run->program->Events().InterpretWhois("1018 INFO \"john is using X in the channel C.\"", ctx,
                                           TDialect::Classic);
     EXPECT_EQ(run->tray.tips.last(), "VORN: User john is online");
-    EXPECT_EQ(run->program->TrayImage(), 0);
+    EXPECT_EQ(run->program->TrayImage(), kImgUsers);
     EXPECT_EQ(sounds, QList<QString>{"sounds/online.wav"});
     EXPECT_EQ(f.Roster().At(0).place, "channel: C");
 
@@ -807,7 +810,7 @@ TEST_F(MainForm, OnlineNoticesAndTheTrayTimer)
     EXPECT_LE(run->program->Notices().TrayTimer().remainingTime(), 200)
         << "the second notice did not restart it";
     ASSERT_TRUE(SpinUntil([&] { return run->tray.tips.last() == "VORN: Offline"; }));
-    EXPECT_EQ(run->program->TrayImage(), 2);
+    EXPECT_EQ(run->program->TrayImage(), kImgTrayOffline);
     EXPECT_FALSE(run->program->Notices().TrayTimer().isActive());
 
     // The not-logged-on error ends the command's context.

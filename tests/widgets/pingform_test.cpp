@@ -3,6 +3,7 @@
 #include "app/ui/ToolbarPositions.h"
 #include "config/Settings.h"
 #include "config/Timing.h"
+#include "images/ui/ImageList.h"
 #include "ping/PingThread.h"
 #include "ping/ui/PingGraph.h"
 #include "ping/ui/PingUnit.h"
@@ -474,7 +475,7 @@ TEST_F(PingToolbar, ShowPingOnResetsThenEachEchoUpdatesButtonTipAndWindow)
     EXPECT_EQ(PingLabel(), "42ms");
     EXPECT_EQ(program->TrayHint(), "VORN: Offline (42ms) ");
     EXPECT_EQ(tray.tips.last(), "VORN: Offline (42ms) ");
-    EXPECT_EQ(program->TrayImage(), 2);
+    EXPECT_EQ(program->TrayImage(), kImgTrayOffline);
     EXPECT_EQ(Rows(*ping), QStringList{"[07:08:09] 42ms"});
 
     // A notice keeps its picture and gets the time too.
@@ -483,7 +484,7 @@ TEST_F(PingToolbar, ShowPingOnResetsThenEachEchoUpdatesButtonTipAndWindow)
     Answer(TEchoResult::Lost());
     EXPECT_EQ(PingLabel(), "*ms");
     EXPECT_EQ(program->TrayHint(), "VORN: User (Alpha) is online (*ms) ");
-    EXPECT_EQ(program->TrayImage(), 0);
+    EXPECT_EQ(program->TrayImage(), kImgUsers);
     EXPECT_EQ(Caption(*ping, "LossLabel"), "50%");
     EXPECT_EQ(Rows(*ping).last(), "[07:08:09] *ms");
 }
@@ -499,7 +500,7 @@ TEST_F(PingToolbar, ShowPingOffRestoresTheStatusTipAndStarAndKeepsTheFigures)
     EXPECT_FALSE(Action("PingVisibility")->isChecked());
     EXPECT_EQ(PingLabel(), "*");
     EXPECT_EQ(program->TrayHint(), "VORN: Offline");
-    EXPECT_EQ(program->TrayImage(), 2);
+    EXPECT_EQ(program->TrayImage(), kImgTrayOffline);
 
     // The cycle under way still has its update, then the thread parks.
     Answer(TEchoResult::Replied(31));

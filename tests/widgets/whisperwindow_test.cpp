@@ -11,6 +11,7 @@
 #include "conversations/ui/IgnoreUnit.h"
 #include "formats/CodePage.h"
 #include "gateway/Gateway.h"
+#include "images/ui/ImageList.h"
 #include "platform/IniFile.h"
 #include "platform/ui/Sound.h"
 #include "support/LoopbackGateway.h"
@@ -482,4 +483,96 @@ TEST_F(Whispers, TheReceiveLoopShowsEachNewLineOnce)
     EXPECT_EQ(texts[5], "<i>twice</i>");
     delete Chat("stranger");
     delete Chat("last");
+}
+
+// The tray's picture of an unread whisper outlasts the online notices that come after it and goes
+// when the person looks at that window.
+TEST_F(Whispers, AnUnreadWhisperKeepsTheTrayPictureUntilItsWindowIsActivated)
+{
+    TTimings t;
+    t.trayNoticeMs = 50;
+    {
+        const TTimingsGuard shortTray(t);
+        Start();
+    }
+    const auto shows = [&](int image) {
+        return program->TrayImage() == image && !tray.icons.isEmpty() &&
+               tray.icons.last() == ImageIcon(image).cacheKey();
+    };
+    form->AddEntry("Neo");
+    form->AddEntry("Trinity");
+    form->AddEntry("Morpheus");
+    for (const QByteArray user : {"Trinity", "Morpheus"})
+        form->Roster().SetPresence(form->Roster().FindEntry(user), TPresence::Offline);
+    form->hide();
+    program->Events().ShowLoginState();
+    EXPECT_TRUE(shows(kImgTrayOffline));
+
+    TChatForm* w = form->ChatWindows().Open("neo");
+    ASSERT_FALSE(w->isVisible());
+    program->Events().ShowWhisper("1004 WHISPER Neo 0010 \"follow the white rabbit\"");
+    EXPECT_TRUE(shows(kImgMessage));
+    EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from Neo"});
+
+    for (const QByteArray user : {"trinity", "morpheus"}) {
+        TReplyContext context{"/whois", user};
+        program->Events().InterpretWhois("1018 INFO \"" + user + " is using X in the channel C.\"",
+                                         context, TDialect::Classic);
+        EXPECT_TRUE(shows(kImgUsers)) << user.constData();
+        ASSERT_TRUE(SpinUntil([&] { return !program->Notices().TrayTimer().isActive(); }));
+        EXPECT_EQ(tray.tips.last(), "VORN: Offline");
+        EXPECT_TRUE(shows(kImgMessage)) << "after " << user.constData() << "'s notice";
+    }
+
+    // Shown by the Chat command, the window is activated, and with that the whisper is read.
+    Select({form->Roster().FindEntry("Neo")});
+    form->ChatButtonClick();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(shows(kImgTrayOffline));
+    delete w;
+}
+
+// Which whispers leave something unread, and what makes them read.
+TEST_F(Whispers, AWhisperIsReadInTheActiveWindowOrOnceItsWindowClosesOrIsActivated)
+{
+    Start();
+    form->AddEntry("Neo");
+    form->hide();
+    program->Events().ShowLoginState();
+    const int presence = kImgTrayOffline;
+
+    // Into the active window: seen as it comes, though the tip tells of it.
+    TChatForm* active = form->ChatWindows().Open("neo");
+    active->show();
+    active->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(active));
+    program->Events().ShowWhisper("1004 WHISPER Neo 0010 \"here\"");
+    EXPECT_EQ(Notices(), QList<QString>{"VORN: New message from Neo"});
+    EXPECT_EQ(program->TrayImage(), presence);
+    // Our own whisper is nothing to read.
+    program->Events().ShowWhisper("1010 WHISPER Neo 0010 \"hi\"");
+    EXPECT_EQ(program->TrayImage(), presence);
+
+    // A stranger's window opens by itself, not activated: unread until the person closes it.
+    program->Events().ShowWhisper("1004 WHISPER Smith 0010 \"mr anderson\"");
+    TChatForm* stranger = Chat("smith");
+    ASSERT_NE(stranger, nullptr);
+    ASSERT_TRUE(stranger->isVisible());
+    EXPECT_EQ(program->TrayImage(), kImgMessage);
+    EXPECT_TRUE(stranger->close());
+    EXPECT_EQ(program->TrayImage(), presence);
+
+    // A conversation kept as data is unread through its window's making, until it is activated.
+    EXPECT_TRUE(active->close());
+    program->Events().ShowWhisper("1004 WHISPER Neo 0010 \"again\"");
+    ASSERT_EQ(Chat("neo"), nullptr);
+    ASSERT_NE(Waiting("neo"), nullptr);
+    EXPECT_EQ(program->TrayImage(), kImgMessage);
+    TChatForm* made = form->ChatWindows().Open("neo");
+    EXPECT_EQ(program->TrayImage(), kImgMessage) << "made hidden, not yet seen";
+    made->show();
+    made->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(made));
+    EXPECT_EQ(program->TrayImage(), presence);
+    delete made;
 }
