@@ -17,18 +17,22 @@ mode=${1:-run}
 shift || true
 
 packages=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 # CI's later stages (.ci/run): the fuzz targets need clang and its libFuzzer; ccache shortens
 # the four builds; clang-format and clang-tidy check the sources.
 if [ "${VORN_CI:-}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev ccache clang-format clang-tidy)
+  # The Debian package's stage: CPack's dependency scan.
+  packages+=(dpkg-dev)
 fi
 # The real PvPGN server the tests and the PvPGN demo run (tools/pvpgn/build.sh).
 if [ "$mode" = test ] || [ "$mode" = demo ]; then
   packages+=(make zlib1g-dev)
   # The desktop tests' display of their own and its window manager (tests/desktop).
   packages+=(xvfb openbox x11-utils)
+  # The installed layout's check (tests/install): the desktop file's and AppStream's validators.
+  packages+=(desktop-file-utils appstream)
 fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then

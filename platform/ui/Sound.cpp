@@ -1,5 +1,6 @@
 #include "platform/ui/Sound.h"
 
+#include "platform/ShippedFiles.h"
 #include "platform/sound/SoundModule.h"
 
 #include <QApplication>
@@ -37,23 +38,30 @@ void WarnOnce(const QString& reason)
     qWarning("Vorn: notification sounds are silent: %s", qUtf8Printable(reason));
 }
 
-// The module lies beside the executable.
+// The module lies beside the executable in the build folder, in the module folder once
+// installed.
 VornPlaySoundFileFn SoundModule()
 {
     SoundState& state = State();
     if (!std::exchange(state.moduleTried, true)) {
-        QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                        QLatin1String(kSoundModuleName));
-        state.play = reinterpret_cast<VornPlaySoundFileFn>(module.resolve(kSoundModuleEntry));
+        QString error;
+        for (const QString& folder : ModuleFolders(QCoreApplication::applicationDirPath())) {
+            QLibrary module(folder + QLatin1Char('/') + QLatin1String(kSoundModuleName));
+            state.play = reinterpret_cast<VornPlaySoundFileFn>(module.resolve(kSoundModuleEntry));
+            if (state.play != nullptr)
+                break;
+            if (error.isEmpty())
+                error = module.errorString();
+        }
         if (state.play == nullptr)
-            WarnOnce(module.errorString());
+            WarnOnce(error);
     }
     return state.play;
 }
 
 void PlayOnWindowThread(const QString& relativePath)
 {
-    const QFileInfo file(relativePath);
+    const QFileInfo file(ShippedDataPath(relativePath, QCoreApplication::applicationDirPath()));
     const bool found = file.isFile();
     if (const SoundHandler& handler = State().handler) {
         handler(relativePath, found);
