@@ -21,6 +21,7 @@ namespace {
 // curves, stay finer than any size the icon is shown at.
 constexpr int kSvgSide = 1024;
 
+// As the program's icon engine draws it (images/ui/ImageIconEngine.cpp).
 void Draw(QPainter& painter, int side)
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -39,6 +40,9 @@ struct TShape
     qreal opacity = 1.0;
 };
 
+// Takes in what a drawing paints as filled areas, fills and pen strokes alike, in device
+// units, and takes a cut (CompositionMode_DestinationOut) out of every area painted before
+// it, as the pixels would have been cut.
 class TShapeEngine final : public QPaintEngine
 {
 public:

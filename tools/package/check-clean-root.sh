@@ -48,15 +48,18 @@ work=$(mktemp -d)
 root=$work/root
 mounted=()
 xvfb_pid=
+wm_pid=
+vorn_pid=
 cleanup() {
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  for pid in $vorn_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+# Replaces the calling shell, so that a background one's $! is the program itself.
 as_user() {
-  chroot --userspec=1000:1000 "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 \
+  exec chroot --userspec=1000:1000 "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 \
     HOME=/home/user USER=user XDG_RUNTIME_DIR=/run/user/1000 DISPLAY=":$display" "$@"
 }
 
@@ -88,7 +91,7 @@ cp "$deb" "$root/tmp/"
 in_root apt-get update -qq
 DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -q --no-install-recommends \
   "./tmp/$(basename "$deb")" >"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log" >&2; exit 1; }
-grep -E '^(The following NEW packages|[0-9]+ upgraded)' -A0 "$work/apt.log" || true
+grep -E '^[0-9]+ upgraded' "$work/apt.log" || true
 echo "packages in the root after: $(in_root dpkg-query -W -f='.\n' | wc -l)"
 in_root dpkg -L vorn | grep -E '/(bin|applications|metainfo|apps|vorn)/' | sort
 
@@ -106,6 +109,7 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -S "$root/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 [ -S "$root/tmp/.X11-unix/X$display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
 as_user openbox >/dev/null 2>&1 &
+wm_pid=$!
 
 desktop=$root/usr/share/applications/org.vorn.Vorn.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
@@ -114,7 +118,7 @@ read -r -a command <<<"$(echo "$exec_line" | sed 's/%[a-zA-Z]//g')"
 echo "Exec=$exec_line"
 
 step "${command[*]} --version"
-as_user "${command[@]}" --version
+(as_user "${command[@]}" --version)
 
 step "${command[*]}: a real start, as a plain user"
 touch "$work/before"
@@ -122,7 +126,7 @@ as_user "${command[@]}" >"$work/vorn.log" 2>&1 &
 vorn_pid=$!
 # Up when its lock is held; then the first run's welcome is painted.
 for _ in $(seq 200); do
-  [ -n "$(find "$root/run/user/1000" -mindepth 1 2>/dev/null)" ] && break
+  [ -n "$(find "$root/run/user/1000" -maxdepth 1 -name 'VORN*.lock' 2>/dev/null)" ] && break
   kill -0 "$vorn_pid" 2>/dev/null || break
   sleep 0.1
 done
@@ -134,13 +138,27 @@ if command -v convert >/dev/null; then
 else
   cp "$root/tmp/fb/Xvfb_screen0" "${shot%.png}.xwd" && echo "screenshot (XWD): ${shot%.png}.xwd"
 fi
+# Ended as a desktop session's end would end it: it saves what it keeps. A message box at the
+# save holds it; what it shows is kept, and then it is killed.
 kill -TERM "$vorn_pid" 2>/dev/null || true
-wait "$vorn_pid" 2>/dev/null || true
+for _ in $(seq 150); do kill -0 "$vorn_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$vorn_pid" 2>/dev/null; then
+  exit_shot=${shot%.png}-exit.png
+  convert "xwd:$root/tmp/fb/Xvfb_screen0" -trim +repage "$exit_shot" 2>/dev/null &&
+    echo "still running 15 s after SIGTERM; the screen then: $exit_shot"
+  kill -KILL "$vorn_pid" 2>/dev/null || true
+fi
+code=0
+wait "$vorn_pid" 2>/dev/null || code=$?
+vorn_pid=
+echo "exit code $code"
 echo "what it wrote to its error output:"
 sed 's/^/  /' "$work/vorn.log"
 
 step "files it made in the home folder"
-(cd "$root/home/user" && find . -newer "$work/before" -mindepth 1 -printf '%y %s %P\n' | sort -k3)
+# The window manager's own log left out.
+(cd "$root/home/user" && find . -newer "$work/before" -mindepth 1 -not -path './.cache/openbox*' \
+  -not -path ./.cache -printf '%y %s %P\n' | sort -k3)
 step "files it made anywhere else in the root (outside /proc, /sys, /dev, /run, /tmp)"
 (cd "$root" && find . -xdev -newer "$work/before" -type f \
   -not -path './proc/*' -not -path './sys/*' -not -path './dev/*' -not -path './run/*' \
