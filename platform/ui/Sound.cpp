@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QStringList>
 #include <QThread>
 #include <exception>
 #include <utility>
@@ -44,17 +45,16 @@ VornPlaySoundFileFn SoundModule()
 {
     SoundState& state = State();
     if (!std::exchange(state.moduleTried, true)) {
-        QString error;
+        QStringList errors;
         for (const QString& folder : ModuleFolders(QCoreApplication::applicationDirPath())) {
             QLibrary module(folder + QLatin1Char('/') + QLatin1String(kSoundModuleName));
             state.play = reinterpret_cast<VornPlaySoundFileFn>(module.resolve(kSoundModuleEntry));
             if (state.play != nullptr)
                 break;
-            if (error.isEmpty())
-                error = module.errorString();
+            errors.append(module.errorString());
         }
         if (state.play == nullptr)
-            WarnOnce(error);
+            WarnOnce(errors.join(QStringLiteral("; ")));
     }
     return state.play;
 }
