@@ -17,12 +17,14 @@ mode=${1:-run}
 shift || true
 
 packages=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 # CI's later stages (.ci/run): the fuzz targets need clang and its libFuzzer; ccache shortens
 # the four builds; clang-format and clang-tidy check the sources.
 if [ "${VORN_CI:-}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev ccache clang-format clang-tidy)
+  # The Debian package's stage: CPack's dependency scan.
+  packages+=(dpkg-dev)
 fi
 # The real PvPGN server the tests and the PvPGN demo run (tools/pvpgn/build.sh).
 if [ "$mode" = test ] || [ "$mode" = demo ]; then
@@ -30,11 +32,13 @@ if [ "$mode" = test ] || [ "$mode" = demo ]; then
   # The desktop tests' display of their own, its window manager, and the keyboard and window
   # queries of the tests that drive the real program there (tests/desktop).
   packages+=(xvfb openbox x11-utils xdotool dbus-daemon)
+  # The installed layout's check (tests/install): the desktop file's and AppStream's validators.
+  packages+=(desktop-file-utils appstream)
 fi
-# The tests of the desktop session's start-up entry: its validator, and GLib's launcher that
-# starts what the entry names.
+# The tests of the desktop session's start-up entry: GLib's launcher that starts what the entry
+# names (its validator is above).
 if [ "$mode" = test ]; then
-  packages+=(desktop-file-utils libglib2.0-bin)
+  packages+=(libglib2.0-bin)
 fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then

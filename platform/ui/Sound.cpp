@@ -1,10 +1,12 @@
 #include "platform/ui/Sound.h"
 
+#include "platform/ShippedFiles.h"
 #include "platform/sound/SoundModule.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QStringList>
 #include <QThread>
 #include <exception>
 #include <utility>
@@ -37,23 +39,29 @@ void WarnOnce(const QString& reason)
     qWarning("Vorn: notification sounds are silent: %s", qUtf8Printable(reason));
 }
 
-// The module lies beside the executable.
+// The module lies beside the executable in the build folder, in the module folder once
+// installed.
 VornPlaySoundFileFn SoundModule()
 {
     SoundState& state = State();
     if (!std::exchange(state.moduleTried, true)) {
-        QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                        QLatin1String(kSoundModuleName));
-        state.play = reinterpret_cast<VornPlaySoundFileFn>(module.resolve(kSoundModuleEntry));
+        QStringList errors;
+        for (const QString& folder : ModuleFolders(QCoreApplication::applicationDirPath())) {
+            QLibrary module(folder + QLatin1Char('/') + QLatin1String(kSoundModuleName));
+            state.play = reinterpret_cast<VornPlaySoundFileFn>(module.resolve(kSoundModuleEntry));
+            if (state.play != nullptr)
+                break;
+            errors.append(module.errorString());
+        }
         if (state.play == nullptr)
-            WarnOnce(module.errorString());
+            WarnOnce(errors.join(QStringLiteral("; ")));
     }
     return state.play;
 }
 
 void PlayOnWindowThread(const QString& relativePath)
 {
-    const QFileInfo file(relativePath);
+    const QFileInfo file(ShippedDataPath(relativePath, QCoreApplication::applicationDirPath()));
     const bool found = file.isFile();
     if (const SoundHandler& handler = State().handler) {
         handler(relativePath, found);

@@ -381,3 +381,43 @@ TEST_F(Program, InstalledItMakesItsFoldersForTheOwnerAloneOnTheFirstRun)
         << "nothing beside the executable";
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("user"))));
 }
+
+// The answers that need nothing of a desktop: a real start here would fail to open the display
+// (none is named and the platform is X11), take the lock in the run folder and make the
+// settings and history files.
+TEST_F(Program, VersionAndHelpAnswerWithoutADisplayTheLockOrAnyFile)
+{
+    const struct
+    {
+        const char* arg;
+        QByteArray start;
+    } cases[] = {{"--version", QByteArray("Vorn " VORN_VERSION "\n")},
+                 {"--help", QByteArray("Usage: vorn")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("VORN_HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RunDir());
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("run")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VORN_EXECUTABLE), {QString::fromLatin1(c.arg)});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().startsWith(c.start));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("run")});
+        EXPECT_TRUE(QDir(RunDir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << QDir(RunDir())
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                   .join(QLatin1Char(' '))
+                   .toStdString();
+    }
+}
