@@ -2,6 +2,7 @@
 
 #include "gateway/ConsoleLog.h"
 #include "platform/ui/PlainText.h"
+#include "platform/ui/ShownColour.h"
 
 #include <QHelpEvent>
 #include <QStyledItemDelegate>
@@ -50,12 +51,21 @@ protected:
         // The row itself, not the delegate's display text, which has turned line feeds into
         // line separators.
         option->text = Visible(index.data(Qt::DisplayRole).toString());
-        const auto rgb = QRgb(index.data(TConsoleLogModel::ColourRole).toUInt());
-        option->palette.setColor(QPalette::Text, QColor::fromRgb(rgb));
+        const auto rgb = std::uint32_t(index.data(TConsoleLogModel::ColourRole).toUInt());
+        option->palette.setColor(QPalette::Text, ConsoleLineColour(rgb, option->palette));
     }
 };
 
 } // namespace
+
+QColor ConsoleLineColour(std::uint32_t rgb, const QPalette& view)
+{
+    // A line of no kind of its own is ordinary text: on a dark ground white, not a grey that
+    // would be taken for the grey of the server's notices.
+    if (rgb == ConsoleRgb(TConsoleColour::Black))
+        return ShownColour(view.color(QPalette::Text), view, QPalette::Base);
+    return ShownColour(QColor::fromRgb(QRgb(rgb)), view, QPalette::Base);
+}
 
 TConsoleLogView::TConsoleLogView(TConsoleLogModel* log, QWidget* parent)
     : TRowListView(parent), log_(log)
