@@ -53,6 +53,7 @@ public:
     void done(int result) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -66,6 +67,7 @@ private:
     void LoadSettings();
     void OfficeXPCheckChange();
     void AnonymousCheckChange();
+    void ShowAccountGrounds(); // the account boxes' ground, from the theme's colours
     void ServerBoxChange();
     TDialect ShownDialect() const;
     TSettings ControlSettings() const;
