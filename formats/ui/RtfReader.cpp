@@ -117,26 +117,50 @@ QColor FileColour(const QTextCharFormat& format)
 
 void ShowFileColours(QTextDocument& target, const TShowColour& show)
 {
+    // A log uses a handful of formats over and over: each is worked out once, by its index in
+    // the document's table of formats (-1: it stays as it is).
+    QHash<int, int> formatOf;
+    QList<QTextCharFormat> formats;
+    const auto changedFormat = [&](const QTextFragment& fragment) {
+        const auto found = formatOf.constFind(fragment.charFormatIndex());
+        if (found != formatOf.constEnd())
+            return *found;
+        const QTextCharFormat old = fragment.charFormat();
+        int index = -1;
+        if (const QColor file = FileColour(old); file.isValid()) {
+            QTextCharFormat format = old;
+            SetFileColour(format, file, show);
+            if (format != old) {
+                index = int(formats.size());
+                formats.append(format);
+            }
+        }
+        formatOf.insert(fragment.charFormatIndex(), index);
+        return index;
+    };
+
     struct TChange
     {
         int from;
         int to;
-        QTextCharFormat format;
+        int format;
     };
     // Gathered first: setting a format joins fragments, under the iterator's feet.
     QList<TChange> changes;
     for (QTextBlock block = target.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QTextCharFormat old = fragment.charFormat();
-            const QColor file = FileColour(old);
-            if (!fragment.isValid() || !file.isValid())
+            if (!fragment.isValid())
                 continue;
-            QTextCharFormat format = old;
-            SetFileColour(format, file, show);
-            if (format != old)
-                changes.append({fragment.position(), fragment.position() + fragment.length(),
-                                std::move(format)});
+            const int format = changedFormat(fragment);
+            if (format < 0)
+                continue;
+            const int from = fragment.position();
+            const int to = from + fragment.length();
+            if (!changes.isEmpty() && changes.last().to == from && changes.last().format == format)
+                changes.last().to = to;
+            else
+                changes.append({from, to, format});
         }
     }
     if (changes.isEmpty())
@@ -146,7 +170,7 @@ void ShowFileColours(QTextDocument& target, const TShowColour& show)
     for (const TChange& change : std::as_const(changes)) {
         cursor.setPosition(change.from);
         cursor.setPosition(change.to, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(change.format);
+        cursor.setCharFormat(formats.at(change.format));
     }
     cursor.endEditBlock();
 }

@@ -4,9 +4,11 @@
 #include "platform/ui/PlainText.h"
 #include "platform/ui/ShownColour.h"
 
+#include <QHash>
 #include <QHelpEvent>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -52,8 +54,26 @@ protected:
         // line separators.
         option->text = Visible(index.data(Qt::DisplayRole).toString());
         const auto rgb = std::uint32_t(index.data(TConsoleLogModel::ColourRole).toUInt());
-        option->palette.setColor(QPalette::Text, ConsoleLineColour(rgb, option->palette));
+        option->palette.setColor(QPalette::Text, Shown(rgb, option->palette));
     }
+
+private:
+    // Worked out once per kind of line and palette, not for every row at every repaint.
+    QColor Shown(std::uint32_t rgb, const QPalette& view) const
+    {
+        const std::pair key(view.cacheKey(), view.currentColorGroup());
+        if (key != paletteKey_) {
+            shown_.clear();
+            paletteKey_ = key;
+        }
+        auto it = shown_.constFind(rgb);
+        if (it == shown_.constEnd())
+            it = shown_.insert(rgb, ConsoleLineColour(rgb, view));
+        return *it;
+    }
+
+    mutable std::pair<qint64, QPalette::ColorGroup> paletteKey_{-1, QPalette::Active};
+    mutable QHash<std::uint32_t, QColor> shown_;
 };
 
 } // namespace

@@ -303,26 +303,29 @@ TEST_F(ShownColours, EveryShownTextColourIsReadableOnItsGroundUnderLightAndDarkP
     }
 }
 
-// What the console draws, not only what it would: the most contrasting pixel of each row.
+// What the console draws, not only what it would: the most contrasting pixel of each row, on
+// one palette and then on the other in the same open view.
 TEST_F(ShownColours, TheConsoleDrawsEachLineColourReadably)
 {
+    const TAppPalette app(FusionPalette());
+    TConsoleLogModel log;
+    TConsoleLogView view(&log);
+    QStandardItemModel rows;
+    for (TConsoleColour c : kConsoleColours) {
+        auto* item = new QStandardItem(QStringLiteral("HHHH IIII MMMM"));
+        item->setData(int(ConsoleRgb(c)), TConsoleLogModel::ColourRole);
+        rows.appendRow(item);
+    }
+    view.setModel(&rows);
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(SpinUntil([&] { return !view.LayoutPending(); }));
     for (const TPaletteCase& palette : kPalettes) {
         SCOPED_TRACE(palette.name);
-        const TAppPalette app(palette.palette());
-        TConsoleLogModel log;
-        TConsoleLogView view(&log);
-        QStandardItemModel rows;
-        for (TConsoleColour c : kConsoleColours) {
-            auto* item = new QStandardItem(QStringLiteral("HHHH IIII MMMM"));
-            item->setData(int(ConsoleRgb(c)), TConsoleLogModel::ColourRole);
-            rows.appendRow(item);
-        }
-        view.setModel(&rows);
-        view.resize(300, 200);
-        view.show();
-        ASSERT_TRUE(SpinUntil([&] { return !view.LayoutPending(); }));
+        TAppPalette::SetAppPalette(palette.palette());
         const QImage image = view.viewport()->grab().toImage();
         const QColor ground = view.palette().color(QPalette::Base);
+        EXPECT_EQ(ground, palette.palette().color(QPalette::Button));
         for (int row = 0; row < rows.rowCount(); ++row) {
             double best = 1.0;
             for (int y = row * view.RowHeight(); y < (row + 1) * view.RowHeight(); ++y)
