@@ -7,7 +7,9 @@
 #include "bench/support/GatewayLines.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ConsoleLog.h"
+#include "gateway/ui/ConsoleLogView.h"
 #include "gateway/ui/ConsoleUnit.h"
+#include "platform/ui/DarkPalette.h"
 
 #include <QApplication>
 #include <QTime>
@@ -76,6 +78,21 @@ void BM_ConsoleNewLine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ConsoleNewLine)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// A row's colour as the console draws it, every kind of line in turn: on the light palette
+// (argument 0) the colours are readable as they are, on the dark one (1) each is made so.
+void BM_ConsoleLineColour(benchmark::State& state)
+{
+    QPalette view = state.range(0) == 0 ? QApplication::palette() : DarkPalette();
+    view.setColor(QPalette::Base, view.color(QPalette::Button));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TConsoleColour c = kConsoleColours[i++ % std::size(kConsoleColours)];
+        benchmark::DoNotOptimize(ConsoleLineColour(ConsoleRgb(c), view));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConsoleLineColour)->Arg(0)->Arg(1);
 
 } // namespace
 } // namespace vorn

@@ -5,6 +5,7 @@
 #include "formats/RtfWriter.h"
 #include "formats/ui/RtfExport.h"
 #include "formats/ui/RtfReader.h"
+#include "platform/ui/ShownColour.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -99,6 +100,38 @@ void BM_WriteRtfFromTextDocument(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * log.size());
 }
 BENCHMARK(BM_WriteRtfFromTextDocument)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The log's colours as a dark ground shows them: what a view on a dark theme reads.
+const TShowColour kOnDark = [](const QColor& c) { return ShownColour(c, QColor(42, 42, 42)); };
+const TShowColour kOnLight = [](const QColor& c) { return ShownColour(c, QColor(Qt::white)); };
+
+void BM_ReadRtfShownOnADarkGround(benchmark::State& state)
+{
+    const QByteArray& log = historyLog(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QTextDocument doc;
+        ReadRtf(doc, log, true, kOnDark);
+        benchmark::DoNotOptimize(doc.blockCount());
+    }
+    state.SetBytesProcessed(state.iterations() * log.size());
+}
+BENCHMARK(BM_ReadRtfShownOnADarkGround)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// A theme switch while the browser shows a long log: every run in the new theme's colour.
+void BM_ShowFileColoursAtAThemeSwitch(benchmark::State& state)
+{
+    const QByteArray& log = historyLog(static_cast<int>(state.range(0)));
+    QTextDocument doc;
+    ReadRtf(doc, log, true, kOnLight);
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        ShowFileColours(doc, dark ? kOnDark : kOnLight);
+        benchmark::DoNotOptimize(doc.blockCount());
+    }
+    state.SetBytesProcessed(state.iterations() * log.size());
+}
+BENCHMARK(BM_ShowFileColoursAtAThemeSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorn

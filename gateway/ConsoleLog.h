@@ -21,6 +21,11 @@ enum class TConsoleColour : std::uint8_t
     Grey,
     Purple
 };
+// Every colour a line can have.
+inline constexpr TConsoleColour kConsoleColours[] = {
+    TConsoleColour::Black, TConsoleColour::Green, TConsoleColour::Maroon,
+    TConsoleColour::Navy,  TConsoleColour::Grey,  TConsoleColour::Purple,
+};
 
 // The colour of a received line in the console, chosen by how the line begins.
 TConsoleColour ConsoleColour(QByteArrayView line);

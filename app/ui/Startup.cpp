@@ -23,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "platform/TerminationWatcher.h"
+#include "platform/ui/DarkPalette.h"
 #include "platform/ui/DisplayLoss.h"
 #include "platform/ui/FontWarmUp.h"
 #include "platform/ui/MessageBox.h"
@@ -69,6 +70,9 @@ int RunVorn(int argc, char** argv)
     TVornApplication app(argc, argv);
     const TFontWarmUp fontWarmUp;
     TBXSwitcher::InstallPlatformStyle();
+    // To see the program on a dark theme where the desktop has none.
+    if (qEnvironmentVariable("VORN_PALETTE") == QLatin1String("dark"))
+        QApplication::setPalette(DarkPalette());
     QApplication::setApplicationName(QStringLiteral("VORN"));
     QApplication::setQuitOnLastWindowClosed(false);
     SetStepErrorHandler([](const QString& message) {

@@ -447,13 +447,28 @@ void TSettingsForm::ServerBoxChange()
 void TSettingsForm::AnonymousCheckChange()
 {
     const bool anonymous = anonymousCheck_->isChecked();
-    const QColor ground = palette().color(anonymous ? QPalette::Button : QPalette::Base);
-    for (QLineEdit* e : {userEdit_, passwordEdit_}) {
+    for (QLineEdit* e : {userEdit_, passwordEdit_})
         e->setEnabled(!anonymous);
+    ShowAccountGrounds();
+}
+
+void TSettingsForm::ShowAccountGrounds()
+{
+    const QColor ground =
+        palette().color(anonymousCheck_->isChecked() ? QPalette::Button : QPalette::Base);
+    for (QLineEdit* e : {userEdit_, passwordEdit_}) {
         QPalette p = e->palette();
         p.setColor(QPalette::Base, ground);
         e->setPalette(p);
     }
+}
+
+void TSettingsForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The boxes' own ground would keep the colour of the theme it was taken from.
+    if (event->type() == QEvent::PaletteChange && anonymousCheck_ != nullptr)
+        ShowAccountGrounds();
 }
 
 } // namespace vorn

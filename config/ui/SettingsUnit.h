@@ -54,6 +54,7 @@ public:
     void done(int result) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -67,6 +68,7 @@ private:
     void LoadSettings();
     void OfficeXPCheckChange();
     void AnonymousCheckChange();
+    void ShowAccountGrounds(); // the account boxes' ground, from the theme's colours
     void ServerBoxChange();
     void ApplyAutostart();
     TDialect ShownDialect() const;

@@ -6,10 +6,12 @@
 #include "formats/CodePage.h"
 #include "formats/RtfWriter.h"
 #include "formats/ui/RtfExport.h"
+#include "formats/ui/RtfReader.h"
 #include "images/ui/ImageList.h"
 #include "platform/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
+#include "platform/ui/ShownColour.h"
 #include "platform/ui/WindowFont.h"
 #include "replies/StatsProducts.h"
 
@@ -47,10 +49,11 @@ QString entryText(const QByteArray& bytes)
     return text;
 }
 
-QTextCharFormat runFormat(const QColor& colour, bool bold)
+// In the log's colour, shown as `show` says.
+QTextCharFormat runFormat(const QColor& colour, bool bold, const TShowColour& show)
 {
     QTextCharFormat f;
-    f.setForeground(colour);
+    SetFileColour(f, colour, show);
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     return f;
 }
@@ -91,17 +94,22 @@ TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks h
     chatMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     chatMemo_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     chatMemo_->document()->setDefaultFont(WindowFont());
-    QPalette p = chatMemo_->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Base, p.color(g, QPalette::Button));
-        p.setColor(g, QPalette::Text, kChatDefaultColour);
-    }
-    // The selection stays visible while the focus is elsewhere.
-    p.setColor(QPalette::Inactive, QPalette::Highlight,
-               p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               p.color(QPalette::Active, QPalette::HighlightedText));
-    chatMemo_->setPalette(p);
+    FollowPalette(
+        *chatMemo_,
+        [](QPalette& p) {
+            for (QPalette::ColorGroup g :
+                 {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                p.setColor(g, QPalette::Base, p.color(g, QPalette::Button));
+                p.setColor(g, QPalette::Text,
+                           ShownColour(kChatDefaultColour, p.color(g, QPalette::Button)));
+            }
+            // The selection stays visible while the focus is elsewhere.
+            p.setColor(QPalette::Inactive, QPalette::Highlight,
+                       p.color(QPalette::Active, QPalette::Highlight));
+            p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                       p.color(QPalette::Active, QPalette::HighlightedText));
+        },
+        [this] { ShowFileColours(*chatMemo_->document(), Show()); });
     chatMemo_->installEventFilter(this);
 
     auto* bound = new QFrame(this);
@@ -223,15 +231,23 @@ void TChatForm::FormCreate()
     // Dashes received-coloured, date and time sent-coloured, the blanks in the default colour.
     const QString header = ConversationHeader(Stamp());
     const qsizetype last = header.lastIndexOf(QLatin1Char(' '));
+    const TShowColour show = Show();
     QTextCursor c(chatMemo_->document());
     c.setBlockFormat(QTextBlockFormat());
-    c.insertText(header.left(15), runFormat(kChatReceivedColour, false));
-    c.insertText(QStringLiteral(" "), runFormat(kChatDefaultColour, false));
-    c.insertText(header.mid(16, last - 16), runFormat(kChatSentColour, false));
-    c.insertText(QStringLiteral(" "), runFormat(kChatDefaultColour, false));
-    c.insertText(header.mid(last + 1), runFormat(kChatReceivedColour, false));
+    c.insertText(header.left(15), runFormat(kChatReceivedColour, false, show));
+    c.insertText(QStringLiteral(" "), runFormat(kChatDefaultColour, false, show));
+    c.insertText(header.mid(16, last - 16), runFormat(kChatSentColour, false, show));
+    c.insertText(QStringLiteral(" "), runFormat(kChatDefaultColour, false, show));
+    c.insertText(header.mid(last + 1), runFormat(kChatReceivedColour, false, show));
     c.insertBlock(QTextBlockFormat());
     ChatMemoExit();
+}
+
+TShowColour TChatForm::Show() const
+{
+    return [memo = chatMemo_](const QColor& file) {
+        return ShownColour(file, memo->palette(), QPalette::Base);
+    };
 }
 
 QString TChatForm::Stamp() const
@@ -252,9 +268,10 @@ QTextBlock TChatForm::AppendParagraph(const QString& text, const QColor& colour,
     // One edit: the paragraph is laid out once, not again for the mark.
     c.beginEditBlock();
     c.insertBlock(block);
-    c.insertText(text, runFormat(colour, bold));
+    const TShowColour show = Show();
+    c.insertText(text, runFormat(colour, bold, show));
     if (!mark.isEmpty()) {
-        QTextCharFormat markFormat = runFormat(kChatDefaultColour, false);
+        QTextCharFormat markFormat = runFormat(kChatDefaultColour, false, show);
         markFormat.setFontItalic(true);
         c.insertText(mark, markFormat);
     }
@@ -293,7 +310,8 @@ void TChatForm::AppendNotice(const QString& text)
     const QTextCharFormat last = c.charFormat();
     c.insertBlock(QTextBlockFormat());
     QTextCharFormat format;
-    format.setForeground(last.foreground());
+    if (const QColor colour = FileColour(last); colour.isValid())
+        SetFileColour(format, colour, Show());
     format.setFontWeight(last.fontWeight());
     c.insertText(text, format);
 }
@@ -424,7 +442,8 @@ bool TChatForm::WriteConversation()
     return true;
 }
 
-// The document as shown, with every text shown cut whole again, in its own colour.
+// The document as shown, with every text shown cut whole again, in the log's colours (not the
+// ones shown in their place).
 TRtfDocument TChatForm::Conversation() const
 {
     const QTextDocument& shown = *chatMemo_->document();

@@ -2,6 +2,7 @@
 
 #include "conversations/HistoryColours.h"
 #include "formats/RtfDocument.h"
+#include "formats/ui/RtfReader.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -20,7 +21,8 @@ class QToolBar;
 
 namespace vorn {
 
-// The conversation's colours: those of the history log it is written to.
+// The conversation's colours: those of the history log it is written to. The window shows each
+// in a colour readable on its ground (ShownColour), and writes these.
 inline QColor HistoryQColor(HistoryColour index)
 {
     const TRtfColour c = HistoryColours().at(index);
@@ -118,6 +120,7 @@ private:
     bool WriteConversation(); // false when the log could not be written; reported
     TRtfDocument Conversation() const;
     QString Stamp() const;
+    TShowColour Show() const; // the log's colours as the conversation's palette shows them
 
     QByteArray chatUser_;
     TChatHooks hooks_;

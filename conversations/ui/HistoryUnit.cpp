@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/SaveDialog.h"
+#include "platform/ui/ShownColour.h"
 #include "platform/ui/WindowFont.h"
 
 #include <QAction>
@@ -77,6 +78,13 @@ QByteArray PlainTextFile(const QTextDocument& document)
 
 } // namespace
 
+std::unique_ptr<QTextDocument> PaperCopy(const QTextDocument& shown)
+{
+    std::unique_ptr<QTextDocument> paper(shown.clone());
+    ShowFileColours(*paper, {});
+    return paper;
+}
+
 THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HistoryForm"));
@@ -134,15 +142,22 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     historyMemo_->setFrameShape(QFrame::NoFrame);
     historyMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     historyMemo_->document()->setUndoRedoEnabled(false);
-    QPalette p = historyMemo_->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-        p.setColor(g, QPalette::Text, QColor(106, 106, 106));
-    // The match Find selects stays visible while the find field has the focus.
-    p.setColor(QPalette::Inactive, QPalette::Highlight,
-               p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               p.color(QPalette::Active, QPalette::HighlightedText));
-    historyMemo_->setPalette(p);
+    FollowPalette(
+        *historyMemo_,
+        [](QPalette& p) {
+            // Text of no colour of its own (another writer's log) in the logs' default colour.
+            const TRtfColour automatic = HistoryColours().at(HistoryDefault);
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+                p.setColor(g, QPalette::Text,
+                           ShownColour(QColor(automatic.red, automatic.green, automatic.blue),
+                                       p.color(g, QPalette::Base)));
+            // The match Find selects stays visible while the find field has the focus.
+            p.setColor(QPalette::Inactive, QPalette::Highlight,
+                       p.color(QPalette::Active, QPalette::Highlight));
+            p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                       p.color(QPalette::Active, QPalette::HighlightedText));
+        },
+        [this] { ShowFileColours(*historyMemo_->document(), Show()); });
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -225,9 +240,16 @@ bool THistoryForm::LoadFile(const QString& path)
                     MsgIcon::Error);
         return false;
     }
-    ReadRtf(*historyMemo_->document(), file.readAll());
+    ReadRtf(*historyMemo_->document(), file.readAll(), true, Show());
     historyMemo_->moveCursor(QTextCursor::Start);
     return true;
+}
+
+TShowColour THistoryForm::Show() const
+{
+    return [memo = historyMemo_](const QColor& file) {
+        return ShownColour(file, memo->palette(), QPalette::Base);
+    };
 }
 
 void THistoryForm::Present()
@@ -369,7 +391,7 @@ void THistoryForm::PrintButtonClick()
     if (!ExecPrinterSetup(this, printer))
         return;
     printer.setDocName(title);
-    historyMemo_->document()->print(&printer);
+    PaperCopy(*historyMemo_->document())->print(&printer);
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
         ShowMessage(this, kCaptionError, QStringLiteral("Printing failed."), MsgIcon::Error);
 }

@@ -1,16 +1,25 @@
 #pragma once
 
+#include "formats/ui/RtfReader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QListView;
+class QTextDocument;
 class QTextEdit;
 
 namespace vorn {
 
 class THistoryFileListModel;
+
+// A log as the browser shows it, as it goes to paper: in the log's own colours, as the log and
+// the saved file have them, whatever the screen's theme made of them. Paper is white under a
+// dark theme too, and the colours the logs were written in were chosen for a light ground.
+std::unique_ptr<QTextDocument> PaperCopy(const QTextDocument& shown);
 
 // "History": the logs of the history folder in a list beside the chosen one, with Delete, Find,
 // Save and Print. One for the program, created hidden at start; closing it hides it.
@@ -52,6 +61,7 @@ private:
     QString SelectedName() const;       // the user name as shown; empty with nothing selected
     bool LoadFile(const QString& path); // false when it cannot be read (the error is shown)
     void Present();
+    TShowColour Show() const; // the log's colours as the view's palette shows them
 
     THistoryFileListModel* files_;
     QListView* fileList_;

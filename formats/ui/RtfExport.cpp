@@ -55,9 +55,8 @@ TRtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<TRtfCo
             const QTextCharFormat format = fragment.charFormat();
             TRtfRun run;
             run.text = fragment.text();
-            if (format.hasProperty(QTextFormat::ForegroundBrush) &&
-                format.foreground().style() != Qt::NoBrush)
-                run.colour = ColourIndex(result.colours, format.foreground().color());
+            if (const QColor colour = FileColour(format); colour.isValid())
+                run.colour = ColourIndex(result.colours, colour);
             run.bold = format.fontWeight() >= QFont::DemiBold;
             if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
                 run.fontHalfPoints = HalfPoints(format.fontPointSize());

@@ -5,10 +5,13 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QList>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <algorithm>
 #include <optional>
 
@@ -21,8 +24,9 @@ namespace {
 class TDocumentFiller
 {
 public:
-    TDocumentFiller(QTextDocument& target, bool applyFontSize)
-        : target_(target), undo_(target.isUndoRedoEnabled()), applyFontSize_(applyFontSize)
+    TDocumentFiller(QTextDocument& target, bool applyFontSize, const TShowColour& show)
+        : target_(target), show_(show), undo_(target.isUndoRedoEnabled()),
+          applyFontSize_(applyFontSize)
     {
         target_.setUndoRedoEnabled(false);
         target_.clear();
@@ -69,7 +73,7 @@ private:
         if (it == formats_.end()) {
             QTextCharFormat format;
             if (colour)
-                format.setForeground(QColor(colour->red, colour->green, colour->blue));
+                SetFileColour(format, QColor(colour->red, colour->green, colour->blue), show_);
             if (run.bold)
                 format.setFontWeight(QFont::Bold);
             if (halfPoints > 0)
@@ -81,6 +85,7 @@ private:
 
     QHash<quint64, QTextCharFormat> formats_;
     QTextDocument& target_;
+    const TShowColour& show_;
     QTextCursor cursor_;
     bool undo_;
     bool applyFontSize_;
@@ -89,19 +94,101 @@ private:
 
 } // namespace
 
-void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize)
+void SetFileColour(QTextCharFormat& format, const QColor& file, const TShowColour& show)
+{
+    if (!show) {
+        format.clearProperty(kFileColourProperty);
+        format.setForeground(file);
+        return;
+    }
+    format.setProperty(kFileColourProperty, file);
+    format.setForeground(show(file));
+}
+
+QColor FileColour(const QTextCharFormat& format)
+{
+    if (format.hasProperty(kFileColourProperty))
+        return format.colorProperty(kFileColourProperty);
+    if (format.hasProperty(QTextFormat::ForegroundBrush) &&
+        format.foreground().style() != Qt::NoBrush)
+        return format.foreground().color();
+    return {};
+}
+
+void ShowFileColours(QTextDocument& target, const TShowColour& show)
+{
+    // A log uses a handful of formats over and over: each is worked out once, by its index in
+    // the document's table of formats (-1: it stays as it is).
+    QHash<int, int> formatOf;
+    QList<QTextCharFormat> formats;
+    const auto changedFormat = [&](const QTextFragment& fragment) {
+        const auto found = formatOf.constFind(fragment.charFormatIndex());
+        if (found != formatOf.constEnd())
+            return *found;
+        const QTextCharFormat old = fragment.charFormat();
+        int index = -1;
+        if (const QColor file = FileColour(old); file.isValid()) {
+            QTextCharFormat format = old;
+            SetFileColour(format, file, show);
+            if (format != old) {
+                index = int(formats.size());
+                formats.append(format);
+            }
+        }
+        formatOf.insert(fragment.charFormatIndex(), index);
+        return index;
+    };
+
+    struct TChange
+    {
+        int from;
+        int to;
+        int format;
+    };
+    // Gathered first: setting a format joins fragments, under the iterator's feet.
+    QList<TChange> changes;
+    for (QTextBlock block = target.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const int format = changedFormat(fragment);
+            if (format < 0)
+                continue;
+            const int from = fragment.position();
+            const int to = from + fragment.length();
+            if (!changes.isEmpty() && changes.last().to == from && changes.last().format == format)
+                changes.last().to = to;
+            else
+                changes.append({from, to, format});
+        }
+    }
+    if (changes.isEmpty())
+        return;
+    QTextCursor cursor(&target);
+    cursor.beginEditBlock();
+    for (const TChange& change : std::as_const(changes)) {
+        cursor.setPosition(change.from);
+        cursor.setPosition(change.to, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(formats.at(change.format));
+    }
+    cursor.endEditBlock();
+}
+
+void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize, const TShowColour& show)
 {
     // Straight from the parser into the document: the parsed form of a long log is never held
     // whole beside the document made of it.
-    TDocumentFiller filler(target, applyFontSize);
+    TDocumentFiller filler(target, applyFontSize, show);
     ParseRtf(rtf, [&filler](TRtfParagraph& paragraph, const TRtfDocument& sofar) {
         filler.Add(paragraph, sofar);
     });
 }
 
-void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize)
+void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize,
+                    const TShowColour& show)
 {
-    TDocumentFiller filler(target, applyFontSize);
+    TDocumentFiller filler(target, applyFontSize, show);
     for (const TRtfParagraph& paragraph : source.paragraphs)
         filler.Add(paragraph, source);
 }

@@ -2,10 +2,13 @@
 
 #include "gateway/ConsoleLog.h"
 #include "platform/ui/PlainText.h"
+#include "platform/ui/ShownColour.h"
 
+#include <QHash>
 #include <QHelpEvent>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -50,12 +53,39 @@ protected:
         // The row itself, not the delegate's display text, which has turned line feeds into
         // line separators.
         option->text = Visible(index.data(Qt::DisplayRole).toString());
-        const auto rgb = QRgb(index.data(TConsoleLogModel::ColourRole).toUInt());
-        option->palette.setColor(QPalette::Text, QColor::fromRgb(rgb));
+        const auto rgb = std::uint32_t(index.data(TConsoleLogModel::ColourRole).toUInt());
+        option->palette.setColor(QPalette::Text, Shown(rgb, option->palette));
     }
+
+private:
+    // Worked out once per kind of line and palette, not for every row at every repaint.
+    QColor Shown(std::uint32_t rgb, const QPalette& view) const
+    {
+        const std::pair key(view.cacheKey(), view.currentColorGroup());
+        if (key != paletteKey_) {
+            shown_.clear();
+            paletteKey_ = key;
+        }
+        auto it = shown_.constFind(rgb);
+        if (it == shown_.constEnd())
+            it = shown_.insert(rgb, ConsoleLineColour(rgb, view));
+        return *it;
+    }
+
+    mutable std::pair<qint64, QPalette::ColorGroup> paletteKey_{-1, QPalette::Active};
+    mutable QHash<std::uint32_t, QColor> shown_;
 };
 
 } // namespace
+
+QColor ConsoleLineColour(std::uint32_t rgb, const QPalette& view)
+{
+    // A line of no kind of its own is ordinary text: on a dark ground white, not a grey that
+    // would be taken for the grey of the server's notices.
+    if (rgb == ConsoleRgb(TConsoleColour::Black))
+        return ShownColour(view.color(QPalette::Text), view, QPalette::Base);
+    return ShownColour(QColor::fromRgb(QRgb(rgb)), view, QPalette::Base);
+}
 
 TConsoleLogView::TConsoleLogView(TConsoleLogModel* log, QWidget* parent)
     : TRowListView(parent), log_(log)

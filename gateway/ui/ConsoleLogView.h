@@ -2,9 +2,18 @@
 
 #include "platform/ui/RowListView.h"
 
+#include <QColor>
+#include <QPalette>
+#include <cstdint>
+
 namespace vorn {
 
 class TConsoleLogModel;
+
+// A line of the colour 0xRRGGBB (ConsoleRgb) as the console shows it: readable on the view's
+// ground, which is its palette's base (see ShownColour); the black of ordinary lines is the
+// palette's text colour.
+QColor ConsoleLineColour(std::uint32_t rgb, const QPalette& view);
 
 // LogMemo: the console log, one row per received line in its colour. A row's place follows from
 // its number alone, so a log that is never trimmed costs nothing per row here: appending a line

@@ -3,6 +3,7 @@
 #include "formats/CodePage.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
+#include "platform/ui/ShownColour.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,10 +35,10 @@ TConsoleForm::TConsoleForm(TCommandQueue* queue, TConsoleLogModel* log, QWidget*
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(13);
     setFont(f);
-    QPalette p = palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(g, QPalette::Window, p.color(g, QPalette::Button));
-    setPalette(p);
+    FollowPalette(*this, [](QPalette& p) {
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(g, QPalette::Window, p.color(g, QPalette::Button));
+    });
 
     logMemo_ = new TConsoleLogView(log_, this);
     logMemo_->setObjectName(QStringLiteral("LogMemo"));

@@ -1,5 +1,7 @@
 #include "platform/ui/OfficeXPStyle.h"
 
+#include "platform/ui/ShownColour.h"
+
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -187,7 +189,11 @@ void TOfficeXPStyle::drawControl(ControlElement element, const QStyleOption* opt
             if (selected)
                 DrawBox(painter, r.adjusted(1, 0, -1, 0), kHotFill, kHotBorder);
 
-            const QColor text = enabled ? mi->palette.color(QPalette::WindowText) : kDisabledText;
+            // The palette's text on this look's own light ground: a dark theme's white made
+            // dark enough to read there.
+            const QColor text = enabled ? ShownColour(mi->palette.color(QPalette::WindowText),
+                                                      selected ? kHotFill : kMenuGround)
+                                        : kDisabledText;
             const bool checked = mi->checkType != QStyleOptionMenuItem::NotCheckable && mi->checked;
             const QRect iconBox = column.adjusted(2, 1, -2, -1);
             if (checked && enabled)
@@ -225,6 +231,19 @@ void TOfficeXPStyle::drawControl(ControlElement element, const QStyleOption* opt
             if (mi->menuItemType == QStyleOptionMenuItem::SubMenu)
                 DrawSubmenuArrow(painter, r, text);
             painter->restore();
+            return;
+        }
+        break;
+    case CE_ToolButtonLabel:
+        if (const auto* tb = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+            tb != nullptr && IsToolbarButton(widget)) {
+            // Readable on the darkest ground a toolbar button gets here, the pressed one.
+            QStyleOptionToolButton label = *tb;
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+                label.palette.setColor(
+                    g, QPalette::ButtonText,
+                    ShownColour(tb->palette.color(g, QPalette::ButtonText), kPressedFill));
+            QProxyStyle::drawControl(element, &label, painter, widget);
             return;
         }
         break;

@@ -1,5 +1,7 @@
 #include "platform/ui/RowListView.h"
 
+#include "platform/ui/ShownColour.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -27,14 +29,14 @@ TRowListView::TRowListView(QWidget* parent) : QAbstractItemView(parent)
     setTextElideMode(Qt::ElideRight);
     setAutoScroll(true);
 
-    QPalette p = palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(g, QPalette::Base, p.color(g, QPalette::Button));
-    p.setColor(QPalette::Inactive, QPalette::Highlight,
-               p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               p.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(p);
+    FollowPalette(*this, [](QPalette& p) {
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(g, QPalette::Base, p.color(g, QPalette::Button));
+        p.setColor(QPalette::Inactive, QPalette::Highlight,
+                   p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   p.color(QPalette::Active, QPalette::HighlightedText));
+    });
 
     copyAction_ = new QAction(QStringLiteral("Copy"), this);
     copyAction_->setObjectName(QStringLiteral("CopyAction"));

@@ -6,6 +6,7 @@
 #include "formats/CodePage.h"
 #include "formats/RtfParser.h"
 #include "formats/ui/RtfExport.h"
+#include "formats/ui/RtfReader.h"
 #include "platform/IniFile.h"
 #include "support/Recorders.h"
 
@@ -36,14 +37,15 @@ QT_END_NAMESPACE
 
 namespace {
 
-// A block as "li<twips> [#rrggbb(b)]text" per run of one format.
+// A block as "li<twips> [#rrggbb(b)]text" per run of one format, in the log's colours (the ones
+// shown in their place are palette_test's).
 QString describe(const QTextBlock& block)
 {
     QString line = QStringLiteral("li%1").arg(std::lround(block.blockFormat().leftMargin() * 15));
     QString lastTag;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextCharFormat f = it.fragment().charFormat();
-        QString tag = f.foreground().color().name();
+        QString tag = FileColour(f).name();
         if (f.fontWeight() >= QFont::Bold)
             tag += QLatin1Char('b');
         if (tag != lastTag)

@@ -4,6 +4,7 @@
 #include "formats/CodePage.h"
 #include "formats/DesktopEntry.h"
 #include "platform/IniFile.h"
+#include "platform/ui/DarkPalette.h"
 #include "platform/ui/OfficeXPStyle.h"
 #include "platform/ui/TBXSwitcher.h"
 #include "support/Recorders.h"
@@ -380,6 +381,15 @@ TEST_F(SettingsForm, TickingAnonymousGreysTheAccountBoxesAtOnceAndOKStoresTheirT
     EXPECT_EQ(Edit(*form, "UserEdit")->text(), "carol");
     EXPECT_EQ(Edit(*form, "PasswordEdit")->text(), "pw");
     EXPECT_TRUE(CurrentSettings().Snapshot().Anonymous) << "in force before OK";
+
+    // The desktop switches its theme while the dialog is open.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    QCoreApplication::sendPostedEvents();
+    ExpectAccountBoxes(*form, false);
+    QApplication::setPalette(before);
+    QCoreApplication::sendPostedEvents();
+    ExpectAccountBoxes(*form, false);
 
     form->OKButtonClick();
     EXPECT_FALSE(form->isVisible());

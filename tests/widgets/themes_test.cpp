@@ -1,5 +1,7 @@
+#include "platform/ui/DarkPalette.h"
 #include "platform/ui/OfficeXPStyle.h"
 #include "platform/ui/PlatformStyle.h"
+#include "platform/ui/ShownColour.h"
 #include "platform/ui/TBXSwitcher.h"
 
 #include <QAction>
@@ -52,11 +54,13 @@ struct Window
     QToolButton* button;
 };
 
-// The tool button as the current style draws it in the given state.
-QImage DrawButton(const QToolButton* b, QStyle::State state)
+// The tool button as the current style draws it in the given state, with its caption or without.
+QImage DrawButton(const QToolButton* b, QStyle::State state, bool caption = false)
 {
     QStyleOptionToolButton opt;
     opt.initFrom(b);
+    if (caption)
+        opt.text = b->text();
     opt.rect = QRect(0, 0, 60, 22);
     opt.state = state | QStyle::State_Enabled | QStyle::State_AutoRaise;
     opt.subControls = QStyle::SC_ToolButton;
@@ -142,6 +146,58 @@ TEST(TBXSwitcher, MenusOfWindowsMadeLaterFollowTheTheme)
               kMenuGround);
     EXPECT_EQ(image.pixel(item.left() + 1, y), kHotBorder) << "the selected item's border";
     EXPECT_EQ(image.pixel(item.center().x(), item.top() + 3), kHotFill);
+}
+
+// The highest contrast of any pixel of the box against the ground: at least that of the text's
+// solid strokes.
+double StrongestContrast(const QImage& image, const QRect& box, const QColor& ground)
+{
+    double best = 1.0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            best = std::max(best, ContrastRatio(image.pixelColor(x, y), ground));
+    return best;
+}
+
+// The look's grounds are its own light ones whatever the palette: a dark theme's light text is
+// made dark enough to read on them.
+TEST(TBXSwitcher, OfficeXPTextIsReadableOnItsLightGroundsUnderADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    QCoreApplication::sendPostedEvents();
+    {
+        TBXSwitcher switcher;
+        ASSERT_TRUE(switcher.SetTheme(kThemeOfficeXP));
+        Window w;
+        QMenu menu(&w.window);
+        QAction* first = menu.addAction(QStringLiteral("Settings\tCtrl+S"));
+        QAction* second = menu.addAction(QStringLiteral("Console"));
+        menu.popup(QPoint(10, 10));
+        menu.setActiveAction(second);
+        const QImage image = menu.grab().toImage();
+        menu.hide();
+        const auto textOf = [&](QAction* a) {
+            return menu.actionGeometry(a).adjusted(30, 2, -24, -2);
+        };
+        EXPECT_GE(StrongestContrast(image, textOf(first), QColor::fromRgb(kMenuGround)),
+                  kReadableContrast);
+        EXPECT_GE(StrongestContrast(image, textOf(second), QColor::fromRgb(kHotFill)),
+                  kReadableContrast)
+            << "the selected item";
+
+        const QStyle::State states[] = {QStyle::State_None,
+                                        QStyle::State_MouseOver | QStyle::State_Raised};
+        for (QStyle::State state : states) {
+            const QImage button = DrawButton(w.button, state, true);
+            const QColor ground = button.pixelColor(2, 2);
+            EXPECT_GE(StrongestContrast(button, button.rect().adjusted(3, 3, -3, -3), ground),
+                      kReadableContrast)
+                << int(state);
+        }
+    }
+    QApplication::setPalette(before);
+    QCoreApplication::sendPostedEvents();
 }
 
 // The overflow chevron of a toolbar too short for its buttons: drawn by the program, pointing
