@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <queue>
 #include <sys/stat.h>
@@ -50,36 +51,88 @@ int HexDigit(char c)
     return -1;
 }
 
-// The field as it stands when it holds no escape (no copy), else unescaped into scratch; none
-// when it holds a byte that should have been escaped or a broken escape.
-std::optional<QByteArrayView> Unescaped(QByteArrayView field, QByteArray& scratch)
+// Which bytes end or break a field's plain run: 1 the blank, 2 the escape byte, 3 any other
+// byte that must have been escaped.
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 0x20; ++b)
+        t[size_t(b)] = 3;
+    t[0x7F] = 3;
+    t[' '] = 1;
+    t['%'] = 2;
+    return t;
+}();
+
+std::uint8_t ClassOf(char c)
 {
-    if (!field.contains('%')) {
-        for (const char c : field) {
-            if (Escaped(c))
-                return std::nullopt;
-        }
-        return field;
+    return kByteClass[static_cast<unsigned char>(c)];
+}
+
+// Reads a field from p up to a blank (last: up to end), unescaping into scratch only when it
+// holds an escape. Leaves p after the field's blank. False for a byte that should have been
+// escaped, a broken escape, or a missing blank.
+bool ReadField(const char*& p, const char* end, bool last, std::string& scratch,
+               QByteArrayView& field)
+{
+    const char* start = p;
+    // Eight bytes at a time while none of them is a blank, a control, '%' or DEL.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t below = (w - kOnes * 0x21) & ~w;
+        const std::uint64_t percent = ((w ^ (kOnes * '%')) - kOnes) & ~(w ^ (kOnes * '%'));
+        const std::uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F));
+        if ((below | percent | del) & kHighs)
+            break;
+        p += 8;
     }
-    scratch.clear();
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c != '%') {
-            if (Escaped(c))
-                return std::nullopt;
-            scratch += c;
-            continue;
-        }
-        if (i + 2 >= field.size())
-            return std::nullopt;
-        const int hi = HexDigit(field[i + 1]);
-        const int lo = HexDigit(field[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        scratch += char(hi * 16 + lo);
-        i += 2;
+    while (p < end && ClassOf(*p) == 0)
+        ++p;
+    if (p == end || *p == ' ') {
+        if (last == (p != end))
+            return false;
+        field = QByteArrayView(start, p - start);
+        if (!last)
+            ++p;
+        return true;
     }
-    return QByteArrayView(scratch);
+    if (*p != '%')
+        return false;
+    if (scratch.size() < size_t(end - start))
+        scratch.resize(size_t(end - start));
+    char* out = scratch.data();
+    std::memcpy(out, start, size_t(p - start));
+    qsizetype o = p - start;
+    while (p < end) {
+        const char c = *p;
+        const std::uint8_t k = ClassOf(c);
+        if (k == 0) {
+            out[o++] = c;
+            ++p;
+        } else if (k == 2) {
+            if (end - p < 3)
+                return false;
+            const int hi = HexDigit(p[1]);
+            const int lo = HexDigit(p[2]);
+            if (hi < 0 || lo < 0)
+                return false;
+            out[o++] = char(hi * 16 + lo);
+            p += 3;
+        } else if (k == 1 && !last) {
+            break;
+        } else {
+            return false;
+        }
+    }
+    if (!last) {
+        if (p == end)
+            return false;
+        ++p;
+    }
+    field = QByteArrayView(out, o);
+    return true;
 }
 
 struct TFields
@@ -90,36 +143,30 @@ struct TFields
     QByteArrayView place;
 };
 
-bool ParseFields(QByteArrayView line, TFields& f, QByteArray& nameScratch, QByteArray& placeScratch)
+bool ParseFields(QByteArrayView line, TFields& f, std::string& nameScratch,
+                 std::string& placeScratch)
 {
-    const qsizetype a = line.indexOf(' ');
-    if (a <= 0 || a > 12)
-        return false;
+    const char* p = line.data();
+    const char* end = p + line.size();
     qint64 t = 0;
-    for (qsizetype i = 0; i < a; ++i) {
-        const char c = line[i];
-        if (c < '0' || c > '9')
-            return false;
-        t = t * 10 + (c - '0');
-    }
-    const qsizetype b = line.indexOf(' ', a + 1);
-    if (b < 0)
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9')
+        t = t * 10 + (*p++ - '0');
+    if (p == digits || p - digits > 12 || p == end || *p++ != ' ')
         return false;
-    const QByteArrayView token = line.sliced(a + 1, b - a - 1);
-    const auto it = std::find(kTokens.begin(), kTokens.end(), token);
-    if (it == kTokens.end())
+    const char* token = p;
+    while (p < end && *p != ' ')
+        ++p;
+    const QByteArrayView word(token, p - token);
+    const auto it = std::find(kTokens.begin(), kTokens.end(), word);
+    if (it == kTokens.end() || p == end)
         return false;
-    const qsizetype c = line.indexOf(' ', b + 1);
-    if (c < 0)
-        return false;
-    const auto name = Unescaped(line.sliced(b + 1, c - b - 1), nameScratch);
-    const auto place = name ? Unescaped(line.sliced(c + 1), placeScratch) : std::nullopt;
-    if (!place)
+    ++p;
+    if (!ReadField(p, end, false, nameScratch, f.name) ||
+        !ReadField(p, end, true, placeScratch, f.place))
         return false;
     f.time = t;
     f.presence = TPresence(it - kTokens.begin());
-    f.name = *name;
-    f.place = *place;
     return true;
 }
 
@@ -151,6 +198,23 @@ std::string_view View(QByteArrayView v)
 
 } // namespace
 
+size_t TTransparentHash::operator()(std::string_view s) const noexcept
+{
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * kMul;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * kMul;
+    return size_t(h ^ (h >> 32));
+}
+
 QByteArray PresenceLine(const TPresenceChange& c)
 {
     QByteArray line = QByteArray::number(std::max<qint64>(c.time, 0));
@@ -168,8 +232,8 @@ QByteArray PresenceLine(const TPresenceChange& c)
 std::optional<TPresenceChange> ParsePresenceLine(QByteArrayView line)
 {
     TFields f;
-    QByteArray nameScratch;
-    QByteArray placeScratch;
+    std::string nameScratch;
+    std::string placeScratch;
     if (!ParseFields(line, f, nameScratch, placeScratch))
         return std::nullopt;
     return TPresenceChange{f.time, f.name.toByteArray(), f.presence, f.place.toByteArray()};
@@ -327,7 +391,7 @@ namespace {
 
 // The whole lines of text from start on; gives where the line not yet ended begins.
 qsizetype ParseLines(TPresenceLoad& load, QByteArrayView text, qsizetype start,
-                     QByteArray& nameScratch, QByteArray& placeScratch)
+                     std::string& nameScratch, std::string& placeScratch)
 {
     for (qsizetype end; (end = text.indexOf('\n', start)) >= 0; start = end + 1) {
         ++load.lines;
@@ -345,15 +409,15 @@ qsizetype ParseLines(TPresenceLoad& load, QByteArrayView text, qsizetype start,
 TPresenceLoad ParsePresenceLog(QByteArrayView text)
 {
     TPresenceLoad load;
-    QByteArray nameScratch;
-    QByteArray placeScratch;
+    std::string nameScratch;
+    std::string placeScratch;
     load.bytes = text.size();
     load.tornTail = ParseLines(load, text, 0, nameScratch, placeScratch) < text.size();
     load.store.Shrink();
     return load;
 }
 
-TPresenceLoad LoadPresenceLog(const QString& path, std::stop_token stop)
+TPresenceLoad LoadPresenceLog(const QString& path, const std::stop_token& stop)
 {
     TPresenceLoad load;
     QFile file(path);
@@ -361,8 +425,8 @@ TPresenceLoad LoadPresenceLog(const QString& path, std::stop_token stop)
         return load;
     constexpr qint64 kChunk = 1 << 20;
     QByteArray buffer;
-    QByteArray nameScratch;
-    QByteArray placeScratch;
+    std::string nameScratch;
+    std::string placeScratch;
     qsizetype start = 0; // of the line not yet ended
     for (;;) {
         if (stop.stop_requested()) {

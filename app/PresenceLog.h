@@ -39,13 +39,11 @@ std::optional<TPresenceChange> ParsePresenceLine(QByteArrayView line);
 // Logged on: online, away or do-not-disturb.
 bool IsLoggedOn(TPresence p);
 
+// A few multiplications for a short text: the load looks up two texts a line.
 struct TTransparentHash
 {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept
-    {
-        return std::hash<std::string_view>{}(s);
-    }
+    size_t operator()(std::string_view s) const noexcept;
 };
 
 // Every change of every user, compactly: names and places are held once, and each user's
@@ -123,7 +121,7 @@ struct TPresenceLoad
 };
 
 // Reads a presence log; a missing file is an empty one. Cancelling ends it early (cancelled set).
-TPresenceLoad LoadPresenceLog(const QString& path, std::stop_token stop = {});
+TPresenceLoad LoadPresenceLog(const QString& path, const std::stop_token& stop = {});
 // The same for a log's text in memory.
 TPresenceLoad ParsePresenceLog(QByteArrayView text);
 

@@ -70,7 +70,7 @@ void TPresenceRecorder::StartLoad(bool first)
     loading_ = true;
     const QString path = options_.path;
     const qint64 cutoff = Now() - qint64(options_.retentionDays) * 86400;
-    loader_ = std::jthread([this, path, cutoff, first](std::stop_token stop) {
+    loader_ = std::jthread([this, path, cutoff, first](const std::stop_token& stop) {
         auto result = std::make_shared<TLoadResult>();
         if (first)
             RemoveStaleTemporaries(QFileInfo(path));

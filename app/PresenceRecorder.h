@@ -81,7 +81,7 @@ private:
         QByteArray place;
     };
     QHash<QByteArray, TLogged> current_; // users whose last line is not "unknown"
-    QList<QByteArray> dirty_; // in the order they changed
+    QList<QByteArray> dirty_;            // in the order they changed
     QSet<QByteArray> dirtySet_;
     bool flushPosted_ = false;
     QList<TPresenceChange> pending_; // until the log has been read

@@ -85,7 +85,7 @@ QList<TDayStrip> DayStrips(const QList<TPresenceSpan>& spans, QDate first, QDate
 QByteArray MomentText(const QDateTime& at, const QDateTime& now)
 {
     const QLocale c = QLocale::c();
-    const QByteArray time = at.time().toString(QStringLiteral("HH:mm")).toLatin1();
+    QByteArray time = at.time().toString(QStringLiteral("HH:mm")).toLatin1();
     const qint64 days = at.date().daysTo(now.date());
     if (days == 0)
         return time;

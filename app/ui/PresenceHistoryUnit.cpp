@@ -113,10 +113,10 @@ void TPresenceChart::paintEvent(QPaintEvent*)
 }
 
 TPresenceHistoryForm::TPresenceHistoryForm(const TPresenceRecorder& recorder,
-                                           std::function<qint64()> now, QTimeZone zone,
+                                           std::function<qint64()> now, const QTimeZone& zone,
                                            QWidget* parent)
-    : QWidget(parent, Qt::Window), recorder_(recorder), now_(std::move(now)),
-      zone_(std::move(zone)), title_(new QLabel(this)), chart_(new TPresenceChart(this)),
+    : QWidget(parent, Qt::Window), recorder_(recorder), now_(std::move(now)), zone_(zone),
+      title_(new QLabel(this)), chart_(new TPresenceChart(this)),
       sessions_(new QTableWidget(0, 5, this))
 {
     setObjectName(QStringLiteral("PresenceHistoryForm"));

@@ -43,7 +43,7 @@ class TPresenceHistoryForm : public QWidget
 public:
     // now: UTC seconds (tests fix it); the zone the days are cut in.
     TPresenceHistoryForm(const TPresenceRecorder& recorder, std::function<qint64()> now,
-                         QTimeZone zone, QWidget* parent = nullptr);
+                         const QTimeZone& zone, QWidget* parent = nullptr);
 
     void ShowUser(const QByteArray& name);
     void Refresh();
