@@ -345,8 +345,10 @@ struct TPresenceStore::TCursor
 
 QByteArray TPresenceStore::LinesSince(qint64 cutoff) const
 {
-    const auto later = [](const TCursor& a, const TCursor& b) {
-        return a.time != b.time ? a.time > b.time : a.track > b.track;
+    // Users of the same second in the order of their names, not of their first lines: a
+    // compacted log compacts to itself.
+    const auto later = [this](const TCursor& a, const TCursor& b) {
+        return a.time != b.time ? a.time > b.time : names_[a.track] > names_[b.track];
     };
     std::priority_queue<TCursor, std::vector<TCursor>, decltype(later)> heads(later);
     const auto advance = [this, &heads](TCursor c, std::int64_t cut) {
