@@ -127,6 +127,7 @@ TPresenceHistoryForm::TPresenceHistoryForm(const TPresenceRecorder& recorder,
                                           QStringLiteral("Place")});
     sessions_->horizontalHeader()->setStretchLastSection(true);
     sessions_->verticalHeader()->hide();
+    sessions_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     sessions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sessions_->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto* layout = new QVBoxLayout(this);
