@@ -220,7 +220,7 @@ Qt::ItemFlags TRosterModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-QByteArray UserListInfoTip(const TRosterEntry& e)
+QByteArray UserListInfoTip(const TRosterEntry& e, const QByteArray& presence)
 {
     QByteArray tip;
     if (!e.place.isEmpty())
@@ -231,6 +231,8 @@ QByteArray UserListInfoTip(const TRosterEntry& e)
         tip += "\n* away: " + e.awayMessage;
     if (!e.dndMessage.isEmpty())
         tip += "\n* dnd: " + e.dndMessage;
+    if (!presence.isEmpty())
+        tip += (tip.isEmpty() ? "* " : "\n* ") + presence;
     return tip;
 }
 

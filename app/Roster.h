@@ -89,7 +89,8 @@ private:
 };
 
 // The info tip of an entry: "* " + place, "\n* program: " + program, "\n* away: " + away,
-// "\n* dnd: " + dnd, each part only when not empty.
-QByteArray UserListInfoTip(const TRosterEntry& e);
+// "\n* dnd: " + dnd, each part only when not empty; then "\n* " + presence (what the presence log
+// tells: "online since 14:02") when that is not empty.
+QByteArray UserListInfoTip(const TRosterEntry& e, const QByteArray& presence = {});
 
 } // namespace vorn

@@ -9,6 +9,8 @@ TUserMenuState NextUserMenuState(const TUserMenuState& previous, int selectedCou
 {
     TUserMenuState s = previous;
     s.deleteEnabled = selectedCount >= 1;
+    // The log is there offline too.
+    s.presenceHistoryEnabled = selectedCount == 1;
     if (selectedCount != 1) {
         s.renameEnabled = false;
         s.ignoreEnabled = false;

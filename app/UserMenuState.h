@@ -10,6 +10,7 @@ struct TUserMenuState
     bool deleteEnabled = false;
     bool renameEnabled = false;
     bool ignoreEnabled = false;
+    bool presenceHistoryEnabled = false;
     bool chatVisible = false;
     bool statsVisible = false;
     bool war3ItemsVisible = true;  // the two ROC/TFT statistics items and the two profile items

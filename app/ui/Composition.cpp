@@ -2,9 +2,12 @@
 
 #include "app/LadderProfile.h"
 #include "app/Names.h"
+#include "app/PresenceRecorder.h"
 #include "app/SoundFiles.h"
 #include "app/ui/AddUserUnit.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/PresenceHistoryUnit.h"
+#include "app/ui/UserListView.h"
 #include "config/Settings.h"
 #include "config/ui/SettingsUnit.h"
 #include "conversations/IgnoreList.h"
@@ -14,6 +17,7 @@
 #include "images/ui/ImageList.h"
 #include "ping/ui/PingToolbar.h"
 #include "ping/ui/PingUnit.h"
+#include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/Synchronize.h"
 #include "platform/ui/Browser.h"
@@ -155,6 +159,11 @@ TProgram::TProgram(TProgramOptions options)
 TProgram::~TProgram()
 {
     wakeWatcher_.reset();
+    // Every session in the presence log ends here, before the connection's end could say
+    // anything of the roster.
+    if (presence_)
+        presence_->Close();
+    presenceForm_.reset();
     // The workers first, while everything they may hand over to still stands; the ping
     // toolbar, hidden as its window goes, must not drive a thread that is gone.
     mainForm_->PingToolbar()->StopWatching();
@@ -221,8 +230,34 @@ bool TProgram::Create()
             [this](const QByteArray& name) { mainForm_->AddEntry(name); }, mainForm_.get());
         return addUserForm_.get();
     });
+    TPresenceRecorderOptions presence;
+    presence.path = !options_.presenceLog.isEmpty() ? options_.presenceLog
+                                                    : QFileInfo(options_.iniPath).absolutePath() +
+                                                          QStringLiteral("/presence.log");
+    presence.retentionDays = ReadPresenceDays(TIniFile(options_.iniPath));
+    presence_ = std::make_unique<TPresenceRecorder>(roster_, std::move(presence));
+    presence_->Start();
+    mainForm_->UserList()->SetPresenceTip([this](const QByteArray& name) {
+        return presence_->TipText(name, QDateTime::currentDateTime());
+    });
+    mainForm_->SetShowPresenceHistory(
+        [this](const QByteArray& name) { ShowPresenceHistory(name); });
     mainForm_->FormCreate();
     return true;
+}
+
+void TProgram::ShowPresenceHistory(const QByteArray& name)
+{
+    if (!presence_)
+        return;
+    if (!presenceForm_)
+        presenceForm_ = std::make_unique<TPresenceHistoryForm>(
+            *presence_, [] { return QDateTime::currentSecsSinceEpoch(); },
+            QTimeZone::systemTimeZone());
+    presenceForm_->ShowUser(name);
+    presenceForm_->show();
+    presenceForm_->raise();
+    presenceForm_->activateWindow();
 }
 
 void TProgram::PingUpdate(const TPingResult& result)

@@ -18,6 +18,8 @@ class TAddUserForm;
 class TChatWindows;
 class TGateway;
 class TMainForm;
+class TPresenceHistoryForm;
+class TPresenceRecorder;
 class TSingleInstance;
 class TTrayIcon;
 
@@ -28,6 +30,7 @@ struct TProgramOptions
     TTrayIcon* tray = nullptr;          // not owned
     quint16 gatewayPort = kGatewayPort; // tests talk to a gateway of their own
     QString historyFolder;              // empty: "history" beside iniPath
+    QString presenceLog;                // empty: "presence.log" beside iniPath
     // How the ping reaches the gateway host. Without one there is no ping thread, and showing
     // the ping toolbar pings nothing (tests that do not ping).
     TEchoerFactory pingEchoer;
@@ -62,6 +65,10 @@ public:
     TGateway& Gateway() { return *gateway_; }
     TPingThread* PingThread() const { return pingThread_.get(); }
     TWakeWatcher* WakeWatcher() const { return wakeWatcher_.get(); }
+    // Made by Create.
+    TPresenceRecorder* Presence() const { return presence_.get(); }
+    void ShowPresenceHistory(const QByteArray& name);
+    TPresenceHistoryForm* PresenceHistoryForm() const { return presenceForm_.get(); }
 
     // The ping thread's update, on the window thread: the toolbar, the ping window, the tray.
     void PingUpdate(const TPingResult& result);
@@ -87,6 +94,8 @@ private:
     std::unique_ptr<TPingThread> pingThread_;
     std::unique_ptr<TWakeWatcher> wakeWatcher_;
     int shownTrayImage_ = -1;
+    std::unique_ptr<TPresenceRecorder> presence_;
+    std::unique_ptr<TPresenceHistoryForm> presenceForm_;
 };
 
 // The picture index the tray shows for a picture.

@@ -44,6 +44,8 @@ TMainActions MakeMainActions(QWidget* owner)
     a.war3xProfile = MakeAction(owner, "War3xProfileButton", QStringLiteral("TFT Player profile"));
     a.history = MakeAction(owner, "HistoryButton", QStringLiteral("History"), kImgHistory,
                            QKeySequence(Qt::CTRL | Qt::Key_H));
+    a.presenceHistory =
+        MakeAction(owner, "PresenceHistoryButton", QStringLiteral("Presence history\u2026"));
     a.ignoreList = MakeAction(owner, "IgnoreListButton", QStringLiteral("Ignore list"), -1,
                               QKeySequence(Qt::CTRL | Qt::Key_I));
     a.addUser = MakeAction(owner, "AddUserButton", QStringLiteral("Add"), kImgAdd,

@@ -20,6 +20,7 @@ struct TMainActions
     QAction* war3Profile = nullptr;
     QAction* war3xProfile = nullptr;
     QAction* history = nullptr;
+    QAction* presenceHistory = nullptr;
     QAction* ignoreList = nullptr;
     QAction* addUser = nullptr;
     QAction* renameUser = nullptr;

@@ -126,7 +126,7 @@ void TMainForm::BuildMenus()
     statsMenu_->addActions({a.allStats, a.war3Profile, a.war3xProfile});
     userMenu_->addMenu(statsMenu_);
     userMenu_->addSeparator();
-    userMenu_->addActions({a.history, a.ignoreList});
+    userMenu_->addActions({a.history, a.presenceHistory, a.ignoreList});
     userMenu_->addSeparator();
     userMenu_->addActions({a.addUser, a.renameUser, a.deleteUser});
     userList_->addAction(a.deleteUser);
@@ -191,6 +191,11 @@ void TMainForm::ConnectActions()
     on(a.war3Profile, [this] { ProfileButtonClick(Ladder::Roc); });
     on(a.war3xProfile, [this] { ProfileButtonClick(Ladder::Tft); });
     on(a.history, [this] { HistoryButtonClick(); });
+    on(a.presenceHistory, [this] {
+        const QList<int> rows = userList_->SelectedRows();
+        if (rows.size() == 1 && showPresenceHistory_)
+            showPresenceHistory_(roster_.At(rows.front()).name);
+    });
     on(a.ignoreList, showForm(ignoreForm_));
     on(a.addUser, [this] { AddUserButtonClick(); });
     on(a.renameUser, [this] { RenameUserButtonClick(); });
@@ -510,6 +515,7 @@ void TMainForm::ApplyMenuState()
     a.deleteUser->setEnabled(menuState_.deleteEnabled);
     a.renameUser->setEnabled(menuState_.renameEnabled);
     a.ignoreUser->setEnabled(menuState_.ignoreEnabled);
+    a.presenceHistory->setEnabled(menuState_.presenceHistoryEnabled);
     a.chat->setVisible(menuState_.chatVisible);
     statsMenu_->menuAction()->setVisible(menuState_.statsVisible);
     for (size_t i = 0; i < kStatsProducts.size(); ++i)

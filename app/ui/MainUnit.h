@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -79,6 +80,11 @@ public:
     void SetIgnoreForm(TIgnoreListModel* list, TLazyForm<TIgnoreForm>::TMaker maker);
     void SetHistoryForm(THistoryForm* f);
     void SetHistoryForm(TLazyForm<THistoryForm>::TMaker maker);
+    // What "Presence history" opens for the selected name.
+    void SetShowPresenceHistory(std::function<void(const QByteArray& name)> show)
+    {
+        showPresenceHistory_ = std::move(show);
+    }
     void SetSettingsForm(TSettingsForm* f) { settingsForm_.Set(f); }
     void SetSettingsForm(TLazyForm<TSettingsForm>::TMaker maker)
     {
@@ -204,6 +210,7 @@ private:
     TLazyForm<TIgnoreForm> ignoreForm_;
     TIgnoreListModel* ignoreList_ = nullptr;
     TLazyForm<THistoryForm> historyForm_;
+    std::function<void(const QByteArray& name)> showPresenceHistory_;
     TLazyForm<TSettingsForm> settingsForm_;
     TBXSwitcher* themeSwitcher_ = nullptr;
 };

@@ -75,8 +75,11 @@ bool TUserListView::viewportEvent(QEvent* event)
         return QListView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
-    const QString tip =
-        index.isValid() ? ToDisplay(UserListInfoTip(roster_->At(index.row()))) : QString();
+    QString tip;
+    if (index.isValid()) {
+        const TRosterEntry& e = roster_->At(index.row());
+        tip = ToDisplay(UserListInfoTip(e, presenceTip_ ? presenceTip_(e.name) : QByteArray()));
+    }
     if (tip.isEmpty())
         QToolTip::hideText();
     else

@@ -4,6 +4,8 @@
 
 #include <QIdentityProxyModel>
 #include <QListView>
+#include <functional>
+#include <utility>
 
 namespace vorn {
 
@@ -29,6 +31,11 @@ public:
     explicit TUserListView(TRosterModel* roster, QWidget* parent = nullptr);
 
     QList<int> SelectedRows() const; // sorted, display order
+    // The info tip's presence part for a name ("online since 14:02"); none without it.
+    void SetPresenceTip(std::function<QByteArray(const QByteArray& name)> tip)
+    {
+        presenceTip_ = std::move(tip);
+    }
 
 signals:
     void enterPressed();
@@ -40,6 +47,7 @@ protected:
 
 private:
     TRosterModel* roster_;
+    std::function<QByteArray(const QByteArray& name)> presenceTip_;
 };
 
 } // namespace vorn

@@ -5,8 +5,11 @@
 //   vorn_crash_child exit-save FOLDER        the exit save of FOLDER/Vorn.ini
 //   vorn_crash_child history-append FOLDER   a chat window's close appending to FOLDER/john;
 //                                            its version is the number of conversations
+//   vorn_crash_child presence-append FOLDER  changes appended to FOLDER/presence.log, now and
+//                                            then compacted; its version is the number of lines
 #include "ExitSaveVersions.h"
 #include "HistoryVersions.h"
+#include "PresenceVersions.h"
 #include "config/ListSection.h"
 #include "platform/IniFile.h"
 
@@ -60,12 +63,36 @@ int HistoryAppend(const QString& folder)
     }
 }
 
+int PresenceAppend(const QString& folder)
+{
+    const QString log = folder + QStringLiteral("/presence.log");
+    TPresenceLoad load = LoadPresenceLog(log);
+    if (load.skipped != 0 || load.tornTail)
+        return 2;
+    Say("ready");
+    for (int k = int(load.lines), written = 1;; ++k, ++written) {
+        const TPresenceChange change = PresenceChangeVersion(k);
+        load.store.Add(change);
+        // Counted from this child's start, so that a child starts with appends.
+        if (written % kPresenceCompactEvery == 0) {
+            // Everything kept: the version stays what the lines count.
+            if (CompactPresenceLog(log, load.store, 0) != 0)
+                return 3;
+        } else if (AppendPresenceLine(log, PresenceLine(change)) != 0) {
+            return 3;
+        }
+        Say("saved " + QByteArray::number(k + 1));
+    }
+}
+
 struct Mode
 {
     const char* name;
     int (*run)(const QString& folder);
 };
-constexpr Mode kModes[] = {{"exit-save", ExitSave}, {"history-append", HistoryAppend}};
+constexpr Mode kModes[] = {{"exit-save", ExitSave},
+                           {"history-append", HistoryAppend},
+                           {"presence-append", PresenceAppend}};
 
 } // namespace
 
@@ -77,6 +104,6 @@ int main(int argc, char** argv)
                 return m.run(QString::fromLocal8Bit(argv[2]));
         }
     }
-    std::fprintf(stderr, "usage: %s exit-save|history-append FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s exit-save|history-append|presence-append FOLDER\n", argv[0]);
     return 1;
 }

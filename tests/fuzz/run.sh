@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers) in
 # build-fuzz/ and runs each for SECONDS, all at once, then prints executions and crashes per target.
-#   tests/fuzz/run.sh SECONDS [target...]     targets: gateway_lines rtf inifile (default: all)
+#   tests/fuzz/run.sh SECONDS [target...]     targets: gateway_lines rtf inifile presence_log (default: all)
 # Environment: FUZZ_WORKERS=N processes per target sharing its corpus (default 1), VORN_JOBS
 # compile jobs (default: all cores), VORN_FUZZ_BUILD_DIR (default build-fuzz). New corpus entries
 # stay in <build>/corpus/<target>; inputs that crashed go to <build>/artifacts/<target>/.

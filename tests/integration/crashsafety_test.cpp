@@ -2,6 +2,7 @@
 // moments, and every time the file must be a whole version, the one before the kill or the one
 // after, with nothing lost of what was there.
 #include "ExitSaveVersions.h"
+#include "PresenceVersions.h"
 #include "config/ListSection.h"
 #include "platform/IniFile.h"
 #include "support/KillHarness.h"
@@ -90,5 +91,40 @@ TEST(CrashSafety, KillsDuringTheExitSaveLeaveTheOldOrTheNewVersionWhole)
     std::printf("exit save: %s; the kill left the last saved version %d times, the one being "
                 "written %d times; %d temporaries left behind\n",
                 harness.Summary().c_str(), unchanged, replaced, int(left.size()));
+    harness.RecordProperties();
+}
+
+TEST(CrashSafety, KillsDuringPresenceAppendsAndCompactionsLeaveOnlyWholeLines)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("presence.log"));
+    int onDisk = 0;
+    int unchanged = 0;
+    int added = 0;
+    KillHarness harness(QStringLiteral(VORN_CRASH_CHILD),
+                        {QStringLiteral("presence-append"), dir.path()}, KillSeed(20270102u));
+    const bool ran = harness.Run(KillCount(), [&](const KillHarness::Point& p) {
+        const TPresenceLoad load = ParsePresenceLog(FileContents(log));
+        const int before = p.SavedBefore(onDisk);
+        const std::string where = p.Where();
+        const int lines = int(load.lines);
+        EXPECT_FALSE(load.tornTail) << where;
+        EXPECT_EQ(load.skipped, 0) << where;
+        EXPECT_TRUE(lines == before || lines == before + 1)
+            << where << ": " << lines << " lines, " << before << " when the last write returned";
+        // Every line is the change written as that line, whole.
+        QByteArray expected;
+        for (int k = 0; k < lines; ++k)
+            expected += PresenceLine(PresenceChangeVersion(k));
+        EXPECT_EQ(load.store.LinesSince(0), expected) << where;
+        ++(lines == before ? unchanged : added);
+        onDisk = lines;
+        return !::testing::Test::HasFailure();
+    });
+    ASSERT_TRUE(ran) << harness.Error();
+    EXPECT_GE(harness.Kills(), KillCount());
+    std::printf("presence log: %s; the kill left the last written line %d times, the one being "
+                "written %d times; %d lines in the log\n",
+                harness.Summary().c_str(), unchanged, added, onDisk);
     harness.RecordProperties();
 }

@@ -1,6 +1,7 @@
 // The main window's presence handling over the loopback gateway: poll passes, whois replies,
 // the online notice, the own presence commands, the settings dialog's reconnection and the exit,
 // with shrunk intervals.
+#include "app/PresenceLog.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/UserListView.h"
@@ -289,6 +290,41 @@ TEST_F(Presence, AWakeOrTheNetworksReturnLogsInAnewAtOnce)
     program->WakeWatcher()->ReachabilityChanged(int(R::Disconnected));
     program->WakeWatcher()->ReachabilityChanged(int(R::Online));
     ASSERT_TRUE(SpinUntil([&] { return server.Connections() >= 3; }));
+}
+
+// Poll passes that find the same write nothing; the place is kept byte for byte, whatever the
+// gateway put in it; the exit ends every session.
+TEST_F(Presence, ThePresenceLogHoldsOnlyChangesAndTheExitEndsEverySession)
+{
+    for (const char* n : {"alice", "bob"})
+        form->LoadEntry(n);
+    Reply("alice", "1018 INFO \"alice is using Warcraft III in the channel Cl%20b \xe9 \"x\".\"");
+    Reply("bob", "1019 ERROR \"That user is not logged on.\"");
+    AnswerWhois();
+    form->Gateway().Start();
+    TRosterModel& roster = form->Roster();
+    ASSERT_TRUE(SpinUntil([&] { return WhoisSent("bob") >= 3; })) << "three passes";
+    Reply("alice", "1018 INFO \"alice is away (lunch)\"");
+    ASSERT_TRUE(SpinUntil([&] { return roster.At(0).presence == TPresence::Away; }));
+    const int passes = WhoisSent("bob");
+    ASSERT_TRUE(SpinUntil([&] { return WhoisSent("bob") >= passes + 2; }));
+    program.reset();
+    form = nullptr;
+
+    const TPresenceLoad log = LoadPresenceLog(dir.filePath(QStringLiteral("presence.log")));
+    EXPECT_EQ(log.skipped, 0);
+    const QByteArray place = "channel: Cl%20b \xe9 \"x\"";
+    const auto states = [&](const QByteArray& name) {
+        QList<std::pair<TPresence, QByteArray>> out;
+        for (const TPresenceChange& c : log.store.ChangesOf(name))
+            out.append({c.presence, c.place});
+        return out;
+    };
+    EXPECT_EQ(states("alice"),
+              (QList<std::pair<TPresence, QByteArray>>{
+                  {TPresence::Online, place}, {TPresence::Away, place}, {TPresence::Unknown, ""}}));
+    EXPECT_EQ(states("bob"), (QList<std::pair<TPresence, QByteArray>>{{TPresence::Offline, ""},
+                                                                      {TPresence::Unknown, ""}}));
 }
 
 TEST_F(Presence, AwayWhileOfflineConnectsAndLeavesAfterTheJoinBeforeThePoll)

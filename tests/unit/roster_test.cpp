@@ -135,6 +135,7 @@ TEST(Roster, InfoTipHasOnlyTheFilledParts)
     struct Case
     {
         QByteArray place, program, away, dnd, tip;
+        QByteArray presence = {};
     };
     const Case cases[] = {
         {"", "", "", "", ""},
@@ -142,6 +143,9 @@ TEST(Roster, InfoTipHasOnlyTheFilledParts)
         {"", "", "brb", "", "\n* away: brb"},
         {"channel: x", "", "", "busy", "* channel: x\n* dnd: busy"},
         {"p", "q", "r", "s", "* p\n* program: q\n* away: r\n* dnd: s"},
+        {"channel: x", "", "", "", "* channel: x\n* online since 14:02", "online since 14:02"},
+        {"", "", "", "", "* last seen today 09:15", "last seen today 09:15"},
+        {"", "", "brb", "", "\n* away: brb\n* online since 14:02", "online since 14:02"},
     };
     for (const Case& c : cases) {
         TRosterEntry e;
@@ -149,7 +153,7 @@ TEST(Roster, InfoTipHasOnlyTheFilledParts)
         e.program = c.program;
         e.awayMessage = c.away;
         e.dndMessage = c.dnd;
-        EXPECT_EQ(UserListInfoTip(e), c.tip);
+        EXPECT_EQ(UserListInfoTip(e, c.presence), c.tip);
     }
 }
 
@@ -179,6 +183,7 @@ TEST(UserMenuState, FollowsTheSelection)
     const TUserMenuState start;
     TUserMenuState war3Online = start;
     war3Online.deleteEnabled = war3Online.renameEnabled = war3Online.ignoreEnabled = true;
+    war3Online.presenceHistoryEnabled = true;
     war3Online.chatVisible = war3Online.statsVisible = true;
     war3Online.otherStatsVisible = false;
     TUserMenuState plainOnline = war3Online;
@@ -188,6 +193,7 @@ TEST(UserMenuState, FollowsTheSelection)
     anonymousOnline.chatVisible = false; // left as it was at start
     TUserMenuState offline = start;
     offline.deleteEnabled = offline.renameEnabled = offline.ignoreEnabled = true;
+    offline.presenceHistoryEnabled = true; // the log is there offline too
     TUserMenuState two = start;
     two.deleteEnabled = true;
 
