@@ -17,15 +17,7 @@ bool g_saving = false;
 MsgResult AnswerOnTheErrorOutput(const TMessageRequest& request)
 {
     std::fprintf(stderr, "VORN: %s: %s\n", qPrintable(request.caption), qPrintable(request.text));
-    switch (request.buttons) {
-    case MsgButtons::Ok:
-        return MsgResult::Ok;
-    case MsgButtons::OkCancel:
-        return MsgResult::Cancel;
-    case MsgButtons::YesNo:
-        return MsgResult::No;
-    }
-    return MsgResult::Ok;
+    return DismissedAnswer(request.buttons);
 }
 
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)

@@ -46,19 +46,6 @@ QMessageBox::StandardButtons ToButtons(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
-MsgResult DismissedAnswer(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::Ok:
-        return MsgResult::Ok;
-    case MsgButtons::OkCancel:
-        return MsgResult::Cancel;
-    case MsgButtons::YesNo:
-        return MsgResult::No;
-    }
-    return MsgResult::Cancel;
-}
-
 MsgResult ToResult(int clicked, MsgButtons buttons)
 {
     switch (clicked) {
@@ -93,6 +80,19 @@ MsgResult ShowOnWindowThread(QWidget* parent, const TMessageRequest& request)
 }
 
 } // namespace
+
+MsgResult DismissedAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return MsgResult::Ok;
+    case MsgButtons::OkCancel:
+        return MsgResult::Cancel;
+    case MsgButtons::YesNo:
+        return MsgResult::No;
+    }
+    return MsgResult::Cancel;
+}
 
 MsgResult ShowMessage(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
                       MsgButtons buttons)

@@ -43,6 +43,9 @@ struct TMessageRequest
 MsgResult ShowMessage(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
                       MsgButtons buttons = MsgButtons::Ok);
 
+// The answer of a box closed without a button: Ok, Cancel or No.
+MsgResult DismissedAnswer(MsgButtons buttons);
+
 // The seam tests use: while a handler is installed, ShowMessage calls it instead of opening a
 // box and returns its answer. Returns the previous handler.
 using MessageHandler = std::function<MsgResult(const TMessageRequest&)>;
