@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversations/HistorySearch.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -11,6 +13,7 @@ class QTextEdit;
 namespace vorn {
 
 class THistoryFileListModel;
+class THistorySearchForm;
 
 // "History": the logs of the history folder in a list beside the chosen one, with Delete, Find,
 // Save and Print. One for the program, created hidden at start; closing it hides it.
@@ -29,17 +32,23 @@ public:
     bool ShowUserHistory(const QByteArray& user);
     // Captioned "History", with no text, shown.
     void ShowEmpty();
+    // Loads the log (its file name relative to the folder), chooses it in the list and marks the
+    // characters at a position in it, scrolled into view, and shows the browser. False, with
+    // nothing changed, when there is no such log.
+    bool ShowLogAt(const QString& fileName, const THistoryLogPosition& at);
 
     // The handlers, also for tests.
     void FileListClick();
     void DeleteButtonClick();
     void FindButtonClick();
+    void FindAllButtonClick(); // opens "Find in all logs", searching for the find field's text
     void SaveButtonClick();
     void PrintButtonClick();
 
     QListView* FileList() const { return fileList_; }
     QTextEdit* HistoryMemo() const { return historyMemo_; }
     QLineEdit* FindEdit() const { return findEdit_; }
+    THistorySearchForm* SearchForm() const { return searchForm_; } // null until first opened
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,11 +61,13 @@ private:
     QString SelectedName() const;       // the user name as shown; empty with nothing selected
     bool LoadFile(const QString& path); // false when it cannot be read (the error is shown)
     void Present();
+    void MarkAt(const THistoryLogPosition& at);
 
     THistoryFileListModel* files_;
     QListView* fileList_;
     QTextEdit* historyMemo_;
     QLineEdit* findEdit_;
+    THistorySearchForm* searchForm_ = nullptr;
     QString findText_;
     bool pressedOnSelection_ = false;
     bool listing_ = false;

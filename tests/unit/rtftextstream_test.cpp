@@ -92,6 +92,11 @@ const Case kCases[] = {
      {QStringLiteral(" x")}},
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class RtfTextStreamCases : public ::testing::TestWithParam<Case>
 {
 };
