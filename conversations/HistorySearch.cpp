@@ -4,7 +4,6 @@
 #include "formats/RtfTextStream.h"
 
 #include <QIODevice>
-#include <QStringMatcher>
 #include <vector>
 
 namespace vorn {
@@ -24,6 +23,30 @@ void Excerpt(QStringView line, qsizetype at, qsizetype length, THistoryMatch& ma
         match.excerpt += QChar(u'\u2026');
 }
 
+// The line's characters case-folded one by one (the folding QString::compare uses without regard
+// to case), into out: a character stays where it was, so a match's place holds in the line too.
+void FoldCase(QStringView line, QString& out)
+{
+    out.resize(line.size());
+    const char16_t* from = line.utf16();
+    auto* to = reinterpret_cast<char16_t*>(out.data());
+    const qsizetype size = line.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = from[i];
+        if (c < 0x80) {
+            to[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(from[i + 1])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, from[i + 1]));
+            to[i] = QChar::highSurrogate(folded);
+            to[i + 1] = QChar::lowSurrogate(folded);
+            ++i;
+        } else {
+            to[i] = static_cast<char16_t>(QChar::toCaseFolded(char32_t(c)));
+        }
+    }
+}
+
 } // namespace
 
 TLogSearchEnd SearchLogText(QIODevice& device, const THistorySearchQuery& query,
@@ -32,9 +55,11 @@ TLogSearchEnd SearchLogText(QIODevice& device, const THistorySearchQuery& query,
 {
     if (query.text.isEmpty())
         return TLogSearchEnd::Searched;
-    const QStringMatcher matcher(query.text,
-                                 query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    const qsizetype length = query.text.size();
+    QString needle = query.text;
+    QString folded;
+    if (!query.matchCase)
+        FoldCase(query.text, needle);
+    const qsizetype length = needle.size();
     int paragraph = 0;
     QString stamp;
     TRtfTextStream text([&](QStringView line) {
@@ -45,8 +70,13 @@ TLogSearchEnd SearchLogText(QIODevice& device, const THistorySearchQuery& query,
         }
         if (line.size() < length)
             return;
-        for (qsizetype at = matcher.indexIn(line); at >= 0;
-             at = matcher.indexIn(line, at + length)) {
+        QStringView haystack = line;
+        if (!query.matchCase) {
+            FoldCase(line, folded);
+            haystack = folded;
+        }
+        for (qsizetype at = haystack.indexOf(needle); at >= 0;
+             at = haystack.indexOf(needle, at + length)) {
             THistoryMatch match;
             match.at = {number, int(at), int(length)};
             match.stamp = stamp;

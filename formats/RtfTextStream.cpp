@@ -56,6 +56,10 @@ void TRtfTextStream::Feed(QByteArrayView chunk)
             paragraph_.append(QLatin1String(run, p - run));
             continue;
         }
+        // A control word whole in the chunk is read here at once; one cut by the chunk's end
+        // goes through the bytes' states below.
+        if (lex_ == Lex::Text && *p == '\\' && WholeWord(p, end))
+            continue;
         if (lex_ == Lex::Bin) {
             const std::int64_t skip = std::min<std::int64_t>(binLeft_, end - p);
             p += skip;
@@ -68,6 +72,40 @@ void TRtfTextStream::Feed(QByteArrayView chunk)
             return;
         Byte(*p++);
     }
+}
+
+bool TRtfTextStream::WholeWord(const char*& p, const char* end)
+{
+    const char* q = p + 1;
+    const char* const name = q;
+    while (q < end && IsLetter(*q))
+        ++q;
+    if (q == name || q == end)
+        return false;
+    const std::ptrdiff_t length = q - name;
+    bool negative = false;
+    if (*q == '-') {
+        if (q + 1 == end)
+            return false;
+        negative = IsDigit(q[1]);
+        if (negative)
+            ++q;
+    }
+    const char* const digits = q;
+    std::int64_t magnitude = 0;
+    while (q < end && IsDigit(*q)) {
+        if (magnitude <= INT_MAX)
+            magnitude = magnitude * 10 + (*q - '0');
+        ++q;
+    }
+    if (q == end)
+        return false;
+    wordLength_ = int(std::min<std::ptrdiff_t>(length, kMaxWordLength + 1));
+    std::copy_n(name, std::min(wordLength_, kMaxWordLength), word_);
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    p = *q == ' ' ? q + 1 : q;
+    Word(q > digits, static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)));
+    return true;
 }
 
 void TRtfTextStream::Finish()

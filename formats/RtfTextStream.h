@@ -60,6 +60,7 @@ private:
         int unicodeSkip = 1;
     };
 
+    bool WholeWord(const char*& p, const char* end);
     void Byte(char c);
     void TextByte(char c);
     void StartByte(char c);
