@@ -35,7 +35,7 @@ struct THistoryMatch
 };
 
 // The characters kept either side of a match in an excerpt.
-inline constexpr qsizetype kExcerptBefore = 60;
+inline constexpr qsizetype kExcerptBefore = 24;
 inline constexpr qsizetype kExcerptAfter = 140;
 inline constexpr qsizetype kSearchChunkBytes = qsizetype(256) * 1024;
 

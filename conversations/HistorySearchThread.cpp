@@ -29,6 +29,7 @@ THistorySearchBatch THistorySearchThread::Take()
     pending_ = THistorySearchBatch{};
     pending_.logsDone = batch.logsDone;
     pending_.matches = batch.matches;
+    pending_.listed = batch.listed;
     pending_.finished = batch.finished;
     pending_.stopped = batch.stopped;
     told_ = false;
@@ -43,6 +44,7 @@ void THistorySearchThread::Publish(QList<THistorySearchHit>& hits, int logsDone,
         pending_.hits.append(std::exchange(hits, {}));
         pending_.logsDone = logsDone;
         pending_.matches = found_;
+        pending_.listed = listed_;
         pending_.finished = finished;
         pending_.stopped = finished && StopToken().stop_requested();
         tell = !std::exchange(told_, true);
@@ -61,9 +63,12 @@ void THistorySearchThread::Execute()
         if (!file.open(QIODevice::ReadOnly)) {
             hits.append({done, {}, file.errorString()});
         } else {
+            qint64 inLog = 0;
             const TLogSearchEnd end = SearchLogText(file, query_, stop, [&](THistoryMatch&& match) {
-                if (++found_ > kMaxListed)
+                ++found_;
+                if (++inLog > kMaxListedPerLog || listed_ >= kMaxListed)
                     return;
+                ++listed_;
                 hits.append({done, std::move(match), {}});
                 if (hits.size() >= kBatch)
                     Publish(hits, done, false);

@@ -32,6 +32,7 @@ struct THistorySearchBatch
     QList<THistorySearchHit> hits;
     int logsDone = 0;
     qint64 matches = 0; // found so far, listed or not
+    qint64 listed = 0;
     bool finished = false;
     bool stopped = false; // finished because Terminate() was called
 };
@@ -42,11 +43,13 @@ struct THistorySearchBatch
 // Nothing found waits on the window thread: hits collect here, and ready is called (on the
 // worker) when there is something to take after the last Take, so a reader that takes it all
 // each time is told once per batch, however fast the hits come. The hits listed are at most
-// kMaxListed; later matches are only counted.
+// kMaxListedPerLog of a log and kMaxListed in all, so that one long log leaves room for the
+// others; later matches are only counted.
 class THistorySearchThread : public TWorkerThread
 {
 public:
     static constexpr qint64 kMaxListed = 10000;
+    static constexpr qint64 kMaxListedPerLog = 500;
 
     THistorySearchThread(QList<THistorySearchLog> logs, THistorySearchQuery query,
                          std::function<void()> ready);
@@ -70,6 +73,7 @@ private:
     THistorySearchBatch pending_; // under mutex_
     bool told_ = false;           // ready was called since the last Take; under mutex_
     qint64 found_ = 0;            // the worker's own
+    qint64 listed_ = 0;           // the worker's own
 };
 
 } // namespace vorn

@@ -134,7 +134,9 @@ THistorySearchForm::THistorySearchForm(LogLister logs, QWidget* parent)
     results_->setItemDelegate(new TMatchDelegate(results_));
     results_->header()->setStretchLastSection(true);
     results_->header()->resizeSection(THistorySearchResultsModel::UserColumn, 120);
-    results_->header()->resizeSection(THistorySearchResultsModel::ConversationColumn, 110);
+    results_->header()->resizeSection(
+        THistorySearchResultsModel::ConversationColumn,
+        results_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 16);
     results_->installEventFilter(this);
 
     auto* row = new QHBoxLayout;
@@ -253,8 +255,10 @@ void THistorySearchForm::ShowProgress(const THistorySearchBatch& batch)
         text = QStringLiteral("No matches in %1 logs.").arg(total_);
     else
         text = QStringLiteral("%1 in %2 logs.").arg(found).arg(total_);
-    if (batch.matches > THistorySearchThread::kMaxListed)
-        text += QStringLiteral(" The first %1 are listed.").arg(THistorySearchThread::kMaxListed);
+    if (batch.matches > batch.listed)
+        text += QStringLiteral(" %1 are listed, at most %2 of a log.")
+                    .arg(batch.listed)
+                    .arg(THistorySearchThread::kMaxListedPerLog);
     progress_->setText(text);
 }
 
@@ -263,8 +267,12 @@ void THistorySearchForm::Choose(const QModelIndex& index)
     if (!index.isValid())
         return;
     const THistorySearchResultsModel::TRow& row = model_->At(index.row());
-    if (row.error.isEmpty())
-        emit matchChosen(row.fileName, row.match.at);
+    if (!row.error.isEmpty())
+        return;
+    emit matchChosen(row.fileName, row.match.at);
+    // The browser shows the match; the keys stay here, for the next result.
+    activateWindow();
+    results_->setFocus();
 }
 
 void THistorySearchForm::closeEvent(QCloseEvent* event)

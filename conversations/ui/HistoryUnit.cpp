@@ -118,10 +118,18 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     findButton->setDefaultAction(find);
     findButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->addWidget(findButton);
-    QAction* findAll = addButton("FindAllButton", QStringLiteral("Find in all logs "), kImgFind);
+    // Its caption alone, beside the field, so that the toolbar still fits the browser's width.
+    auto* findAll = new QAction(QStringLiteral("All"), this);
+    findAll->setObjectName(QStringLiteral("FindAllButton"));
     findAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     findAll->setShortcutContext(Qt::WindowShortcut);
     findAll->setToolTip(QStringLiteral("Find in all logs (Ctrl+Shift+F)"));
+    auto* findAllButton = new QToolButton(toolbar);
+    findAllButton->setObjectName(QStringLiteral("FindAllToolButton"));
+    findAllButton->setDefaultAction(findAll);
+    findAllButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar->addWidget(findAllButton);
+    addAction(findAll); // the shortcut works wherever the focus is in the browser
 
     files_ = new THistoryFileListModel(this);
     fileList_ = new QListView(this);

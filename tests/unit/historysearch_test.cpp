@@ -236,6 +236,7 @@ protected:
             all.hits.append(batch.hits);
             all.logsDone = batch.logsDone;
             all.matches = batch.matches;
+            all.listed = batch.listed;
             all.finished = batch.finished;
             all.stopped = batch.stopped;
             return all.finished;
@@ -305,19 +306,31 @@ TEST_F(HistorySearchThread, TerminateStopsItBeforeTheNextLog)
     EXPECT_EQ(batch.hits.size(), 1);
 }
 
-TEST_F(HistorySearchThread, ListsAtMostItsLimitAndCountsTheRest)
+// One long log leaves room for the others' matches; past the limit in all they are counted only.
+TEST_F(HistorySearchThread, ListsAtMostItsLimitsAndCountsTheRest)
 {
-    const qint64 lines = THistorySearchThread::kMaxListed + 5;
+    const qint64 perLog = THistorySearchThread::kMaxListedPerLog + 5;
+    const qint64 logCount =
+        THistorySearchThread::kMaxListed / THistorySearchThread::kMaxListedPerLog + 1;
     QStringList many;
-    for (qint64 i = 0; i < lines; ++i)
+    for (qint64 i = 0; i < perLog; ++i)
         many.append(QStringLiteral("x"));
-    THistorySearchThread search(
-        {Log(QStringLiteral("chatty"), {{QStringLiteral("2004-05-01 09:05"), many}})},
-        {QStringLiteral("x"), false}, {});
+    QList<THistorySearchLog> logs;
+    for (qint64 i = 0; i < logCount; ++i)
+        logs.append(
+            Log(QStringLiteral("chatty%1").arg(i), {{QStringLiteral("2004-05-01 09:05"), many}}));
+    THistorySearchThread search(logs, {QStringLiteral("x"), false}, {});
     search.Resume();
     const THistorySearchBatch all = All(search);
-    EXPECT_EQ(all.matches, lines);
-    EXPECT_EQ(all.hits.size(), THistorySearchThread::kMaxListed);
+    EXPECT_EQ(all.matches, perLog * logCount);
+    EXPECT_EQ(all.listed, THistorySearchThread::kMaxListed);
+    ASSERT_EQ(all.hits.size(), THistorySearchThread::kMaxListed);
+    std::vector<qint64> inLog(std::size_t(logCount), 0);
+    for (const THistorySearchHit& hit : all.hits)
+        ++inLog[std::size_t(hit.log)];
+    for (qint64 i = 0; i + 1 < logCount; ++i)
+        EXPECT_EQ(inLog[std::size_t(i)], THistorySearchThread::kMaxListedPerLog) << i;
+    EXPECT_EQ(inLog.back(), 0);
 }
 
 } // namespace
