@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -156,6 +157,32 @@ TEST_F(HistoryFindAll, MatchCaseNoMatchesAndAnEmptyQueryAreSaidOnTheProgressLine
     search.FindClick();
     EXPECT_FALSE(search.Searching());
     EXPECT_EQ(search.ProgressLabel()->text(), QStringLiteral("Type what to find."));
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+// A log whose reading fails (here a link to a file that reads with an error, as a damaged disk
+// would) is one row of the results; the others are searched, and choosing that row does nothing.
+TEST_F(HistoryFindAll, ALogThatCannotBeReadIsListedAndTheOthersSearched)
+{
+    Talk("bob", QStringLiteral("2004-05-01 09:05"), {QStringLiteral("needle")});
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), Folder() + QStringLiteral("/dave")));
+    Talk("erin", QStringLiteral("2004-05-01 09:05"), {QStringLiteral("needle")});
+    MessageRecorder messages;
+    THistorySearchForm& search = OpenSearch();
+    search.SetQuery(QStringLiteral("needle"));
+    search.FindClick();
+    ASSERT_TRUE(Finish(search));
+    using M = THistorySearchResultsModel;
+    EXPECT_EQ(Column(search, M::UserColumn),
+              (QStringList{QStringLiteral("bob"), QStringLiteral("dave"), QStringLiteral("erin")}));
+    const QString unread = Column(search, M::LineColumn)[1];
+    EXPECT_TRUE(unread.startsWith(QStringLiteral("Cannot read the log."))) << unread.toStdString();
+    EXPECT_EQ(search.ProgressLabel()->text(), QStringLiteral("2 matches in 3 logs."));
+
+    const QString title = form.windowTitle();
+    search.ResultsView()->setCurrentIndex(search.Results().index(1, 0));
+    QTest::keyClick(search.ResultsView(), Qt::Key_Return);
+    EXPECT_EQ(form.windowTitle(), title);
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 
