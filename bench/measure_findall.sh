@@ -3,7 +3,8 @@
 # own RTF writer) searched by the history browser's "Find in all logs" worker, against grep -ri
 # over the same files (which also finds the word inside RTF control words: "par" is in every
 # \par and \pard) and against unrtf converting each log to text, then grep -i; in the same run.
-# Peak resident set for each: the search reads its logs in chunks and holds none whole.
+# Peak resident set for each: the search reads its logs in chunks and holds none whole, not even
+# a log of one paragraph without end (a damaged or hostile file), measured on its own.
 # Usage: bench/measure_findall.sh BUILD_DIR   (needs the target vorn_bench_search; the packages
 #        time and unrtf)
 set -euo pipefail
@@ -88,3 +89,15 @@ row find-b "$what, peak memory (largest log $(awk -v b="$largest" 'BEGIN { print
     "$(printf 'grep %.0f MB; unrtf+grep %.0f MB' "$g_mb" "$u_mb")" \
     "$(printf '%.0f MB' "$v_mb")" "-" "below the largest log" \
     "$(verdict "$(awk -v v="$v_mb" -v l="$largest" 'BEGIN { print (v * 1048576 < l) }')")"
+
+echo "vorn: a log of one endless paragraph" >&2
+mkdir -p "$work/endless"
+"$exe" endless "$work/endless" "$megabytes" 2>&1 | grep -v XDG_RUNTIME >&2
+endless=$(stat -c %s "$work/endless/history/Endless")
+timed "$baseline_runs" "$exe" search "$work/endless" "$word"
+e_secs=$secs e_mb=$mb
+timed "$baseline_runs" grep -ci -- "$word" "$work/endless/history/Endless"
+eg_mb=$mb
+row find-c "find in all logs: one log of $(awk -v b="$endless" 'BEGIN { printf "%.0f", b / 1048576 }') MB in one paragraph, \"$word\", peak memory" \
+    "$(printf 'grep -ci %.0f MB' "$eg_mb")" "$(printf '%.0f MB (%.2f s)' "$e_mb" "$e_secs")" "-" \
+    "below the log" "$(verdict "$(awk -v v="$e_mb" -v l="$endless" 'BEGIN { print (v * 1048576 < l) }')")"

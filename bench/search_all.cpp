@@ -5,6 +5,9 @@
 //                                                    windows one after another leave them; one
 //                                                    log is a quarter of the whole, a few others
 //                                                    are long, most short
+//   vorn_bench_search endless FOLDER MEGABYTES      writes FOLDER/history/Endless, a log of one
+//                                                    paragraph without end, as a damaged or
+//                                                    hostile file may be
 //   vorn_bench_search search FOLDER TEXT             the search of all logs on its worker, as the
 //                                                    window runs it, until it has finished
 //
@@ -144,6 +147,29 @@ int Write(const QString& folder, int megabytes, int users)
     return 0;
 }
 
+int WriteEndless(const QString& folder, int megabytes)
+{
+    const QString history = folder + QStringLiteral("/history");
+    QDir().mkpath(history);
+    QFile file(history + QStringLiteral("/Endless"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        return 1;
+    }
+    QByteArray head = WriteRtf(HistoryDocument());
+    head.chop(3); // the closing brace
+    file.write(head);
+    const QByteArray piece =
+        QByteArray("the party went on \\'e9 and on \\u8364? {\\b and} ").repeated(1000);
+    const qint64 total = qint64(megabytes) * 1024 * 1024;
+    while (file.size() < total)
+        file.write(piece);
+    file.write("\\par }\r\n");
+    std::fprintf(stderr, "%s: %lld bytes in one paragraph\n", qPrintable(file.fileName()),
+                 static_cast<long long>(file.size()));
+    return 0;
+}
+
 int Search(const QString& folder, const QString& text)
 {
     const QString history = folder + QStringLiteral("/history");
@@ -187,8 +213,13 @@ int main(int argc, char** argv)
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (mode == "write" && argc == 5)
         return vorn::Write(folder, std::atoi(argv[3]), std::atoi(argv[4]));
+    if (mode == "endless" && argc == 4)
+        return vorn::WriteEndless(folder, std::atoi(argv[3]));
     if (mode == "search" && argc == 4)
         return vorn::Search(folder, QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: %s write FOLDER MEGABYTES USERS | search FOLDER TEXT\n", argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s write FOLDER MEGABYTES USERS | endless FOLDER MEGABYTES | search FOLDER TEXT\n",
+        argv[0]);
     return 2;
 }

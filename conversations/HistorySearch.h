@@ -38,6 +38,7 @@ struct THistoryMatch
 inline constexpr qsizetype kExcerptBefore = 24;
 inline constexpr qsizetype kExcerptAfter = 140;
 inline constexpr qsizetype kSearchChunkBytes = qsizetype(256) * 1024;
+inline constexpr qsizetype kSearchPieceChars = qsizetype(64) * 1024;
 
 enum class TLogSearchEnd
 {
@@ -50,9 +51,12 @@ enum class TLogSearchEnd
 // open device in chunks, so that no log is ever held whole: every match, in the order of the
 // log, goes to found, matches on one line not overlapping. The query is searched without regard
 // to letter case unless matchCase; an empty one finds nothing. stop is looked at between chunks.
+// A paragraph longer than pieceChars is searched a piece at a time, so that not even a log of
+// one endless line is held whole.
 TLogSearchEnd SearchLogText(QIODevice& device, const THistorySearchQuery& query,
                             const std::stop_token& stop,
                             const std::function<void(THistoryMatch&&)>& found,
-                            qsizetype chunkBytes = kSearchChunkBytes);
+                            qsizetype chunkBytes = kSearchChunkBytes,
+                            qsizetype pieceChars = kSearchPieceChars);
 
 } // namespace vorn

@@ -42,6 +42,24 @@ bool IsBlank(char c)
 
 TRtfTextStream::TRtfTextStream(ParagraphSink sink) : sink_(std::move(sink)) {}
 
+TRtfTextStream::TRtfTextStream(ParagraphSink sink, qsizetype pieceChars, PieceSink piece)
+    : sink_(std::move(sink)), pieceChars_(pieceChars), piece_(std::move(piece))
+{}
+
+void TRtfTextStream::GivePiece()
+{
+    piece_(QStringView(paragraph_));
+    paragraph_.resize(0);
+    inPieces_ = true;
+}
+
+void TRtfTextStream::GiveParagraph()
+{
+    sink_(QStringView(paragraph_));
+    paragraph_.resize(0);
+    inPieces_ = false;
+}
+
 void TRtfTextStream::Feed(QByteArrayView chunk)
 {
     const char* p = chunk.data();
@@ -54,6 +72,7 @@ void TRtfTextStream::Feed(QByteArrayView chunk)
             while (p < end && IsPlainText(*p))
                 ++p;
             paragraph_.append(QLatin1String(run, p - run));
+            Grown();
             continue;
         }
         // A control word whole in the chunk is read here at once; one cut by the chunk's end
@@ -136,10 +155,8 @@ void TRtfTextStream::Finish()
     default:
         break;
     }
-    if (!paragraph_.isEmpty()) {
-        sink_(QStringView(paragraph_));
-        paragraph_.resize(0);
-    }
+    if (!paragraph_.isEmpty() || inPieces_)
+        GiveParagraph();
     lex_ = Lex::Done;
 }
 
@@ -285,13 +302,13 @@ void TRtfTextStream::PlainByte(char c)
     if (c == '\r' || c == '\n') {
         if (c == '\n' && afterCr)
             return;
-        sink_(QStringView(paragraph_));
-        paragraph_.resize(0);
+        GiveParagraph();
         return;
     }
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 || byte == '\t')
         paragraph_.append(QChar(SanitisedRtfCharacter(DecodeCodePageByte(1252, byte))));
+    Grown();
 }
 
 void TRtfTextStream::TextByte(char c)
@@ -491,6 +508,7 @@ void TRtfTextStream::Character(char16_t ch)
     if (state_.destination != Destination::Body || ch == u'\r' || ch == u'\n' || ch == 0)
         return;
     paragraph_.append(QChar(SanitisedRtfCharacter(ch)));
+    Grown();
 }
 
 void TRtfTextStream::HexByte(unsigned char byte)
@@ -547,8 +565,7 @@ void TRtfTextStream::EndParagraph()
 {
     if (state_.destination != Destination::Body)
         return;
-    sink_(QStringView(paragraph_));
-    paragraph_.resize(0);
+    GiveParagraph();
 }
 
 int TRtfTextStream::CodePage()

@@ -24,8 +24,13 @@ class TRtfTextStream
 {
 public:
     using ParagraphSink = std::function<void(QStringView paragraph)>;
+    using PieceSink = std::function<void(QStringView piece)>;
 
     explicit TRtfTextStream(ParagraphSink sink);
+    // A paragraph that grows to pieceChars characters goes to piece as it is read, in pieces
+    // of about that length, and what is left of it to the sink at its end (empty when nothing
+    // is): however long a paragraph, it is never held whole.
+    TRtfTextStream(ParagraphSink sink, qsizetype pieceChars, PieceSink piece);
 
     void Feed(QByteArrayView chunk);
     // The end of the input: a last paragraph with text and no \par is given too.
@@ -76,10 +81,20 @@ private:
     void CloseGroup();
     void CommitFont();
     void EndParagraph();
+    void GiveParagraph();
+    void Grown()
+    {
+        if (pieceChars_ > 0 && paragraph_.size() >= pieceChars_)
+            GivePiece();
+    }
+    void GivePiece();
     int CodePage();
     bool MayChangeDestination() const { return stack_.size() + overflow_ >= 2; }
 
     ParagraphSink sink_;
+    qsizetype pieceChars_ = 0;
+    PieceSink piece_;
+    bool inPieces_ = false; // a piece of the paragraph went out
     Lex lex_ = Lex::Start;
     QByteArray start_; // the bytes before the kind of input is known
     QString paragraph_;

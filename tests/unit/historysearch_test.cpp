@@ -167,6 +167,44 @@ TEST_F(HistorySearch, ALongLineIsCutAroundTheMatch)
                              QChar(u'\u2026'));
 }
 
+// A paragraph of any length is searched a piece at a time: matches across the pieces' ends,
+// overlapping candidates and the excerpt come out as for the paragraph whole.
+TEST_F(HistorySearch, ALongParagraphInPiecesFindsWhatItFindsWhole)
+{
+    QString line;
+    for (int i = 0; i < 40; ++i)
+        line += QStringLiteral("aaa Needle aneedleneedle x ").repeated(1 + i % 3);
+    const QString log = Path(QStringLiteral("Endless"));
+    WriteLog(log, {{QStringLiteral("2004-05-01 09:05"), {line}}});
+    QByteArray bytes = Read(log);
+    const auto search = [&bytes](const QString& text, qsizetype pieceChars) {
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        std::vector<THistoryMatch> found;
+        SearchLogText(
+            device, {text, false}, std::stop_token(),
+            [&found](THistoryMatch&& m) { found.push_back(std::move(m)); }, 64, pieceChars);
+        return found;
+    };
+    for (const char* text : {"aa", "needle", "leneed", "x aaa n"}) {
+        const QString query = QString::fromLatin1(text);
+        const std::vector<THistoryMatch> whole = search(query, 0);
+        ASSERT_GT(whole.size(), 40u) << text;
+        for (const qsizetype piece : {1, 2, 5, 7, 100}) {
+            const std::vector<THistoryMatch> pieces = search(query, piece);
+            ASSERT_EQ(pieces.size(), whole.size()) << text << " in pieces of " << piece;
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                const THistoryMatch& m = pieces[i];
+                ASSERT_EQ(m.at, whole[i].at)
+                    << text << " in pieces of " << piece << ", match " << i;
+                EXPECT_EQ(m.stamp, QStringLiteral("2004-05-01 09:05"));
+                EXPECT_EQ(
+                    m.excerpt.mid(m.excerptAt, m.at.length).compare(query, Qt::CaseInsensitive), 0);
+            }
+        }
+    }
+}
+
 // A device that gives its bytes in one read, then fails.
 class TFailingDevice : public QIODevice
 {

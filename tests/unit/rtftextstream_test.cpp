@@ -19,6 +19,23 @@ QStringList Lines(const QList<QByteArrayView>& chunks)
     return lines;
 }
 
+// The paragraphs put together from their pieces and rests.
+QStringList LinesInPieces(const QList<QByteArrayView>& chunks, qsizetype pieceChars)
+{
+    QStringList lines;
+    QString pieces;
+    TRtfTextStream stream(
+        [&](QStringView rest) {
+            lines.append(pieces + rest.toString());
+            pieces.clear();
+        },
+        pieceChars, [&pieces](QStringView piece) { pieces += piece; });
+    for (const QByteArrayView chunk : chunks)
+        stream.Feed(chunk);
+    stream.Finish();
+    return lines;
+}
+
 QStringList ReaderLines(QByteArrayView rtf)
 {
     QStringList lines;
@@ -116,6 +133,11 @@ TEST_P(RtfTextStreamCases, GivesTheReadersTextWhereverTheChunksBreak)
         const QStringList split = Lines({rtf.first(i), rtf.sliced(i)});
         ASSERT_EQ(split, c.lines) << "split at " << i << ": " << Show(split);
     }
+    // Long paragraphs in pieces, however the chunks break.
+    for (const qsizetype piece : {1, 3}) {
+        EXPECT_EQ(LinesInPieces({rtf}, piece), c.lines) << "pieces of " << piece;
+        EXPECT_EQ(LinesInPieces(bytes, piece), c.lines) << "pieces of " << piece << ", bytes";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RtfTextStreamCases, ::testing::ValuesIn(kCases),
@@ -145,6 +167,31 @@ TEST(RtfTextStream, ReadsTheWritersLogsAsTheReaderDoes)
             chunks.append(QByteArrayView(rtf).sliced(i, std::min(size, rtf.size() - i)));
         EXPECT_EQ(Lines(chunks), expected) << "chunks of " << size;
     }
+}
+
+// A paragraph of any length goes out in pieces of about the length asked for, never whole.
+TEST(RtfTextStream, AnEndlessParagraphIsNeverHeldWhole)
+{
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 2000; ++i)
+        rtf += "caf\\'e9 \\u8364? {\\b x}";
+    rtf += "\\par }";
+    const QString expected = ReaderLines(rtf).join(QLatin1Char('|'));
+    ASSERT_EQ(expected.size(), 2000 * 8);
+    constexpr qsizetype kChunk = 64;
+    constexpr qsizetype kPiece = 100;
+    QString joined;
+    qsizetype longest = 0;
+    const auto take = [&](QStringView text) {
+        longest = std::max(longest, text.size());
+        joined += text;
+    };
+    TRtfTextStream stream(take, kPiece, take);
+    for (qsizetype i = 0; i < rtf.size(); i += kChunk)
+        stream.Feed(QByteArrayView(rtf).sliced(i, std::min(kChunk, rtf.size() - i)));
+    stream.Finish();
+    EXPECT_EQ(joined, expected);
+    EXPECT_LE(longest, kPiece + kChunk);
 }
 
 } // namespace
