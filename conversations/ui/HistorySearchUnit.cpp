@@ -218,7 +218,11 @@ void THistorySearchForm::Stop()
     if (!search_)
         return;
     search_->Terminate();
+    // Taking what it still holds drops it, and lets its last batch tell of its end, when the
+    // finished ones go.
+    (void)search_->Take();
     stopped_.push_back(std::move(search_));
+    std::erase_if(stopped_, [](const auto& old) { return old->IsFinished(); });
 }
 
 void THistorySearchForm::TakeFound()

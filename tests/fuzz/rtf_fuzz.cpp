@@ -78,6 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (StreamedText(rtf, chunk) != texts)
             Fail("the text read in chunks differs from the parsed paragraphs");
     }
+    QStringList joined;
+    QString pieces;
+    TRtfTextStream inPieces(
+        [&](QStringView rest) {
+            joined.append(pieces + rest.toString());
+            pieces.clear();
+        },
+        qsizetype(size % 5 + 1), [&pieces](QStringView piece) { pieces += piece; });
+    inPieces.Feed(rtf);
+    inPieces.Finish();
+    if (joined != texts)
+        Fail("the text read in pieces differs from the parsed paragraphs");
 
     // What we write from what we read reads back the same: the history log keeps a foreign
     // file's text once a conversation has been appended to it.
