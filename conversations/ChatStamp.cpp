@@ -32,4 +32,29 @@ QString ConversationHeader(const QString& stamp)
     return dashes + QLatin1Char(' ') + stamp + QLatin1Char(' ') + dashes;
 }
 
+QString ConversationHeaderStamp(QStringView line)
+{
+    // 15 dashes, a blank, "yyyy-MM-dd hh?mm", a blank, 15 dashes.
+    constexpr qsizetype kDashes = 15;
+    constexpr qsizetype kStamp = 16;
+    if (line.size() != 2 * kDashes + 2 + kStamp || line[kDashes] != QLatin1Char(' ') ||
+        line[kDashes + 1 + kStamp] != QLatin1Char(' '))
+        return {};
+    for (qsizetype i = 0; i < kDashes; ++i) {
+        if (line[i] != QLatin1Char('-') || line[line.size() - 1 - i] != QLatin1Char('-'))
+            return {};
+    }
+    const QStringView stamp = line.sliced(kDashes + 1, kStamp);
+    for (qsizetype i = 0; i < kStamp; ++i) {
+        const QChar c = stamp[i];
+        const bool digitWanted = i != 4 && i != 7 && i != 10 && i != 13;
+        if (digitWanted != (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return {};
+    }
+    if (stamp[4] != QLatin1Char('-') || stamp[7] != QLatin1Char('-') ||
+        stamp[10] != QLatin1Char(' '))
+        return {};
+    return stamp.toString();
+}
+
 } // namespace vorn

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 
 namespace vorn {
 
@@ -17,5 +18,9 @@ QString ChatStamp(const QDateTime& at, QChar timeSeparator);
 
 // "--------------- " + stamp + " ---------------" (48 characters for a one-character separator).
 QString ConversationHeader(const QString& stamp);
+
+// The stamp of a conversation's header line ("2004-05-01 09:05", with the time separator it was
+// written with); empty for any other line.
+QString ConversationHeaderStamp(QStringView line);
 
 } // namespace vorn

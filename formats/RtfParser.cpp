@@ -2,6 +2,7 @@
 
 #include "formats/CodePageTables.h"
 #include "formats/HexDigit.h"
+#include "formats/RtfLexicon.h"
 
 #include <QHash>
 #include <algorithm>
@@ -12,6 +13,8 @@
 
 namespace vorn {
 namespace {
+
+using Word = RtfWord;
 
 constexpr qsizetype kMaxDepth = 1000;
 constexpr qsizetype kMaxWordLength = 32;
@@ -44,233 +47,6 @@ struct FontEntry
     int codePage = 0; // \cpg, then the one declared (0: the document's)
     QString name;
 };
-
-enum class Word : std::uint8_t
-{
-    Ansi,
-    Ansicpg,
-    Bold,
-    Bin,
-    Blue,
-    Bullet,
-    Cell,
-    Cf,
-    Colortbl,
-    Cpg,
-    Deff,
-    Emdash,
-    Emspace,
-    Endash,
-    Enspace,
-    Font,
-    Fcharset,
-    Fonttbl,
-    Fs,
-    Green,
-    Ldblquote,
-    Li,
-    Line,
-    Lquote,
-    Ltrmark,
-    Par,
-    Pard,
-    Plain,
-    Qmspace,
-    Rdblquote,
-    Red,
-    Rquote,
-    Rtlmark,
-    Skip, // a destination whose content is not text
-    Tab,
-    Unicode,
-    UnicodeSkip,
-    Zwj,
-    Zwnj,
-};
-
-struct WordEntry
-{
-    std::string_view name;
-    Word word;
-};
-
-// Sorted by name for the binary search.
-constexpr std::array kWords = {
-    WordEntry{"ansi", Word::Ansi},
-    WordEntry{"ansicpg", Word::Ansicpg},
-    WordEntry{"author", Word::Skip},
-    WordEntry{"b", Word::Bold},
-    WordEntry{"bin", Word::Bin},
-    WordEntry{"blue", Word::Blue},
-    WordEntry{"bullet", Word::Bullet},
-    WordEntry{"buptim", Word::Skip},
-    WordEntry{"cell", Word::Cell},
-    WordEntry{"cf", Word::Cf},
-    WordEntry{"colortbl", Word::Colortbl},
-    WordEntry{"comment", Word::Skip},
-    WordEntry{"cpg", Word::Cpg},
-    WordEntry{"creatim", Word::Skip},
-    WordEntry{"deff", Word::Deff},
-    WordEntry{"doccomm", Word::Skip},
-    WordEntry{"emdash", Word::Emdash},
-    WordEntry{"emspace", Word::Emspace},
-    WordEntry{"endash", Word::Endash},
-    WordEntry{"enspace", Word::Enspace},
-    WordEntry{"f", Word::Font},
-    WordEntry{"fcharset", Word::Fcharset},
-    WordEntry{"filetbl", Word::Skip},
-    WordEntry{"fldinst", Word::Skip},
-    WordEntry{"fonttbl", Word::Fonttbl},
-    WordEntry{"footer", Word::Skip},
-    WordEntry{"footerf", Word::Skip},
-    WordEntry{"footerl", Word::Skip},
-    WordEntry{"footerr", Word::Skip},
-    WordEntry{"footnote", Word::Skip},
-    WordEntry{"fs", Word::Fs},
-    WordEntry{"ftncn", Word::Skip},
-    WordEntry{"ftnsep", Word::Skip},
-    WordEntry{"ftnsepc", Word::Skip},
-    WordEntry{"green", Word::Green},
-    WordEntry{"header", Word::Skip},
-    WordEntry{"headerf", Word::Skip},
-    WordEntry{"headerl", Word::Skip},
-    WordEntry{"headerr", Word::Skip},
-    WordEntry{"info", Word::Skip},
-    WordEntry{"keywords", Word::Skip},
-    WordEntry{"ldblquote", Word::Ldblquote},
-    WordEntry{"li", Word::Li},
-    WordEntry{"line", Word::Line},
-    WordEntry{"listoverridetable", Word::Skip},
-    WordEntry{"listtable", Word::Skip},
-    WordEntry{"lquote", Word::Lquote},
-    WordEntry{"ltrmark", Word::Ltrmark},
-    WordEntry{"nonshppict", Word::Skip},
-    WordEntry{"object", Word::Skip},
-    WordEntry{"operator", Word::Skip},
-    WordEntry{"page", Word::Par},
-    WordEntry{"par", Word::Par},
-    WordEntry{"pard", Word::Pard},
-    WordEntry{"pict", Word::Skip},
-    WordEntry{"plain", Word::Plain},
-    WordEntry{"printim", Word::Skip},
-    WordEntry{"qmspace", Word::Qmspace},
-    WordEntry{"rdblquote", Word::Rdblquote},
-    WordEntry{"red", Word::Red},
-    WordEntry{"revtbl", Word::Skip},
-    WordEntry{"revtim", Word::Skip},
-    WordEntry{"row", Word::Par},
-    WordEntry{"rquote", Word::Rquote},
-    WordEntry{"rsidtbl", Word::Skip},
-    WordEntry{"rtlmark", Word::Rtlmark},
-    WordEntry{"sect", Word::Par},
-    WordEntry{"stylesheet", Word::Skip},
-    WordEntry{"subject", Word::Skip},
-    WordEntry{"tab", Word::Tab},
-    WordEntry{"tc", Word::Skip},
-    WordEntry{"title", Word::Skip},
-    WordEntry{"txe", Word::Skip},
-    WordEntry{"u", Word::Unicode},
-    WordEntry{"uc", Word::UnicodeSkip},
-    WordEntry{"xe", Word::Skip},
-    WordEntry{"zwj", Word::Zwj},
-    WordEntry{"zwnj", Word::Zwnj},
-};
-
-static_assert(std::is_sorted(kWords.begin(), kWords.end(),
-                             [](const WordEntry& a, const WordEntry& b) {
-                                 return a.name < b.name;
-                             }));
-
-// A word's first eight letters as one number, so that finding a word compares numbers, not
-// strings. The longer names compare their remaining letters too.
-constexpr std::uint64_t wordKey(std::string_view name)
-{
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
-        key |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
-    return key;
-}
-
-struct KeyedWord
-{
-    std::uint64_t key = 0;
-    std::uint8_t length = 0;
-};
-
-constexpr std::array<KeyedWord, kWords.size()> keyedWords()
-{
-    std::array<KeyedWord, kWords.size()> keyed{};
-    for (std::size_t i = 0; i < kWords.size(); ++i)
-        keyed[i] = {wordKey(kWords[i].name), static_cast<std::uint8_t>(kWords[i].name.size())};
-    return keyed;
-}
-
-constexpr std::array<KeyedWord, kWords.size()> kKeyedWords = keyedWords();
-
-// The range of kWords whose names begin with each letter, so that a lookup compares few names.
-struct LetterRange
-{
-    std::uint8_t begin = 0;
-    std::uint8_t end = 0;
-};
-
-constexpr std::array<LetterRange, 26> letterRanges()
-{
-    std::array<LetterRange, 26> ranges{};
-    for (std::size_t i = kWords.size(); i-- > 0;) {
-        LetterRange& range = ranges[static_cast<std::size_t>(kWords[i].name[0] - 'a')];
-        if (range.end == 0)
-            range.end = static_cast<std::uint8_t>(i + 1);
-        range.begin = static_cast<std::uint8_t>(i);
-    }
-    return ranges;
-}
-
-constexpr std::array<LetterRange, 26> kLetterRanges = letterRanges();
-static_assert(kWords.size() < 256);
-
-const WordEntry* findWord(std::string_view name)
-{
-    if (name[0] < 'a' || name[0] > 'z')
-        return nullptr; // the words are lower case
-    const LetterRange range = kLetterRanges[static_cast<std::size_t>(name[0] - 'a')];
-    const std::uint64_t key = wordKey(name);
-    for (std::size_t i = range.begin; i < range.end; ++i) {
-        const KeyedWord& k = kKeyedWords[i];
-        if (k.key == key && k.length == name.size() &&
-            (name.size() <= 8 || kWords[i].name.substr(8) == name.substr(8)))
-            return &kWords[i];
-    }
-    return nullptr;
-}
-
-int CodePageOfCharset(int charset)
-{
-    switch (charset) {
-    case 0:
-        return 1252;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    default:
-        return 0; // the document's code page
-    }
-}
 
 enum ByteClass : std::uint8_t
 {
@@ -315,16 +91,6 @@ bool IsDigit(char c)
 bool IsPlainText(char c)
 {
     return IsClass(c, kPlainText);
-}
-
-// Characters that would break the text document's structure or mean nothing in it.
-char16_t sanitised(char16_t ch)
-{
-    if (ch == u'\u2029')
-        return u'\u2028';
-    if (ch >= 0xFDD0 && ch <= 0xFDEF) // also the text document's own frame markers
-        return u'\uFFFD';
-    return ch;
 }
 
 class Parser
@@ -477,13 +243,13 @@ private:
             return; // not an RTF control word
         const std::int64_t value = negative ? -magnitude : magnitude;
         const int param = static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-        const WordEntry* entry =
-            findWord(std::string_view(in_.data() + start, static_cast<std::size_t>(length)));
-        if (entry == nullptr) {
+        const std::optional<Word> entry =
+            FindRtfWord(std::string_view(in_.data() + start, static_cast<std::size_t>(length)));
+        if (!entry) {
             pendingSkip_ = 0;
             return;
         }
-        word(entry->word, hasParam, param);
+        word(*entry, hasParam, param);
     }
 
     void symbol(char c)
@@ -641,56 +407,9 @@ private:
             if (hasParam)
                 unicode(param);
             return;
-        case Word::Tab:
-        case Word::Cell:
-            character(u'\t');
-            return;
-        case Word::Line:
-            character(u'\u2028');
-            return;
-        case Word::Bullet:
-            character(u'\u2022');
-            return;
-        case Word::Emdash:
-            character(u'\u2014');
-            return;
-        case Word::Endash:
-            character(u'\u2013');
-            return;
-        case Word::Emspace:
-            character(u'\u2003');
-            return;
-        case Word::Enspace:
-            character(u'\u2002');
-            return;
-        case Word::Qmspace:
-            character(u'\u2005');
-            return;
-        case Word::Lquote:
-            character(u'\u2018');
-            return;
-        case Word::Rquote:
-            character(u'\u2019');
-            return;
-        case Word::Ldblquote:
-            character(u'\u201C');
-            return;
-        case Word::Rdblquote:
-            character(u'\u201D');
-            return;
-        case Word::Ltrmark:
-            character(u'\u200E');
-            return;
-        case Word::Rtlmark:
-            character(u'\u200F');
-            return;
-        case Word::Zwj:
-            character(u'\u200D');
-            return;
-        case Word::Zwnj:
-            character(u'\u200C');
-            return;
         default:
+            if (const char16_t ch = RtfWordCharacter(w); ch != 0)
+                character(ch);
             return;
         }
     }
@@ -767,7 +486,7 @@ private:
             if (ch == u'\r' || ch == u'\n' || ch == 0)
                 return;
             startRun();
-            run_.text.append(QChar(sanitised(ch)));
+            run_.text.append(QChar(SanitisedRtfCharacter(ch)));
             return;
         case Destination::FontTable:
             pendingFont_.name += QChar(ch);
@@ -926,7 +645,7 @@ TRtfDocument PlainTextDocument(QByteArrayView in)
         for (qsizetype j = start; j < i; ++j) {
             const auto byte = static_cast<unsigned char>(in[j]);
             if (byte >= 0x20 || byte == '\t')
-                text += QChar(sanitised(DecodeCodePageByte(1252, byte)));
+                text += QChar(SanitisedRtfCharacter(DecodeCodePageByte(1252, byte)));
         }
         if (!text.isEmpty())
             paragraph.runs.append(TRtfRun{text, 0, false, 0});

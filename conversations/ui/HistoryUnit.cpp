@@ -3,6 +3,7 @@
 #include "conversations/HistoryColours.h"
 #include "conversations/HistoryFileList.h"
 #include "conversations/HistoryLog.h"
+#include "conversations/ui/HistorySearchUnit.h"
 #include "conversations/ui/PrinterSetup.h"
 #include "formats/CodePage.h"
 #include "formats/ui/RtfExport.h"
@@ -125,6 +126,18 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     findButton->setDefaultAction(find);
     findButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->addWidget(findButton);
+    // Its caption alone, beside the field, so that the toolbar still fits the browser's width.
+    auto* findAll = new QAction(QStringLiteral("All"), this);
+    findAll->setObjectName(QStringLiteral("FindAllButton"));
+    findAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    findAll->setShortcutContext(Qt::WindowShortcut);
+    findAll->setToolTip(QStringLiteral("Find in all logs (Ctrl+Shift+F)"));
+    auto* findAllButton = new QToolButton(toolbar);
+    findAllButton->setObjectName(QStringLiteral("FindAllToolButton"));
+    findAllButton->setDefaultAction(findAll);
+    findAllButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar->addWidget(findAllButton);
+    addAction(findAll); // the shortcut works wherever the focus is in the browser
 
     files_ = new THistoryFileListModel(this);
     fileList_ = new QListView(this);
@@ -179,6 +192,7 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(save, &QAction::triggered, this, [this] { SaveButtonClick(); });
     connect(print, &QAction::triggered, this, [this] { PrintButtonClick(); });
     connect(find, &QAction::triggered, this, [this] { FindButtonClick(); });
+    connect(findAll, &QAction::triggered, this, [this] { FindAllButtonClick(); });
     connect(findEdit_, &QLineEdit::textChanged, this, [this](const QString& t) { findText_ = t; });
     // Enter in the field finds the next match, as the button does.
     connect(findEdit_, &QLineEdit::returnPressed, this, [this] { FindButtonClick(); });
@@ -282,6 +296,56 @@ void THistoryForm::ShowEmpty()
     Present();
 }
 
+bool THistoryForm::ShowLogAt(const QString& fileName, const THistoryLogPosition& at)
+{
+    const QString folder = Folder();
+    const QString path = folder + QLatin1Char('/') + fileName;
+    if (folder.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    const auto rowOf = [this, &fileName] {
+        for (int row = 0; row < files_->Count(); ++row) {
+            if (files_->At(row).fileName == fileName)
+                return row;
+        }
+        return -1;
+    };
+    int row = rowOf();
+    if (row < 0) { // a log written since the list was read
+        ReadFileList();
+        row = rowOf();
+    }
+    {
+        const QScopedValueRollback guard(listing_, true);
+        fileList_->selectionModel()->setCurrentIndex(row >= 0 ? files_->index(row) : QModelIndex(),
+                                                     QItemSelectionModel::ClearAndSelect);
+    }
+    if (row >= 0)
+        fileList_->scrollTo(files_->index(row));
+    if (LoadFile(path)) {
+        setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + HistoryShownName(fileName)));
+        MarkAt(at);
+    }
+    Present();
+    return true;
+}
+
+// A position beyond the log as it reads now (it has changed since) marks what is left of it.
+void THistoryForm::MarkAt(const THistoryLogPosition& at)
+{
+    QTextDocument* document = historyMemo_->document();
+    const QTextBlock block = document->findBlockByNumber(at.paragraph);
+    if (!block.isValid())
+        return;
+    const int last = block.position() + block.length() - 1;
+    const int start = std::min(block.position() + std::max(at.offset, 0), last);
+    QTextCursor match(document);
+    match.setPosition(start);
+    match.setPosition(std::min(start + std::max(at.length, 0), last), QTextCursor::KeepAnchor);
+    historyMemo_->setTextCursor(match);
+    historyMemo_->ensureCursorVisible();
+    historyMemo_->setFocus();
+}
+
 void THistoryForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -351,6 +415,39 @@ void THistoryForm::FindButtonClick()
     match.setPosition(found.selectionStart());
     match.setPosition(found.selectionStart() + int(findText_.size()), QTextCursor::KeepAnchor);
     historyMemo_->setTextCursor(match);
+}
+
+void THistoryForm::FindAllButtonClick()
+{
+    if (searchForm_ == nullptr) {
+        searchForm_ = new THistorySearchForm(
+            [this] {
+                QList<THistorySearchLog> logs;
+                const QString folder = Folder();
+                if (folder.isEmpty())
+                    return logs;
+                // In the order the browser lists them.
+                for (const THistoryFileEntry& entry : HistoryFileEntries(HistoryLogFiles(folder)))
+                    logs.append(
+                        {entry.shown, entry.fileName, folder + QLatin1Char('/') + entry.fileName});
+                return logs;
+            },
+            this);
+        connect(searchForm_, &THistorySearchForm::matchChosen, this,
+                [this](const QString& fileName, const THistoryLogPosition& at) {
+                    ShowLogAt(fileName, at);
+                });
+    }
+    const bool fresh = !findText_.isEmpty() && findText_ != searchForm_->QueryEdit()->text();
+    if (fresh)
+        searchForm_->SetQuery(findText_);
+    searchForm_->show();
+    searchForm_->raise();
+    searchForm_->activateWindow();
+    if (fresh)
+        searchForm_->FindClick();
+    else
+        searchForm_->QueryEdit()->setFocus();
 }
 
 void THistoryForm::SaveButtonClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/HistorySearch.h"
 #include "formats/ui/RtfReader.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@ class QTextEdit;
 namespace vorn {
 
 class THistoryFileListModel;
+class THistorySearchForm;
 
 // A log as the browser shows it, as it goes to paper: in the log's own colours, as the log and
 // the saved file have them, whatever the screen's theme made of them. Paper is white under a
@@ -38,17 +40,23 @@ public:
     bool ShowUserHistory(const QByteArray& user);
     // Captioned "History", with no text, shown.
     void ShowEmpty();
+    // Loads the log (its file name relative to the folder), chooses it in the list and marks the
+    // characters at a position in it, scrolled into view, and shows the browser. False, with
+    // nothing changed, when there is no such log.
+    bool ShowLogAt(const QString& fileName, const THistoryLogPosition& at);
 
     // The handlers, also for tests.
     void FileListClick();
     void DeleteButtonClick();
     void FindButtonClick();
+    void FindAllButtonClick(); // opens "Find in all logs", searching for the find field's text
     void SaveButtonClick();
     void PrintButtonClick();
 
     QListView* FileList() const { return fileList_; }
     QTextEdit* HistoryMemo() const { return historyMemo_; }
     QLineEdit* FindEdit() const { return findEdit_; }
+    THistorySearchForm* SearchForm() const { return searchForm_; } // null until first opened
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,11 +70,13 @@ private:
     bool LoadFile(const QString& path); // false when it cannot be read (the error is shown)
     void Present();
     TShowColour Show() const; // the log's colours as the view's palette shows them
+    void MarkAt(const THistoryLogPosition& at);
 
     THistoryFileListModel* files_;
     QListView* fileList_;
     QTextEdit* historyMemo_;
     QLineEdit* findEdit_;
+    THistorySearchForm* searchForm_ = nullptr;
     QString findText_;
     bool pressedOnSelection_ = false;
     bool listing_ = false;

@@ -32,3 +32,23 @@ TEST(ChatStamp, TheLocalesTimeSeparator)
                    .timeFormat(QLocale::ShortFormat)
                    .toStdString();
 }
+
+TEST(ChatStamp, TheStampOfAHeaderLine)
+{
+    const QDateTime may(QDate(2004, 5, 1), QTime(9, 5));
+    for (const QChar separator : {QChar(u':'), QChar(u'.'), QChar(u'\u0588')})
+        EXPECT_EQ(ConversationHeaderStamp(ConversationHeader(ChatStamp(may, separator))),
+                  ChatStamp(may, separator));
+    const char* const others[] = {
+        "",
+        "--------------- 2004-05-01 09:05 --------------",   // a dash short
+        "--------------- 2004-05-01 09:05 ----------------", // a dash more
+        "--------------- 2004-05-01 0905  ---------------",
+        "--------------- 2004/05/01 09:05 ---------------",
+        "--------------- 2004-05-01 09:0x ---------------",
+        "Me: --------------- 2004-05-01 09:05 -----------",
+        "=============== 2004-05-01 09:05 ===============",
+    };
+    for (const char* line : others)
+        EXPECT_TRUE(ConversationHeaderStamp(QString::fromLatin1(line)).isEmpty()) << line;
+}
