@@ -210,7 +210,8 @@ size_t TTransparentHash::operator()(std::string_view s) const noexcept
         h ^= h >> 29;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, s.data() + i, s.size() - i);
+    if (i < s.size()) // an empty view may have no data at all
+        std::memcpy(&tail, s.data() + i, s.size() - i);
     h = (h ^ tail) * kMul;
     return size_t(h ^ (h >> 32));
 }
