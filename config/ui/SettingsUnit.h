@@ -78,6 +78,7 @@ private:
     QCheckBox* minimizeCheck_ = nullptr;
     QCheckBox* officeXPCheck_ = nullptr;
     QCheckBox* soundsCheck_ = nullptr;
+    QCheckBox* notificationsCheck_ = nullptr;
     QComboBox* gatewayEdit_ = nullptr;
     QComboBox* serverBox_ = nullptr;
     QCheckBox* forceCheck_ = nullptr;

@@ -139,6 +139,7 @@ protected:
         s.Minimize = Check(f, "MinimizeCheck")->isChecked();
         s.OfficeXP = Check(f, "OfficeXPCheck")->isChecked();
         s.Sounds = Check(f, "SoundsCheck")->isChecked();
+        s.Notifications = Check(f, "NotificationsCheck")->isChecked();
         s.Gateway = FromDisplay(Gateway(f)->currentText());
         s.Force = Check(f, "ForceCheck")->isChecked();
         s.Anonymous = Check(f, "AnonymousCheck")->isChecked();
@@ -200,6 +201,7 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         {"MinimizeCheck", {32, 40, 113, 20}, "Start minimized"},
         {"OfficeXPCheck", {32, 64, 161, 20}, "Use Office XP alike look"},
         {"SoundsCheck", {32, 88, 100, 20}, "Play sounds"},
+        {"NotificationsCheck", {144, 88, 161, 20}, "Desktop notifications"},
         {"NetworkLabel", {16, 120, 289, 17}, "Network"},
         {"GatewayEdit", {104, 152, 201, 24}, nullptr},
         {"ServerBox", {104, 184, 201, 24}, nullptr},
@@ -508,6 +510,7 @@ TEST_F(SettingsForm, CancelOrTheCloseBoxBringsEveryChangedBoxBack)
         form->show();
         Check(*form, "MinimizeCheck")->click();
         Check(*form, "SoundsCheck")->click();
+        Check(*form, "NotificationsCheck")->click();
         Check(*form, "ForceCheck")->click();
         Check(*form, "AnonymousCheck")->click();
         Gateway(*form)->setEditText(QStringLiteral("elsewhere"));
@@ -669,16 +672,17 @@ TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterIsOKAndEscapeIsCancel)
     EXPECT_EQ(form->focusWidget()->objectName(), "MinimizeCheck");
 
     QStringList order{form->focusWidget()->objectName()};
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* w = QApplication::focusWidget();
         while (w != nullptr && w->objectName().isEmpty())
             w = w->parentWidget(); // the gateway box's own line edit
         order << (w ? w->objectName() : QStringLiteral("<none>"));
     }
-    EXPECT_EQ(order, (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck", "GatewayEdit",
-                                  "ServerBox", "AnonymousCheck", "UserEdit", "PasswordEdit",
-                                  "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
+    EXPECT_EQ(order,
+              (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck", "NotificationsCheck",
+                           "GatewayEdit", "ServerBox", "AnonymousCheck", "UserEdit", "PasswordEdit",
+                           "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
 
     log.calls.clear();
     // Escape is Cancel: the typed name is not stored.
