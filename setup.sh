@@ -29,6 +29,8 @@ if [ "$mode" = test ] || [ "$mode" = demo ]; then
   packages+=(make zlib1g-dev)
   # The desktop tests' display of their own and its window manager (tests/desktop).
   packages+=(xvfb openbox x11-utils)
+  # The desktop notices' tests: a private session bus and a real notification service on it.
+  packages+=(dbus-daemon dunst)
 fi
 # The whole-process measures and the peers the benchmarks are compared with.
 if [ "$mode" = bench ]; then

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DesktopNotices.h"
 #include "app/GatewayEvents.h"
 #include "app/Roster.h"
 #include "app/TrayNotices.h"
@@ -14,6 +15,7 @@ namespace vorn {
 
 class TAddUserForm;
 class TChatWindows;
+class TDesktopNotifier;
 class TGateway;
 class TMainForm;
 class TSingleInstance;
@@ -29,6 +31,9 @@ struct TProgramOptions
     // How the ping reaches the gateway host. Without one there is no ping thread, and showing
     // the ping toolbar pings nothing (tests that do not ping).
     TEchoerFactory pingEchoer;
+    // Where the desktop notices go: a bus's address, or TDesktopNotifier::kSessionBus; empty for
+    // none (tests that do not look at them keep the desktop quiet).
+    QString notificationBus;
 };
 
 // The program's objects, made and wired in one place: the roster, the tray notices, the
@@ -55,6 +60,8 @@ public:
     TStatsWindows& StatsWindows() { return statsWindows_; }
     TGateway& Gateway() { return *gateway_; }
     TPingThread* PingThread() const { return pingThread_.get(); }
+    TDesktopNotices& DesktopNotices() { return *desktopNotices_; }
+    TDesktopNotifier* Notifier() const { return notifier_.get(); } // none without a bus
 
     // The ping thread's update, on the window thread: the toolbar, the ping window, the tray.
     void PingUpdate(const TPingResult& result);
@@ -74,6 +81,8 @@ private:
     std::unique_ptr<TMainForm> mainForm_;
     std::unique_ptr<TAddUserForm> addUserForm_; // made when first asked for; the main window's
     TGatewayEvents events_;
+    std::unique_ptr<TDesktopNotifier> notifier_;
+    std::unique_ptr<TDesktopNotices> desktopNotices_;
     std::unique_ptr<TGateway> gateway_;
     std::unique_ptr<TPingThread> pingThread_;
 };
