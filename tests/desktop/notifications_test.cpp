@@ -196,6 +196,29 @@ TEST_F(Notices, APassComesAsOneNoticeAndTheFirstAfterTheLoginAsNone)
         EXPECT_FALSE(n.summary.contains("alice")) << n.summary.toStdString();
 }
 
+// A PvPGN server's news of a logon is news whenever it comes; the logons told between two passes
+// share a notice until the next pass ends.
+TEST_F(Notices, LogonsToldByTheServerShareANoticeUntilThePassEnds)
+{
+    LoadOffline({"alice", "bob", "carol"});
+    LogIn();
+    const auto logon = [this](const QByteArray& name) {
+        Online(name, "Void"); // for the "/whois" that the notice sends for the details
+        program->Events().ShowWatchNotice("1004 WHISPER " + name + " 0010 \"Watched user " + name +
+                                          " has entered PvPGN Realm.\"");
+    };
+    logon("bob");
+    logon("alice");
+    ASSERT_TRUE(Shown(1));
+    Pass("alice");
+    logon("carol");
+    ASSERT_TRUE(Shown(2)) << "a notice of its own after the pass";
+    const QList<NotificationService::Notice> seen = CloseAndRead(2);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].summary, "bob and alice are online");
+    EXPECT_EQ(seen[1].summary, "carol is online");
+}
+
 TEST_F(Notices, AClickOnAnOnlineNoticeBringsTheMainWindowBack)
 {
     LoadOffline({"alice"});
