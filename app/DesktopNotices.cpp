@@ -78,6 +78,13 @@ bool WantsOnlineNotice(TOnlineSource source, std::optional<int> passesDoneWhenAs
     return passesDoneWhenAsked.has_value() && *passesDoneWhenAsked > 0;
 }
 
+int NoticePass(TOnlineSource source, std::optional<int> passesDoneWhenAsked, int passesDone)
+{
+    if (source == TOnlineSource::Whois && passesDoneWhenAsked)
+        return *passesDoneWhenAsked;
+    return passesDone;
+}
+
 TDesktopNotices::TDesktopNotices(IDesktopNotifier* notifier, THooks hooks)
     : notifier_(notifier), hooks_(std::move(hooks))
 {}
@@ -86,6 +93,10 @@ void TDesktopNotices::LoginBegun()
 {
     passesDone_ = 0;
     passOfWhois_.clear();
+    // The passes are counted afresh: a notice of the last login's stays as it is.
+    onlineNotice_ = 0;
+    onlinePass_ = -1;
+    online_.clear();
 }
 
 void TDesktopNotices::CommandLeft(const QByteArray& command)
@@ -98,8 +109,6 @@ void TDesktopNotices::CommandLeft(const QByteArray& command)
 void TDesktopNotices::PassDone()
 {
     ++passesDone_;
-    onlineNotice_ = 0;
-    online_.clear();
 }
 
 void TDesktopNotices::UserOnline(const TOnlineUser& user, TOnlineSource source)
@@ -111,6 +120,12 @@ void TDesktopNotices::UserOnline(const TOnlineUser& user, TOnlineSource source)
         asked == passOfWhois_.cend() ? std::nullopt : std::optional<int>(*asked);
     if (!WantsOnlineNotice(source, when, CurrentSettings().Snapshot().Notifications))
         return;
+    const int pass = NoticePass(source, when, passesDone_);
+    if (pass != onlinePass_) {
+        onlineNotice_ = 0;
+        online_.clear();
+        onlinePass_ = pass;
+    }
     const QByteArray key = user.name.toLower();
     bool known = false;
     for (TOnlineUser& u : online_) {
@@ -160,6 +175,7 @@ void TDesktopNotices::Closed(quint64 notice)
     if (notice == onlineNotice_) {
         // The users of the pass that come from now on get a notice of their own.
         onlineNotice_ = 0;
+        onlinePass_ = -1;
         online_.clear();
     }
     for (auto it = whisperNotices_.begin(); it != whisperNotices_.end();) {

@@ -47,6 +47,11 @@ enum class TOnlineSource
 bool WantsOnlineNotice(TOnlineSource source, std::optional<int> passesDoneWhenAsked,
                        bool notifications);
 
+// Which poll pass's notice tells of a user who came online, counted as passesDone counts: for a
+// whois reply the pass its "/whois" left in, so that a reply slower than the pacing still joins
+// its pass; for the server's logon news the pass under way (passesDone now).
+int NoticePass(TOnlineSource source, std::optional<int> passesDoneWhenAsked, int passesDone);
+
 // The desktop notices of the users who come online and of whispers, and what a click on one
 // opens. Lives on the window thread.
 class TDesktopNotices
@@ -60,8 +65,7 @@ public:
     TDesktopNotices(IDesktopNotifier* notifier, THooks hooks);
 
     // The pass bookkeeping: a login begins, a command leaves for the gateway, a poll pass ends
-    // (every "/whois" of it has left). A pass's end also ends its notice: the users of the next
-    // one come in a notice of their own.
+    // (every "/whois" of it has left). Each pass has a notice of its own.
     void LoginBegun();
     void CommandLeft(const QByteArray& command);
     void PassDone();
@@ -79,7 +83,8 @@ private:
     THooks hooks_;
     int passesDone_ = 0;
     QHash<QByteArray, int> passOfWhois_; // by lower-case name: passesDone_ when it left
-    quint64 onlineNotice_ = 0;           // the notice of the pass under way
+    quint64 onlineNotice_ = 0;           // the latest pass's notice, while it shows
+    int onlinePass_ = -1;                // which pass that is (NoticePass)
     QList<TOnlineUser> online_;          // the users it tells of
     // Every notice still shown: the user whose chat window a click opens, empty for an online
     // notice, whose click brings the main window.

@@ -86,7 +86,7 @@ protected:
             if (line == "anonymous")
                 return {"2010 NAME tester"};
             QList<QByteArray> out{line};
-            if (line.startsWith("/whois ")) {
+            if (line.startsWith("/whois ") && !late.contains(line.mid(7))) {
                 const auto it = replies.find(line.mid(7));
                 out.append(it != replies.end() ? it->second
                                                : "1019 ERROR \"That user is not logged on.\"");
@@ -155,6 +155,7 @@ protected:
     QTemporaryDir dir;
     std::mutex mutex;
     std::map<QByteArray, QByteArray> replies; // what "/whois" gets, beside "not logged on"
+    QList<QByteArray> late;                   // whose "/whois" gets its echo alone
     LoopbackGateway server;
     RecordingTray tray;
     MessageRecorder messages;
@@ -217,6 +218,31 @@ TEST_F(Notices, LogonsToldByTheServerShareANoticeUntilThePassEnds)
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].summary, "bob and alice are online");
     EXPECT_EQ(seen[1].summary, "carol is online");
+}
+
+// A gateway slower than the pacing: the last reply of a pass comes after the pass has ended, and
+// still joins the pass's notice.
+TEST_F(Notices, AReplyAfterItsPassHasEndedJoinsThatPasssNotice)
+{
+    LoadOffline({"bob", "carol", "dave"});
+    LogIn();
+    Online("bob", "Alpha");
+    Online("carol", "Beta");
+    {
+        std::lock_guard lock(mutex);
+        late.append("dave");
+    }
+    int daveEchoes = 0;
+    QObject::connect(&program->Events(), &TGatewayEvents::lineReceived, &program->Events(),
+                     [&](const QByteArray& line) { daveEchoes += line == "/whois dave"; });
+    program->Gateway().PollPass();
+    ASSERT_TRUE(SpinUntil([&] { return PassDone() && IsOnline("carol") && daveEchoes == 1; }));
+    server.SendLine("1018 INFO \"dave is using Warcraft III in the channel Gamma.\"");
+    ASSERT_TRUE(SpinUntil([&] { return IsOnline("dave"); }));
+    ASSERT_TRUE(Shown(1)) << "one notice for the pass";
+    const QList<NotificationService::Notice> seen = CloseAndRead(1);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].summary, "bob, carol and dave are online");
 }
 
 TEST_F(Notices, AClickOnAnOnlineNoticeBringsTheMainWindowBack)

@@ -100,3 +100,26 @@ TEST(WantsOnlineNotice, NotForWhatTheFirstPassLearns)
         EXPECT_EQ(WantsOnlineNotice(c.source, c.passesDoneWhenAsked, c.notifications), c.wanted)
             << int(c.source) << ' ' << c.passesDoneWhenAsked.value_or(-1) << ' ' << c.notifications;
 }
+
+// Whose notice a user joins: a whois reply its own pass's, however late it comes; the server's
+// news the pass under way.
+TEST(NoticePass, AReplyBelongsToThePassOfItsWhois)
+{
+    struct Case
+    {
+        TOnlineSource source;
+        std::optional<int> passesDoneWhenAsked;
+        int passesDone;
+        int pass;
+    };
+    const Case cases[] = {
+        {TOnlineSource::Whois, 2, 2, 2},
+        {TOnlineSource::Whois, 2, 3, 2},
+        {TOnlineSource::Whois, std::nullopt, 3, 3},
+        {TOnlineSource::WatchNotice, 1, 3, 3},
+        {TOnlineSource::WatchNotice, std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NoticePass(c.source, c.passesDoneWhenAsked, c.passesDone), c.pass)
+            << int(c.source) << ' ' << c.passesDoneWhenAsked.value_or(-1) << ' ' << c.passesDone;
+}
