@@ -97,6 +97,13 @@ protected:
         o.notificationBus = BusAddress();
         program = std::make_unique<TProgram>(std::move(o));
         ASSERT_TRUE(program->Create());
+        QObject::connect(
+            &program->Gateway(), &TGateway::commandLeft, &program->Gateway(),
+            [this](const QByteArray& command) { whoisSent += command.startsWith("/whois "); });
+        QObject::connect(&program->Events(), &TGatewayEvents::lineReceived, &program->Events(),
+                         [this](const QByteArray& line) {
+                             answers += line.startsWith("1018 ") || line.startsWith("1019 ");
+                         });
     }
     void TearDown() override { program.reset(); }
 
@@ -127,15 +134,19 @@ protected:
     {
         program->Gateway().Start();
         ASSERT_TRUE(
-            SpinUntil([&] { return PassDone() && (lastUser.isEmpty() || IsOnline(lastUser)); }));
+            SpinUntil([&] { return PassDone(0) && (lastUser.isEmpty() || IsOnline(lastUser)); }));
     }
-    // One more poll pass; lastUser comes online by it.
+    // One more poll pass, with every reply in; lastUser comes online by it.
     void Pass(const QByteArray& lastUser)
     {
         program->Gateway().PollPass();
-        ASSERT_TRUE(SpinUntil([&] { return PassDone() && IsOnline(lastUser); }));
+        ASSERT_TRUE(SpinUntil([&] { return PassDone(0) && IsOnline(lastUser); }));
     }
-    bool PassDone() const { return program->Gateway().PollTimerActive(); }
+    // Every "/whois" of the pass has left, and all but unanswered of them have their reply.
+    bool PassDone(int unanswered) const
+    {
+        return program->Gateway().PollTimerActive() && answers + unanswered == whoisSent;
+    }
     // The service has answered every call and shows count notices.
     bool Shown(int count) const
     {
@@ -156,6 +167,8 @@ protected:
     std::mutex mutex;
     std::map<QByteArray, QByteArray> replies; // what "/whois" gets, beside "not logged on"
     QList<QByteArray> late;                   // whose "/whois" gets its echo alone
+    int whoisSent = 0;                        // by the program
+    int answers = 0;                          // the gateway's answers to them, as received
     LoopbackGateway server;
     RecordingTray tray;
     MessageRecorder messages;
@@ -236,7 +249,8 @@ TEST_F(Notices, AReplyAfterItsPassHasEndedJoinsThatPasssNotice)
     QObject::connect(&program->Events(), &TGatewayEvents::lineReceived, &program->Events(),
                      [&](const QByteArray& line) { daveEchoes += line == "/whois dave"; });
     program->Gateway().PollPass();
-    ASSERT_TRUE(SpinUntil([&] { return PassDone() && IsOnline("carol") && daveEchoes == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return PassDone(1) && daveEchoes == 1; }));
+    EXPECT_TRUE(IsOnline("carol"));
     server.SendLine("1018 INFO \"dave is using Warcraft III in the channel Gamma.\"");
     ASSERT_TRUE(SpinUntil([&] { return IsOnline("dave"); }));
     ASSERT_TRUE(Shown(1)) << "one notice for the pass";
