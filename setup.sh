@@ -32,6 +32,8 @@ if [ "$mode" = test ] || [ "$mode" = demo ]; then
   # The desktop tests' display of their own, its window manager, and the keyboard and window
   # queries of the tests that drive the real program there (tests/desktop).
   packages+=(xvfb openbox x11-utils xdotool dbus-daemon)
+  # The desktop notices' tests: a real notification service on a private session bus.
+  packages+=(dunst)
   # The installed layout's check (tests/install): the desktop file's and AppStream's validators.
   packages+=(desktop-file-utils appstream)
 fi

@@ -119,14 +119,17 @@ void TGatewayEvents::InterpretWhois(const QByteArray& line, TReplyContext& conte
     if (steps.sound)
         hooks_.playSound(TNoticeSound::Online);
     if (steps.onlineNotice)
-        AnnounceOnline(row);
+        AnnounceOnline(row, TOnlineSource::Whois);
 }
 
-void TGatewayEvents::AnnounceOnline(int row)
+void TGatewayEvents::AnnounceOnline(int row, TOnlineSource source)
 {
-    notices_.Post(QStringLiteral("VORN: User ") + ToDisplay(roster_.At(row).name) +
-                      QStringLiteral(" is online"),
+    const TRosterEntry& e = roster_.At(row);
+    notices_.Post(QStringLiteral("VORN: User ") + ToDisplay(e.name) + QStringLiteral(" is online"),
                   TTrayPicture::Users, true);
+    if (hooks_.userOnline)
+        hooks_.userOnline({e.name, e.place == kPlaceUnknown ? QByteArray() : e.place, e.program},
+                          source);
 }
 
 void TGatewayEvents::ShowStats(const QByteArray& line, TReplyContext& context, TDialect dialect)
@@ -154,7 +157,7 @@ void TGatewayEvents::ShowWatchNotice(const QByteArray& line)
     if (steps.sound)
         hooks_.playSound(TNoticeSound::Online);
     if (steps.onlineNotice)
-        AnnounceOnline(row);
+        AnnounceOnline(row, TOnlineSource::WatchNotice);
 }
 
 void TGatewayEvents::ShowWhisper(const QByteArray& line)
@@ -188,6 +191,8 @@ void TGatewayEvents::ShowWhisper(const QByteArray& line)
     if (steps.trayNotice)
         notices_.Post(QStringLiteral("VORN: New message from ") + ToDisplay(whisper->user),
                       TTrayPicture::Message, false);
+    if (facts.received && hooks_.whisperReceived)
+        hooks_.whisperReceived(whisper->user, whisper->text);
 }
 
 void TGatewayEvents::ShowError(const QString& text)

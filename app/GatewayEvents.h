@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DesktopNotices.h"
 #include "app/TrayNotices.h"
 #include "app/WhoisReply.h"
 #include "gateway/GatewayClient.h"
@@ -76,6 +77,9 @@ struct TGatewayEventsHooks
     std::function<void(const QByteArray& command)> insertCommand;
     std::function<void(const QString& text)> showError; // returns once it is dismissed
     std::function<void(TNoticeSound sound)> playSound;
+    // The desktop's notices: a watched user came online, a whisper came from a user.
+    std::function<void(const TOnlineUser& user, TOnlineSource source)> userOnline;
+    std::function<void(const QByteArray& user, const QByteArray& text)> whisperReceived;
 };
 
 // The gateway's events applied to the roster, the tray notices and, through the hooks, the
@@ -112,7 +116,7 @@ signals:
     void lineReceived(const QByteArray& line);
 
 private:
-    void AnnounceOnline(int row);
+    void AnnounceOnline(int row, TOnlineSource source);
 
     TRosterModel& roster_;
     TTrayNotices& notices_;

@@ -23,6 +23,7 @@ TSettings ReadSettings(const TIniFile& ini)
     s.Minimize = ini.ReadBool(kSection, "Minimize", defaults.Minimize);
     s.OfficeXP = ini.ReadBool(kSection, "OfficeXP", defaults.OfficeXP);
     s.Sounds = ini.ReadBool(kSection, "Sounds", defaults.Sounds);
+    s.Notifications = ini.ReadBool(kSection, "Notifications", defaults.Notifications);
     s.Gateway = ini.ReadString(kSection, "Gateway", defaults.Gateway);
     s.Force = ini.ReadBool(kSection, "Force", defaults.Force);
     s.Anonymous = ini.ReadBool(kSection, "Anonymous", defaults.Anonymous);
@@ -37,6 +38,7 @@ void WriteSettings(TIniFile& ini, const TSettings& s)
     ini.WriteBool(kSection, "Minimize", s.Minimize);
     ini.WriteBool(kSection, "OfficeXP", s.OfficeXP);
     ini.WriteBool(kSection, "Sounds", s.Sounds);
+    ini.WriteBool(kSection, "Notifications", s.Notifications);
     ini.WriteString(kSection, "Gateway", s.Gateway);
     ini.WriteBool(kSection, "Force", s.Force);
     ini.WriteBool(kSection, "Anonymous", s.Anonymous);

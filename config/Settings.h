@@ -21,6 +21,7 @@ struct TSettings
     bool Minimize = false;
     bool OfficeXP = false;
     bool Sounds = true;
+    bool Notifications = true; // through the desktop's notification service
     QByteArray Gateway = kDefaultGateway;
     bool Force = false;
     bool Anonymous = true;
@@ -33,8 +34,9 @@ struct TSettings
 
 // Reads every key of [Settings] with its default; the password comes back unscrambled.
 TSettings ReadSettings(const TIniFile& ini);
-// Writes the keys in the file's order: Minimize, OfficeXP, Sounds, Gateway, Force, Anonymous,
-// User, Password (scrambled), Dialect. Stops at the first failing write (EIniWriteError).
+// Writes the keys in the file's order: Minimize, OfficeXP, Sounds, Notifications, Gateway, Force,
+// Anonymous, User, Password (scrambled), Dialect. Stops at the first failing write
+// (EIniWriteError).
 void WriteSettings(TIniFile& ini, const TSettings& s);
 
 // The program's current settings. The window thread changes them as the person edits; workers

@@ -280,6 +280,7 @@ void TGateway::ConnectProcedure(std::uint64_t epoch)
                 if (!pollPending)
                     PollPass();
                 loginTimer_.start();
+                emit loginBegun();
             });
             if (pvpgn) {
                 // The class byte of a chat client; the server prompts for the rest.
@@ -414,6 +415,7 @@ void TGateway::StartPollTimer()
     VORN_ASSERT_WINDOW_THREAD();
     if (!pollTimer_.isActive())
         pollTimer_.start();
+    emit pollPassDone();
 }
 
 void TGateway::StartResponseTimer()

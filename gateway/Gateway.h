@@ -120,6 +120,12 @@ signals:
     // A command other than the control marker has left the queue for the gateway. Window
     // thread.
     void commandLeft(const QByteArray& text);
+    // A connection is open and its login lines are about to go, the first poll pass queued (or
+    // one already queued taken for it). Window thread.
+    void loginBegun();
+    // The control marker of a poll pass has left the queue: every "/whois" of the pass is
+    // sent. Window thread.
+    void pollPassDone();
 
 private:
     // The workers' own.

@@ -17,6 +17,7 @@
 #include "images/ui/ImageList.h"
 #include "ping/ui/PingToolbar.h"
 #include "ping/ui/PingUnit.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/Synchronize.h"
@@ -30,6 +31,19 @@
 #include <utility>
 
 namespace vorn {
+
+namespace {
+
+// In front and active, as it was before it was minimised: the person asked for it.
+void BringUp(QWidget* w)
+{
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
 
 int TrayPictureImage(TTrayPicture picture)
 {
@@ -98,6 +112,14 @@ TGatewayEventsHooks TProgram::EventsHooks()
     h.playSound = [](TNoticeSound sound) {
         PlaySound(sound == TNoticeSound::Online ? kOnlineSoundPath : kMessageSoundPath);
     };
+    h.userOnline = [this](const TOnlineUser& user, TOnlineSource source) {
+        desktopNotices_->UserOnline(user, source);
+    };
+    h.whisperReceived = [this](const QByteArray& user, const QByteArray& text) {
+        const TChatForm* w = chatWindows_->Find(user);
+        if (w == nullptr || !w->isActiveWindow())
+            desktopNotices_->Whisper(user, text);
+    };
     return h;
 }
 
@@ -136,6 +158,19 @@ TProgram::TProgram(TProgramOptions options)
     chatWindows_ = std::make_unique<TChatWindows>(&ChatWindowName, std::move(chat));
     mainForm_ = std::make_unique<TMainForm>(TMainFormOptions{options_.iniPath, options_.tray},
                                             roster_, *chatWindows_);
+
+    if (!options_.notificationBus.isEmpty())
+        notifier_ = std::make_unique<TDesktopNotifier>(options_.notificationBus);
+    TDesktopNotices::THooks desktop;
+    desktop.openChat = [this](const QByteArray& user) { BringUp(chatWindows_->Open(user)); };
+    desktop.showMainWindow = [this] { BringUp(mainForm_.get()); };
+    desktopNotices_ = std::make_unique<TDesktopNotices>(notifier_.get(), std::move(desktop));
+    if (notifier_) {
+        QObject::connect(notifier_.get(), &TDesktopNotifier::activated, notifier_.get(),
+                         [this](quint64 notice) { desktopNotices_->Activated(notice); });
+        QObject::connect(notifier_.get(), &TDesktopNotifier::closed, notifier_.get(),
+                         [this](quint64 notice) { desktopNotices_->Closed(notice); });
+    }
 
     QObject::connect(&notices_, &TTrayNotices::changed, &notices_, [this] { ShowTray(); });
     // A whisper read or come leaves the tip as it is: the tray hears of it only when the
@@ -176,6 +211,8 @@ TProgram::~TProgram()
     chatWindows_.reset();
     addUserForm_.reset();
     mainForm_.reset();
+    desktopNotices_.reset();
+    notifier_.reset();
 }
 
 bool TProgram::Create()
@@ -205,7 +242,14 @@ bool TProgram::Create()
                      [this](const QByteArray& name) { gateway_->UnwatchEntry(name); });
     mainForm_->SetGateway(gateway_.get());
     QObject::connect(gateway_.get(), &TGateway::commandLeft, gateway_.get(),
-                     [this](const QByteArray& command) { statsWindows_.CommandLeft(command); });
+                     [this](const QByteArray& command) {
+                         statsWindows_.CommandLeft(command);
+                         desktopNotices_->CommandLeft(command);
+                     });
+    QObject::connect(gateway_.get(), &TGateway::loginBegun, gateway_.get(),
+                     [this] { desktopNotices_->LoginBegun(); });
+    QObject::connect(gateway_.get(), &TGateway::pollPassDone, gateway_.get(),
+                     [this] { desktopNotices_->PassDone(); });
     if (options_.wakeSources) {
         wakeWatcher_ = std::make_unique<TWakeWatcher>(*options_.wakeSources);
         const auto wake = [this] { gateway_->Wake(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DesktopNotices.h"
 #include "app/GatewayEvents.h"
 #include "app/Roster.h"
 #include "app/TrayNotices.h"
@@ -16,6 +17,7 @@ namespace vorn {
 
 class TAddUserForm;
 class TChatWindows;
+class TDesktopNotifier;
 class TGateway;
 class TMainForm;
 class TPresenceHistoryForm;
@@ -38,6 +40,9 @@ struct TProgramOptions
     // nothing is watched (tests that deliver the events themselves give sources that listen to
     // nothing).
     std::optional<TWakeWatcher::TSources> wakeSources;
+    // Where the desktop notices go: a bus's address, or TDesktopNotifier::kSessionBus; empty for
+    // none (tests that do not look at them keep the desktop quiet).
+    QString notificationBus;
 };
 
 // The program's objects, made and wired in one place: the roster, the tray notices, the
@@ -69,6 +74,8 @@ public:
     TPresenceRecorder* Presence() const { return presence_.get(); }
     void ShowPresenceHistory(const QByteArray& name);
     TPresenceHistoryForm* PresenceHistoryForm() const { return presenceForm_.get(); }
+    TDesktopNotices& DesktopNotices() { return *desktopNotices_; }
+    TDesktopNotifier* Notifier() const { return notifier_.get(); } // none without a bus
 
     // The ping thread's update, on the window thread: the toolbar, the ping window, the tray.
     void PingUpdate(const TPingResult& result);
@@ -90,6 +97,8 @@ private:
     std::unique_ptr<TMainForm> mainForm_;
     std::unique_ptr<TAddUserForm> addUserForm_; // made when first asked for; the main window's
     TGatewayEvents events_;
+    std::unique_ptr<TDesktopNotifier> notifier_;
+    std::unique_ptr<TDesktopNotices> desktopNotices_;
     std::unique_ptr<TGateway> gateway_;
     std::unique_ptr<TPingThread> pingThread_;
     std::unique_ptr<TWakeWatcher> wakeWatcher_;

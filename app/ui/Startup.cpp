@@ -19,6 +19,7 @@
 #include "gateway/Gateway.h"
 #include "gateway/ui/ConsoleUnit.h"
 #include "ping/ui/PingUnit.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/IcmpEcho.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
@@ -84,6 +85,7 @@ int RunVorn(int argc, char** argv)
     options.iniPath = IniPath();
     options.tray = &tray;
     options.wakeSources = TWakeWatcher::TSources{};
+    options.notificationBus = TDesktopNotifier::kSessionBus;
     options.pingEchoer = [](int cancelFd) {
         return std::make_unique<TIcmpEchoer>(TIcmpEchoOptions{TIcmpSocketKind::Any, cancelFd});
     };

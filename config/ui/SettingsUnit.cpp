@@ -146,6 +146,9 @@ void TSettingsForm::BuildControls()
         check("OfficeXPCheck", QStringLiteral("Use Office XP alike look"), {32, 64, 161, 20});
     soundsCheck_ = check("SoundsCheck", QStringLiteral("Play sounds"), {32, 88, 100, 20});
     soundsCheck_->setChecked(true);
+    notificationsCheck_ =
+        check("NotificationsCheck", QStringLiteral("Desktop notifications"), {144, 88, 161, 20});
+    notificationsCheck_->setChecked(true);
     autostartCheck_ = check("AutostartCheck", QStringLiteral("Start with the desktop session"),
                             {32, 112, 185, 20});
 
@@ -190,9 +193,10 @@ void TSettingsForm::BuildControls()
     okButton_ = button("OKButton", QStringLiteral("OK"), 232);
     okButton_->setDefault(true); // drawn as the default: Enter presses it
 
-    QWidget* const order[] = {minimizeCheck_, officeXPCheck_, soundsCheck_,    autostartCheck_,
-                              gatewayEdit_,   serverBox_,     anonymousCheck_, userEdit_,
-                              passwordEdit_,  cancelButton_,  okButton_,       forceCheck_};
+    QWidget* const order[] = {minimizeCheck_,  officeXPCheck_, soundsCheck_,  notificationsCheck_,
+                              autostartCheck_, gatewayEdit_,   serverBox_,    anonymousCheck_,
+                              userEdit_,       passwordEdit_,  cancelButton_, okButton_,
+                              forceCheck_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -216,6 +220,7 @@ void TSettingsForm::BindToRecord()
     bindCheck(minimizeCheck_, &TSettings::Minimize);
     bindCheck(officeXPCheck_, &TSettings::OfficeXP);
     bindCheck(soundsCheck_, &TSettings::Sounds);
+    bindCheck(notificationsCheck_, &TSettings::Notifications);
     bindCheck(forceCheck_, &TSettings::Force);
     bindCheck(anonymousCheck_, &TSettings::Anonymous);
     // editTextChanged: a half-typed host is in force as it stands, like a picked one.
@@ -240,6 +245,7 @@ TSettings TSettingsForm::ControlSettings() const
     s.Minimize = minimizeCheck_->isChecked();
     s.OfficeXP = officeXPCheck_->isChecked();
     s.Sounds = soundsCheck_->isChecked();
+    s.Notifications = notificationsCheck_->isChecked();
     s.Gateway = FromDisplay(gatewayEdit_->currentText());
     s.Force = forceCheck_->isChecked();
     s.Anonymous = anonymousCheck_->isChecked();
@@ -301,6 +307,7 @@ void TSettingsForm::ShowSettings(const TSettings& s)
     minimizeCheck_->setChecked(s.Minimize);
     officeXPCheck_->setChecked(s.OfficeXP);
     soundsCheck_->setChecked(s.Sounds);
+    notificationsCheck_->setChecked(s.Notifications);
     const QString gateway = ToDisplay(s.Gateway);
     if (const int i = gatewayEdit_->findText(gateway, Qt::MatchExactly); i >= 0)
         gatewayEdit_->setCurrentIndex(i);

@@ -83,6 +83,7 @@ private:
     QCheckBox* minimizeCheck_ = nullptr;
     QCheckBox* officeXPCheck_ = nullptr;
     QCheckBox* soundsCheck_ = nullptr;
+    QCheckBox* notificationsCheck_ = nullptr;
     QCheckBox* autostartCheck_ = nullptr;
     QComboBox* gatewayEdit_ = nullptr;
     QComboBox* serverBox_ = nullptr;

@@ -32,7 +32,10 @@ TEST(DialogFocus, AfterAddUserTheFocusIsBackInTheMainWindow)
     TMainForm& form = program->MainForm();
     TChatForm* chat = program->ChatWindows().Open("friend");
     chat->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(chat));
+    // The person was typing there: and the window manager's own activation of a new window is
+    // over before the main window takes the keyboard, not still on its way.
+    chat->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chat));
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));

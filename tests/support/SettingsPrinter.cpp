@@ -5,8 +5,8 @@ namespace vorn {
 void PrintTo(const TSettings& s, std::ostream* os)
 {
     *os << "{Minimize=" << s.Minimize << " OfficeXP=" << s.OfficeXP << " Sounds=" << s.Sounds
-        << " Gateway=" << s.Gateway.toStdString() << " Force=" << s.Force
-        << " Anonymous=" << s.Anonymous << " User=" << s.User.toStdString()
+        << " Notifications=" << s.Notifications << " Gateway=" << s.Gateway.toStdString()
+        << " Force=" << s.Force << " Anonymous=" << s.Anonymous << " User=" << s.User.toStdString()
         << " Password=" << s.Password.toStdString() << "}";
 }
 

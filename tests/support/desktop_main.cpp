@@ -65,18 +65,17 @@ bool WindowManagerRunning()
     return found;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// A display of its own with the window manager on it, named in DISPLAY; false, with nothing left
+// running, when either does not come up.
+bool StartDisplay(pid_t& xvfb, pid_t& wm)
 {
-    ::testing::InitGoogleTest(&argc, argv);
     // Xvfb picks a free display itself and says which (-displayfd): tests run side by side,
     // and other programs may hold displays too.
     int pipeFds[2] = {-1, -1};
     if (::pipe(pipeFds) != 0)
-        return 1;
+        return false;
     const QByteArray fd = QByteArray::number(pipeFds[1]);
-    const pid_t xvfb = Spawn(
+    xvfb = Spawn(
         {"Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     ::close(pipeFds[1]);
     QByteArray number;
@@ -92,18 +91,43 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "desktop tests: Xvfb did not start (./setup.sh test installs xvfb "
                              "and openbox)\n");
         Stop(xvfb);
-        return 1;
+        return false;
     }
     const QByteArray name = ":" + number;
     ::setenv("DISPLAY", name.constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const pid_t wm = Spawn({"openbox"});
-    if (wm < 0 || !PollFor(WindowManagerRunning)) {
+    wm = Spawn({"openbox"});
+    // An openbox that could not open the display has ended: no use waiting for it.
+    bool ended = false;
+    const auto settled = [&] {
+        ended = ended || ::waitpid(wm, nullptr, WNOHANG) == wm;
+        return ended || WindowManagerRunning();
+    };
+    if (wm < 0 || !PollFor(settled) || ended) {
         std::fprintf(stderr, "desktop tests: openbox did not start on %s\n", name.constData());
+        if (ended)
+            wm = -1; // reaped already
         Stop(wm);
         Stop(xvfb);
-        return 1;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    pid_t xvfb = -1;
+    pid_t wm = -1;
+    // Xvfbs that start together now and then both take one display, and the window manager
+    // then finds none there: a new display is tried.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt)
+        started = StartDisplay(xvfb, wm);
+    if (!started)
+        return 1;
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     int result = 1;
     {
         QApplication app(argc, argv);

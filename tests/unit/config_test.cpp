@@ -105,6 +105,7 @@ TEST_F(ConfigFile, MissingFileGivesDefaults)
     EXPECT_FALSE(s.Minimize);
     EXPECT_FALSE(s.OfficeXP);
     EXPECT_TRUE(s.Sounds);
+    EXPECT_TRUE(s.Notifications);
     EXPECT_EQ(s.Gateway, "europe.battle.net");
     EXPECT_EQ(kGatewayHosts.at(1), s.Gateway);
     EXPECT_FALSE(s.Force);
@@ -119,6 +120,7 @@ TEST_F(ConfigFile, SettingsRoundTripInFileOrder)
     TSettings s;
     s.Minimize = true;
     s.Sounds = false;
+    s.Notifications = false;
     s.Gateway = "uswest.battle.net";
     s.Anonymous = false;
     s.User = "john";
@@ -130,8 +132,9 @@ TEST_F(ConfigFile, SettingsRoundTripInFileOrder)
     }
     EXPECT_EQ(ReadSettings(TIniFile(Path())), s);
     const QByteArray raw = Raw();
-    const QList<QByteArray> order = {"Minimize=", "OfficeXP=",  "Sounds=", "Gateway=",
-                                     "Force=",    "Anonymous=", "User=",   "Password="};
+    const QList<QByteArray> order = {
+        "Minimize=", "OfficeXP=",  "Sounds=", "Notifications=", "Gateway=",
+        "Force=",    "Anonymous=", "User=",   "Password="};
     qsizetype at = 0;
     for (const QByteArray& key : order) {
         const qsizetype next = raw.indexOf(key, at);
@@ -143,10 +146,12 @@ TEST_F(ConfigFile, SettingsRoundTripInFileOrder)
 
 TEST_F(ConfigFile, UnreadableValuesGiveDefaults)
 {
-    WriteRaw("[Settings]\r\nMinimize=yes\r\nSounds=0x0\r\nAnonymous=banana\r\n");
+    WriteRaw("[Settings]\r\nMinimize=yes\r\nSounds=0x0\r\nAnonymous=banana\r\n"
+             "Notifications=off\r\n");
     const TSettings s = ReadSettings(TIniFile(Path()));
     EXPECT_FALSE(s.Minimize);
     EXPECT_FALSE(s.Sounds);
+    EXPECT_TRUE(s.Notifications);
     EXPECT_TRUE(s.Anonymous);
 }
 

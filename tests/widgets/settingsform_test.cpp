@@ -146,6 +146,7 @@ protected:
         s.Minimize = Check(f, "MinimizeCheck")->isChecked();
         s.OfficeXP = Check(f, "OfficeXPCheck")->isChecked();
         s.Sounds = Check(f, "SoundsCheck")->isChecked();
+        s.Notifications = Check(f, "NotificationsCheck")->isChecked();
         s.Gateway = FromDisplay(Gateway(f)->currentText());
         s.Force = Check(f, "ForceCheck")->isChecked();
         s.Anonymous = Check(f, "AnonymousCheck")->isChecked();
@@ -217,6 +218,7 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         {"MinimizeCheck", {32, 40, 113, 20}, "Start minimized"},
         {"OfficeXPCheck", {32, 64, 161, 20}, "Use Office XP alike look"},
         {"SoundsCheck", {32, 88, 100, 20}, "Play sounds"},
+        {"NotificationsCheck", {144, 88, 161, 20}, "Desktop notifications"},
         {"AutostartCheck", {32, 112, 185, 20}, "Start with the desktop session"},
         {"NetworkLabel", {16, 144, 289, 17}, "Network"},
         {"GatewayEdit", {104, 176, 201, 24}, nullptr},
@@ -668,6 +670,7 @@ TEST_F(SettingsForm, CancelOrTheCloseBoxBringsEveryChangedBoxBack)
         form->show();
         Check(*form, "MinimizeCheck")->click();
         Check(*form, "SoundsCheck")->click();
+        Check(*form, "NotificationsCheck")->click();
         Check(*form, "ForceCheck")->click();
         Check(*form, "AnonymousCheck")->click();
         Gateway(*form)->setEditText(QStringLiteral("elsewhere"));
@@ -830,17 +833,17 @@ TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterIsOKAndEscapeIsCancel)
     EXPECT_EQ(form->focusWidget()->objectName(), "MinimizeCheck");
 
     QStringList order{form->focusWidget()->objectName()};
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* w = QApplication::focusWidget();
         while (w != nullptr && w->objectName().isEmpty())
             w = w->parentWidget(); // the gateway box's own line edit
         order << (w ? w->objectName() : QStringLiteral("<none>"));
     }
-    EXPECT_EQ(order,
-              (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck", "AutostartCheck",
-                           "GatewayEdit", "ServerBox", "AnonymousCheck", "UserEdit", "PasswordEdit",
-                           "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
+    EXPECT_EQ(order, (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck",
+                                  "NotificationsCheck", "AutostartCheck", "GatewayEdit",
+                                  "ServerBox", "AnonymousCheck", "UserEdit", "PasswordEdit",
+                                  "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
 
     log.calls.clear();
     // Escape is Cancel: the typed name is not stored.
