@@ -4,10 +4,10 @@
 #include "app/Roster.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
+#include "platform/Synchronize.h"
 #include "platform/ThreadCheck.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -70,7 +70,8 @@ void TPresenceRecorder::StartLoad(bool first)
     loading_ = true;
     const QString path = options_.path;
     const qint64 cutoff = Now() - qint64(options_.retentionDays) * 86400;
-    loader_ = std::jthread([this, path, cutoff, first](const std::stop_token& stop) {
+    const std::weak_ptr<int> alive = alive_;
+    loader_ = std::jthread([this, alive, path, cutoff, first](const std::stop_token& stop) {
         auto result = std::make_shared<TLoadResult>();
         if (first)
             RemoveStaleTemporaries(QFileInfo(path));
@@ -86,8 +87,11 @@ void TPresenceRecorder::StartLoad(bool first)
         }
         if (result->load.cancelled)
             return;
-        QMetaObject::invokeMethod(
-            this, [this, result] { LoadDone(result); }, Qt::QueuedConnection);
+        // Not a queued Qt call: the thread sanitizer cannot see how Qt passes its functor on.
+        Post([this, alive, result] {
+            if (alive.lock())
+                LoadDone(result);
+        });
     });
 }
 

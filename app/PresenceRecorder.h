@@ -92,6 +92,9 @@ private:
     qint64 size_ = 0;
     qint64 bound_ = 0;
     int lastError_ = 0;
+    // The loader's result comes back as a posted step, which may run after this has gone: it
+    // looks for this token first.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::jthread loader_;
 };
 

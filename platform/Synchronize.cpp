@@ -43,6 +43,8 @@ struct Hub
     std::thread::id windowThread;
     StepErrorHandler errorHandler;
     QObject* dispatcher = nullptr;
+    std::vector<std::function<void()>> posted; // Post's steps, oldest first
+    QObject* postDispatcher = nullptr;
 };
 
 // Never destroyed: workers still blocked here when the process ends must not find it gone.
@@ -145,12 +147,48 @@ protected:
     void customEvent(QEvent*) override { RunOldestStep(); }
 };
 
+// Runs the oldest posted step for each of its events, as Dispatcher does for handed-over ones.
+class PostDispatcher : public QObject
+{
+public:
+    using QObject::QObject;
+    PostDispatcher(const PostDispatcher&) = delete;
+    PostDispatcher& operator=(const PostDispatcher&) = delete;
+
+    ~PostDispatcher() override
+    {
+        Hub& hub = TheHub();
+        std::lock_guard lock(hub.mutex);
+        if (hub.postDispatcher == this)
+            hub.postDispatcher = nullptr;
+        hub.posted.clear();
+    }
+
+protected:
+    void customEvent(QEvent*) override
+    {
+        Hub& hub = TheHub();
+        std::function<void()> step;
+        {
+            std::lock_guard lock(hub.mutex);
+            if (hub.posted.empty() || hub.shuttingDown)
+                return;
+            step = std::move(hub.posted.front());
+            hub.posted.erase(hub.posted.begin());
+        }
+        if (const std::optional<QString> failure = RunCatching(step))
+            ReportStepError(*failure);
+    }
+};
+
 void MakeDispatcher()
 {
     auto* dispatcher = new Dispatcher(QCoreApplication::instance());
+    auto* postDispatcher = new PostDispatcher(QCoreApplication::instance());
     Hub& hub = TheHub();
     std::lock_guard lock(hub.mutex);
     hub.dispatcher = dispatcher;
+    hub.postDispatcher = postDispatcher;
     hub.windowThread = std::this_thread::get_id(); // the application's thread creates it
 }
 
@@ -195,6 +233,16 @@ bool Synchronize(const std::function<void()>& step)
     return handed->state == StepState::Done;
 }
 
+void Post(std::function<void()> step)
+{
+    Hub& hub = TheHub();
+    std::lock_guard lock(hub.mutex);
+    if (hub.shuttingDown || hub.postDispatcher == nullptr)
+        return;
+    hub.posted.push_back(std::move(step));
+    QCoreApplication::postEvent(hub.postDispatcher, new QEvent(HandOverEvent()));
+}
+
 void RunAsHandedStep(const std::function<void()>& part)
 {
     if (const std::optional<QString> failure = RunCatching(part))
@@ -207,6 +255,7 @@ void BeginShutdown()
     std::lock_guard lock(hub.mutex);
     hub.shuttingDown = true;
     RefuseAll(hub);
+    hub.posted.clear();
 }
 
 bool IsShuttingDown()

@@ -17,6 +17,12 @@ namespace vorn {
 // thread itself, the exception reaches the caller as from any direct call.
 bool Synchronize(const std::function<void()>& step);
 
+// Hands a step to the window thread without waiting for it: it runs there later, steps posted
+// in the order posted, unless the program is shutting down by then. Any thread (on the window
+// thread too, where it runs later as well). What the step needs travels in it, under a lock the
+// thread sanitizer sees; it must itself make sure that what it touches is still there.
+void Post(std::function<void()> step);
+
 // On the window thread, inside a handed-over step: runs a part of it as if it had been handed
 // over by itself, so that an exception it throws goes to the step error handler and the rest
 // of the step goes on.

@@ -1,6 +1,7 @@
 #include "conversations/ui/HistorySearchUnit.h"
 
 #include "conversations/HistorySearchResults.h"
+#include "platform/Synchronize.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/WindowFont.h"
 
@@ -186,13 +187,11 @@ void THistorySearchForm::FindClick()
     // The worker only posts; the window takes what is there when it gets to it.
     const QPointer<THistorySearchForm> self(this);
     search_ = std::make_unique<THistorySearchThread>(std::move(logs), query, [self] {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self] {
-                if (self)
-                    self->TakeFound();
-            },
-            Qt::QueuedConnection);
+        // Not a queued Qt call: the thread sanitizer cannot see how Qt passes its functor on.
+        Post([self] {
+            if (self)
+                self->TakeFound();
+        });
     });
     cancelButton_->setEnabled(true);
     progress_->setText(QStringLiteral("Searching %1 logs...").arg(total_));

@@ -263,3 +263,51 @@ TEST_F(SynchronizeTest, RefusedThreadIsReleasedAndRefusedUntilAllowed)
 }
 
 } // namespace
+
+// Post does not wait: the workers go on at once, and each step runs later on the window thread,
+// those of one worker in the order posted; none runs once shutdown has begun.
+TEST_F(SynchronizeTest, PostedStepsRunLaterOnTheWindowThreadInOrderAndNotAfterShutdown)
+{
+    constexpr int kWorkers = 4;
+    constexpr int kSteps = 50;
+    std::vector<std::vector<int>> seen(kWorkers);
+    std::atomic<int> offThread{0};
+    std::atomic<int> posted{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < kSteps; ++i) {
+                Post([&, w, i] {
+                    if (!OnWindowThread())
+                        ++offThread;
+                    seen[std::size_t(w)].push_back(i);
+                });
+                ++posted;
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join(); // without the window thread having run anything: no waiting
+    EXPECT_EQ(posted.load(), kWorkers * kSteps);
+    ASSERT_TRUE(SpinUntil([&] {
+        int n = 0;
+        for (const auto& s : seen)
+            n += int(s.size());
+        return n == kWorkers * kSteps;
+    }));
+    EXPECT_EQ(offThread.load(), 0);
+    for (const auto& s : seen)
+        for (int i = 0; i < kSteps; ++i)
+            EXPECT_EQ(s[std::size_t(i)], i);
+
+    bool ran = false;
+    std::thread late([&] { Post([&] { ran = true; }); });
+    late.join();
+    BeginShutdown();
+    FlushWindowThread();
+    EXPECT_FALSE(ran) << "a step still queued at shutdown is dropped";
+    std::thread after([&] { Post([&] { ran = true; }); });
+    after.join();
+    FlushWindowThread();
+    EXPECT_FALSE(ran);
+}
