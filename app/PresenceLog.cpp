@@ -150,7 +150,8 @@ bool ParseFields(QByteArrayView line, TFields& f, std::string& nameScratch,
     const char* end = p + line.size();
     qint64 t = 0;
     const char* digits = p;
-    while (p < end && *p >= '0' && *p <= '9')
+    // At most 12 digits are read (a thirteenth fails the line), so the sum cannot overflow.
+    while (p < end && *p >= '0' && *p <= '9' && p - digits <= 12)
         t = t * 10 + (*p++ - '0');
     if (p == digits || p - digits > 12 || p == end || *p++ != ' ')
         return false;

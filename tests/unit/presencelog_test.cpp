@@ -72,7 +72,8 @@ TEST(PresenceLine, AnythingElseIsNoLine)
         "1735826520 online alice x", // not a presence word
         "-5 on alice x",             // not a time
         "17x5 on alice x",
-        "1234567890123 on alice x", // far too long for a time
+        "1234567890123 on alice x",         // far too long for a time
+        "180000010018000000100 on alice x", // so long that reading it all would overflow
         " on alice x",
         "5 on ali ce x",  // a raw blank is one field too many
         "5 on alice x\r", // a raw control byte
