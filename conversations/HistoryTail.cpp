@@ -14,7 +14,7 @@ namespace {
 constexpr qint64 kHeadBytes = 65536;
 // A window's scrollback is not worth more of the window thread: beyond this the end of the
 // log gives what it holds of the last whispers.
-constexpr qint64 kMostTailBytes = 8 * 1024 * 1024;
+constexpr qint64 kMostTailBytes = qint64(8) * 1024 * 1024;
 
 bool IsHeader(const QString& text)
 {

@@ -12,8 +12,9 @@ namespace vorn {
 // `colours`; a colour outside it is appended to it, so a document in those colours keeps exactly
 // that table. Text with no colour of its own takes index 0
 // (automatic). The font and its size are the document's default font; a point size of a fragment
-// becomes that run's size.
-TRtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<TRtfColour>& colours);
+// becomes that run's size. The paragraphs are the blocks from firstBlock on.
+TRtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<TRtfColour>& colours,
+                                 int firstBlock = 0);
 
 // WriteRtf(RtfFromTextDocument(source, colours)).
 QByteArray WriteRtf(const QTextDocument& source, const QList<TRtfColour>& colours);
