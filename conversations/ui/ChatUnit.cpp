@@ -313,6 +313,8 @@ void TChatForm::ShowEarlier(QTextCursor& c, const QList<TLoggedEntry>& earlier)
     }
     QTextBlockFormat line;
     line.setAlignment(Qt::AlignHCenter);
+    line.setTopMargin(4);
+    line.setBottomMargin(4);
     line.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                      QTextLength(QTextLength::PercentageLength, 100));
     paragraph(QStringLiteral("earlier"), false, line);
