@@ -290,14 +290,15 @@ QString TChatForm::Stamp() const
 void TChatForm::ShowEarlier(QTextCursor& c, const QList<TLoggedEntry>& earlier)
 {
     bool first = true;
-    const auto paragraph = [&c, &first](const QString& text, bool bold,
-                                        const QTextBlockFormat& block,
-                                        const QList<TLink>& links = {}) {
+    const QColor grey = EarlierColour(palette());
+    const auto paragraph = [&c, &first, &grey](const QString& text, bool bold,
+                                               const QTextBlockFormat& block,
+                                               const QList<TLink>& links = {}) {
         if (std::exchange(first, false))
             c.setBlockFormat(block);
         else
             c.insertBlock(block);
-        InsertWithLinks(c, text, runFormat(Qt::black, bold), links);
+        InsertWithLinks(c, text, runFormat(grey, bold), links);
     };
     QTextBlockFormat indented;
     indented.setLeftMargin(kEntryIndent);
@@ -320,9 +321,9 @@ void TChatForm::ShowEarlier(QTextCursor& c, const QList<TLoggedEntry>& earlier)
     paragraph(QStringLiteral("earlier"), false, line);
     c.insertBlock(QTextBlockFormat());
     earlierBlocks_ = c.blockNumber();
-    GreyEarlier();
 }
 
+// Again in the grey of a changed palette.
 void TChatForm::GreyEarlier()
 {
     if (earlierBlocks_ == 0)
