@@ -9,6 +9,7 @@
 #include "formats/ui/RtfReader.h"
 #include "images/ui/ImageList.h"
 #include "platform/IniFile.h"
+#include "platform/ui/Browser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/ShownColour.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,6 +60,58 @@ QTextCharFormat runFormat(const QColor& colour, bool bold, const TShowColour& sh
     return f;
 }
 
+// The earlier conversations' grey: the window's text faded most of the way into the view's
+// background, so that it follows the palette, light or dark; then made as dark (or light) again
+// as it must be to stay readable there.
+QColor EarlierColour(const QPalette& palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor base = palette.color(QPalette::Button); // the view's background, see above
+    constexpr float kText = 0.45F;
+    const auto mix = [](float t, float b) { return t * kText + b * (1 - kText); };
+    return ShownColour(QColor::fromRgbF(mix(text.redF(), base.redF()),
+                                        mix(text.greenF(), base.greenF()),
+                                        mix(text.blueF(), base.blueF())),
+                       base);
+}
+
+// The earlier conversations are never written again, so they carry no colour of the log: a
+// theme switch leaves them to GreyEarlier.
+QTextCharFormat EarlierFormat(const QColor& grey, bool bold)
+{
+    QTextCharFormat f;
+    f.setForeground(grey);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+// text in format, with the links' parts as links in it. The link keeps the text's colour, so
+// the history log, which writes colours and not links, gets the text as one run.
+void InsertWithLinks(QTextCursor& c, const QString& text, const QTextCharFormat& format,
+                     const QList<TLink>& links)
+{
+    qsizetype at = 0;
+    for (const TLink& link : links) {
+        c.insertText(text.mid(at, link.start - at), format);
+        QTextCharFormat linked = format;
+        linked.setAnchor(true);
+        linked.setAnchorHref(QString::fromLatin1(link.target.toEncoded()));
+        linked.setFontUnderline(true);
+        c.insertText(text.mid(link.start, link.length), linked);
+        at = link.start + link.length;
+    }
+    c.insertText(text.mid(at), format);
+}
+
+// The links of the part of a text that is shown: none that the cut shortens.
+QList<TLink> ShownLinks(const QString& shown, bool cut)
+{
+    QList<TLink> links = FindLinks(shown);
+    if (cut && !links.isEmpty() && links.last().start + links.last().length == shown.size())
+        links.removeLast();
+    return links;
+}
+
 // On the paragraph of a text the window shows cut: the whole text, for the history log.
 class TWholeText : public QTextBlockUserData
 {
@@ -72,7 +126,7 @@ private:
 } // namespace
 
 TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks,
-                     QDateTime openedAt)
+                     QDateTime openedAt, const QList<TLoggedEntry>& earlier)
     : QWidget(nullptr, Qt::Window), chatUser_(std::move(user)), hooks_(std::move(hooks)),
       stampAt_(std::move(openedAt))
 {
@@ -111,6 +165,8 @@ TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks h
         },
         [this] { ShowFileColours(*chatMemo_->document(), Show()); });
     chatMemo_->installEventFilter(this);
+    chatMemo_->viewport()->installEventFilter(this);
+    chatMemo_->viewport()->setMouseTracking(true); // the hand over a link
 
     auto* bound = new QFrame(this);
     bound->setFrameShape(QFrame::HLine);
@@ -133,7 +189,7 @@ TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks h
     setFocusProxy(msgEdit_);
     msgEdit_->setFocus();
 
-    FormCreate();
+    FormCreate(earlier);
     stampAt_ = QDateTime();
 }
 
@@ -222,7 +278,7 @@ void TChatForm::BuildToolbar()
     connect(ignore, &QAction::triggered, this, [this] { IgnoreButtonClick(); });
 }
 
-void TChatForm::FormCreate()
+void TChatForm::FormCreate(const QList<TLoggedEntry>& earlier)
 {
     const TIniFile ini(hooks_.iniPath);
     resize(ini.ReadInteger(kChatFormSection, "Width", 350),
@@ -233,6 +289,8 @@ void TChatForm::FormCreate()
     const qsizetype last = header.lastIndexOf(QLatin1Char(' '));
     const TShowColour show = Show();
     QTextCursor c(chatMemo_->document());
+    if (!earlier.isEmpty())
+        ShowEarlier(c, earlier);
     c.setBlockFormat(QTextBlockFormat());
     c.insertText(header.left(15), runFormat(kChatReceivedColour, false, show));
     c.insertText(QStringLiteral(" "), runFormat(kChatDefaultColour, false, show));
@@ -256,8 +314,60 @@ QString TChatForm::Stamp() const
                      TimeSeparator(QLocale::system()));
 }
 
+// Before the header, all in the earlier grey: the entries as the log has them, then the
+// "earlier" line. c is at the document's start and ends at the start of an empty block.
+void TChatForm::ShowEarlier(QTextCursor& c, const QList<TLoggedEntry>& earlier)
+{
+    bool first = true;
+    const QColor grey = EarlierColour(palette());
+    const auto paragraph = [&c, &first, &grey](const QString& text, bool bold,
+                                               const QTextBlockFormat& block,
+                                               const QList<TLink>& links = {}) {
+        if (std::exchange(first, false))
+            c.setBlockFormat(block);
+        else
+            c.insertBlock(block);
+        InsertWithLinks(c, text, EarlierFormat(grey, bold), links);
+    };
+    QTextBlockFormat indented;
+    indented.setLeftMargin(kEntryIndent);
+    for (const TLoggedEntry& e : earlier) {
+        if (e.kind != TLoggedEntry::Kind::Whisper) {
+            paragraph(e.line, false, {});
+            continue;
+        }
+        paragraph(e.line, true, {});
+        const QString shown = e.text.left(kShownTextBytes);
+        const qsizetype cut = e.text.size() - shown.size();
+        paragraph(shown + TextCutMark(cut), false, indented, ShownLinks(shown, cut > 0));
+    }
+    QTextBlockFormat line;
+    line.setAlignment(Qt::AlignHCenter);
+    line.setTopMargin(4);
+    line.setBottomMargin(4);
+    line.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                     QTextLength(QTextLength::PercentageLength, 100));
+    paragraph(QStringLiteral("earlier"), false, line);
+    c.insertBlock(QTextBlockFormat());
+    earlierBlocks_ = c.blockNumber();
+}
+
+// Again in the grey of a changed palette.
+void TChatForm::GreyEarlier()
+{
+    if (earlierBlocks_ == 0)
+        return;
+    QTextCursor c(chatMemo_->document());
+    c.setPosition(chatMemo_->document()->findBlockByNumber(earlierBlocks_ - 1).position());
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.setPosition(0, QTextCursor::KeepAnchor);
+    QTextCharFormat grey;
+    grey.setForeground(EarlierColour(palette()));
+    c.mergeCharFormat(grey);
+}
+
 QTextBlock TChatForm::AppendParagraph(const QString& text, const QColor& colour, bool bold,
-                                      double indent, const QString& mark)
+                                      double indent, const QString& mark, const QList<TLink>& links)
 {
     QScrollBar* bar = chatMemo_->verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
@@ -269,7 +379,7 @@ QTextBlock TChatForm::AppendParagraph(const QString& text, const QColor& colour,
     c.beginEditBlock();
     c.insertBlock(block);
     const TShowColour show = Show();
-    c.insertText(text, runFormat(colour, bold, show));
+    InsertWithLinks(c, text, runFormat(colour, bold, show), links);
     if (!mark.isEmpty()) {
         QTextCharFormat markFormat = runFormat(kChatDefaultColour, false, show);
         markFormat.setFontItalic(true);
@@ -286,10 +396,10 @@ void TChatForm::AppendWhisper(const QByteArray& speaker, const QByteArray& text,
     AppendParagraph(ToDisplay(speaker) + QStringLiteral(" (") + Stamp() + QLatin1Char(')'),
                     kChatSpeakerColour, true, 0);
     const TShownText part = ShownText(text);
-    QTextBlock entry =
-        AppendParagraph(entryText(text.first(part.shown)),
-                        side == Side::Received ? kChatReceivedColour : kChatSentColour, false,
-                        kEntryIndent, TextCutMark(part.cut));
+    const QString shown = entryText(text.first(part.shown));
+    QTextBlock entry = AppendParagraph(
+        shown, side == Side::Received ? kChatReceivedColour : kChatSentColour, false, kEntryIndent,
+        TextCutMark(part.cut), ShownLinks(shown, part.cut > 0));
     if (part.cut > 0)
         entry.setUserData(new TWholeText(text));
 }
@@ -431,7 +541,7 @@ void TChatForm::WriteSize()
 bool TChatForm::WriteConversation()
 {
     // The header and the empty paragraph after it: nothing was said.
-    if (chatMemo_->document()->blockCount() <= 2)
+    if (chatMemo_->document()->blockCount() - earlierBlocks_ <= 2)
         return true;
     try {
         AddConversation(HistoryFilePath(hooks_.historyFolder, chatUser_), WriteRtf(Conversation()));
@@ -442,21 +552,59 @@ bool TChatForm::WriteConversation()
     return true;
 }
 
-// The document as shown, with every text shown cut whole again, in the log's colours (not the
-// ones shown in their place).
+// The document as shown from its header on, with every text shown cut whole again, in the log's
+// colours (not the ones shown in their place).
 TRtfDocument TChatForm::Conversation() const
 {
     const QTextDocument& shown = *chatMemo_->document();
-    TRtfDocument result = RtfFromTextDocument(shown, HistoryColours());
-    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+    TRtfDocument result = RtfFromTextDocument(shown, HistoryColours(), earlierBlocks_);
+    for (QTextBlock block = shown.findBlockByNumber(earlierBlocks_); block.isValid();
+         block = block.next()) {
         const auto* whole = dynamic_cast<const TWholeText*>(block.userData());
         if (!whole)
             continue;
-        QList<TRtfRun>& runs = result.paragraphs[block.blockNumber()].runs;
+        QList<TRtfRun>& runs = result.paragraphs[block.blockNumber() - earlierBlocks_].runs;
         runs.resize(1);
         runs.first().text = entryText(whole->Text());
     }
     return result;
+}
+
+void TChatForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        GreyEarlier();
+    QWidget::changeEvent(event);
+}
+
+// A click on a link, press and release on the same one with nothing selected, opens it in the
+// browser; only a web address ever becomes a link (FindLinks), and is checked once more here.
+bool TChatForm::LinkEvent(QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QString link = chatMemo_->anchorAt(mouse->position().toPoint());
+    if (type == QEvent::MouseMove) {
+        chatMemo_->viewport()->setCursor(link.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        return false;
+    }
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    if (type == QEvent::MouseButtonPress) {
+        pressedLink_ = link;
+        return false;
+    }
+    const QString pressed = std::exchange(pressedLink_, QString());
+    if (link.isEmpty() || link != pressed || chatMemo_->textCursor().hasSelection())
+        return false;
+    const QUrl target = QUrl::fromEncoded(link.toLatin1(), QUrl::StrictMode);
+    if (target.isValid() &&
+        (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https")))
+        OpenAddress(target);
+    return false;
 }
 
 void TChatForm::closeEvent(QCloseEvent* event)
@@ -477,6 +625,8 @@ bool TChatForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (watched == chatMemo_ && event->type() == QEvent::FocusOut)
         ChatMemoExit();
+    if (watched == chatMemo_->viewport())
+        LinkEvent(event);
     if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched))
         return true; // the send button
     return QWidget::eventFilter(watched, event);

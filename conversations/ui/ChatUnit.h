@@ -1,6 +1,8 @@
 #pragma once
 
 #include "conversations/HistoryColours.h"
+#include "conversations/HistoryTail.h"
+#include "conversations/Links.h"
 #include "formats/RtfDocument.h"
 #include "formats/ui/RtfReader.h"
 
@@ -16,6 +18,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QTextBlock;
+class QTextCursor;
 class QTextEdit;
 class QToolBar;
 
@@ -62,9 +65,10 @@ public:
         Sent
     };
 
-    // openedAt: the header's stamp; none for now.
+    // openedAt: the header's stamp; none for now. earlier: the end of the user's history log,
+    // shown greyed above a line "earlier" and never written to the log again.
     TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks hooks,
-              QDateTime openedAt = {});
+              QDateTime openedAt = {}, const QList<TLoggedEntry>& earlier = {});
 
     const QByteArray& ChatUser() const { return chatUser_; }
 
@@ -79,6 +83,8 @@ public:
     void WhisperNotDelivered(const QByteArray& text, const QByteArray& reason);
 
     QTextEdit* ChatMemo() const { return chatMemo_; }
+    // The blocks of the earlier conversations and their "earlier" line, before the header.
+    int EarlierBlocks() const { return earlierBlocks_; }
     QLineEdit* MsgEdit() const { return msgEdit_; }
     QToolBar* Toolbar() const { return toolbar_; }
     QMenu* StatsMenu() const { return statsMenu_; }
@@ -104,17 +110,21 @@ signals:
     void closed();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    void FormCreate(const QList<TLoggedEntry>& earlier);
     void BuildToolbar();
     QAction* MakeAction(const char* name, const QString& text, int image, const QString& hint,
                         const QKeySequence& shortcut = {});
-    // mark follows the text in a look of its own.
+    // mark follows the text in a look of its own; the links' parts are links.
     QTextBlock AppendParagraph(const QString& text, const QColor& colour, bool bold, double indent,
-                               const QString& mark = {});
+                               const QString& mark = {}, const QList<TLink>& links = {});
+    void ShowEarlier(QTextCursor& cursor, const QList<TLoggedEntry>& earlier);
+    void GreyEarlier();
+    bool LinkEvent(QEvent* event);
     void AppendNotice(const QString& text);
     void WriteSize();
     bool WriteConversation(); // false when the log could not be written; reported
@@ -131,6 +141,8 @@ private:
     QList<QAction*> war3Items_;  // shown for Warcraft III users only
     QList<QAction*> otherItems_; // shown for the others only
     QLineEdit* msgEdit_;
+    int earlierBlocks_ = 0;
+    QString pressedLink_; // the link a left press went down on, until its release
 };
 
 } // namespace vorn

@@ -1,6 +1,7 @@
 #include "conversations/ui/ChatWindows.h"
 
 #include "config/Timing.h"
+#include "conversations/HistoryLog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -32,10 +33,22 @@ const TConversation* TChatWindows::Waiting(const QByteArray& user) const
 
 TChatForm* TChatWindows::Create(const QByteArray& user)
 {
+    return Make(user, true);
+}
+
+TChatForm* TChatWindows::Make(const QByteArray& user, bool earlier)
+{
     const QByteArray name = windowName_(user);
     TConversation c = waiting_.take(name);
     Unlist(name);
-    auto* window = new TChatForm(c.user.isEmpty() ? user : c.user, name, hooks_, c.openedAt);
+    const QByteArray shownUser = c.user.isEmpty() ? user : c.user;
+    // A log that cannot be read gives no scrollback, and no message: the window is still wanted.
+    const QList<TLoggedEntry> shownEarlier =
+        earlier && !hooks_.historyFolder.isEmpty()
+            ? ReadLastWhispers(HistoryFilePath(hooks_.historyFolder, shownUser),
+                               kScrollbackWhispers)
+            : QList<TLoggedEntry>();
+    auto* window = new TChatForm(shownUser, name, hooks_, c.openedAt, shownEarlier);
     windows_.insert(name, window);
     connect(window, &TChatForm::closed, this, [this, name, window] {
         if (windows_.value(name) == window) {
@@ -72,8 +85,8 @@ void TChatWindows::WriteAll()
     // the moment: its log is byte for byte what closing that window writes.
     const QList<QByteArray> waiting = waiting_.keys();
     for (const QByteArray& name : waiting) {
-        const QByteArray user = waiting_.value(name).user; // a copy: Create takes the entry
-        TChatForm* w = Create(user);
+        const QByteArray user = waiting_.value(name).user; // a copy: Make takes the entry
+        TChatForm* w = Make(user, false);                  // nobody sees it: no scrollback to read
         w->WriteOut();
         windows_.remove(name);
         delete w;

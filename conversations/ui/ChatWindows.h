@@ -33,7 +33,8 @@ public:
     // The conversation waiting under the user's window name, or none.
     const TConversation* Waiting(const QByteArray& user) const;
     // A new hidden window for the user, registered under the user's window name, which must
-    // have no window: made from the conversation waiting there, if one is.
+    // have no window: made from the conversation waiting there, if one is, and showing the end
+    // of the user's history log above it.
     TChatForm* Create(const QByteArray& user);
     // The user's window: the one there, or a new hidden one as Create makes it.
     TChatForm* Open(const QByteArray& user);
@@ -79,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TChatForm* Make(const QByteArray& user, bool earlier);
     void Unlist(const QByteArray& name);
     void SetUnread(const QByteArray& name, bool unread);
 

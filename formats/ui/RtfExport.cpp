@@ -33,7 +33,8 @@ int HalfPoints(double points)
 
 } // namespace
 
-TRtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<TRtfColour>& colours)
+TRtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<TRtfColour>& colours,
+                                 int firstBlock)
 {
     TRtfDocument result;
     result.colours = colours;
@@ -44,7 +45,8 @@ TRtfDocument RtfFromTextDocument(const QTextDocument& source, const QList<TRtfCo
     else if (font.pixelSize() > 0)
         result.fontHalfPoints = HalfPoints(font.pixelSize() * 72.0 / 96.0);
 
-    for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = source.findBlockByNumber(firstBlock); block.isValid();
+         block = block.next()) {
         TRtfParagraph paragraph;
         paragraph.leftIndentTwips =
             static_cast<int>(std::lround(block.blockFormat().leftMargin() * kTwipsPerPixel));

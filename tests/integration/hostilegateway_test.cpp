@@ -23,6 +23,7 @@
 #include "support/StateGuards.h"
 #include "support/TestMainForm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -646,5 +647,67 @@ TEST_F(HostileGateway, StatisticsRepliesForAUserNeverAskedAboutOpenNoWindow)
     server.SendLine("1004 WHISPER marker 0010 \"done\"");
     ASSERT_TRUE(SpinUntil([&] { return program->ChatWindows().Waiting("marker") != nullptr; }));
     EXPECT_EQ(program->StatsWindows().Count(), 0);
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+// Address-like text from the gateway: only http and https become links, each leading exactly
+// where its text says, none cut short by the window's cut; markup stays text; and the same
+// holds for the conversation shown again above the next one.
+TEST_F(HostileGateway, OnlyWebAddressesInWhispersBecomeLinksNewOrEarlier)
+{
+    Start({"alice"});
+    Echo();
+    LogIn(1);
+    const QByteArray prefix = "1004 WHISPER alice 0010 \"";
+    const QByteArray longAddress =
+        "http://long.example/" +
+        QByteArray(TTcpLineFramer::MaxLineBytes - prefix.size() - 1 - 20, 'a');
+    const QList<QByteArray> texts = {
+        "javascript:alert(1) file:///etc/passwd data:text/html,x www.example.com",
+        "<a href='http://evil.example/'>http://shown.example</a>",
+        "\x01http://ctl.example\x7f"
+        "\xa0https://nbsp.example/\xe9t\xe9",
+        longAddress,
+    };
+    for (const QByteArray& t : texts)
+        server.SendLine(prefix + t + '"');
+    ASSERT_TRUE(SpinUntil([&] {
+        const TConversation* waiting = program->ChatWindows().Waiting("alice");
+        return waiting && waiting->entries.size() == texts.size();
+    }));
+    const auto links = [](const TChatForm* w) {
+        QStringList out;
+        const QTextDocument& doc = *w->ChatMemo()->document();
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.isAnchor())
+                    out << it.fragment().text() + QStringLiteral(" > ") + f.anchorHref();
+            }
+        }
+        return out;
+    };
+    const QStringList expected = {
+        QStringLiteral("http://evil.example/ > http://evil.example/"),
+        QStringLiteral("http://shown.example > http://shown.example"),
+        QStringLiteral("http://ctl.example > http://ctl.example"),
+        QStringLiteral("https://nbsp.example/\u00e9t\u00e9 > https://nbsp.example/%C3%A9t%C3%A9"),
+    };
+    TChatForm* w = program->ChatWindows().Open("alice"); // hidden: nothing is painted
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(links(w), expected);
+    EXPECT_EQ(w->ChatMemo()->document()->findBlockByNumber(5).text(),
+              QStringLiteral("<a href='http://evil.example/'>http://shown.example</a>"));
+
+    const QString history = dir.filePath(QStringLiteral("history"));
+    ASSERT_TRUE(QDir().mkpath(history));
+    ASSERT_TRUE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    server.SendLine(prefix + "again" + '"');
+    ASSERT_TRUE(SpinUntil([&] { return program->ChatWindows().Waiting("alice") != nullptr; }));
+    TChatForm* again = program->ChatWindows().Open("alice");
+    ASSERT_EQ(again->EarlierBlocks(), 1 + 2 * 4 + 1);
+    EXPECT_EQ(links(again), expected);
+    ASSERT_TRUE(again->close());
     EXPECT_TRUE(messages.messages.isEmpty());
 }

@@ -64,6 +64,16 @@ QStringList describe(const QTextDocument& doc)
     return out;
 }
 
+// The window's text from its header on, without the earlier conversations above it.
+QString conversationText(const TChatForm* w)
+{
+    QStringList lines;
+    for (QTextBlock b = w->ChatMemo()->document()->findBlockByNumber(w->EarlierBlocks());
+         b.isValid(); b = b.next())
+        lines << b.text();
+    return lines.join(QLatin1Char('\n'));
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -345,7 +355,8 @@ TEST_F(ChatForm, ClosingWritesTheConversationOrNothing)
     offline = true;
     again->MsgEdit()->setText(QStringLiteral("x"));
     again->SendButtonClick();
-    const QString second = again->ChatMemo()->toPlainText();
+    EXPECT_GT(again->EarlierBlocks(), 0) << "the first conversation shown above";
+    const QString second = conversationText(again);
     EXPECT_TRUE(Close(again));
     EXPECT_FALSE(QFile::exists(Log(QStringLiteral("JOHN"))));
     EXPECT_EQ(ReadRtfText(readFile(Log(QStringLiteral("john")))),
