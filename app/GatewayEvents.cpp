@@ -2,7 +2,7 @@
 
 #include "app/Roster.h"
 #include "config/Settings.h"
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "replies/Stats.h"
 #include "replies/Watch.h"
 #include "replies/Whisper.h"
@@ -124,7 +124,7 @@ void TGatewayEvents::InterpretWhois(const QByteArray& line, TReplyContext& conte
 
 void TGatewayEvents::AnnounceOnline(int row)
 {
-    notices_.Post(QStringLiteral("VORN: User ") + ToDisplay(roster_.At(row).name) +
+    notices_.Post(QStringLiteral("VORN: User ") + WireToDisplay(roster_.At(row).name) +
                       QStringLiteral(" is online"),
                   TTrayPicture::Users, true);
 }
@@ -186,7 +186,7 @@ void TGatewayEvents::ShowWhisper(const QByteArray& line)
                          whisper->text, facts.received);
     // After the append, which makes the whisper unread: the notice's tip comes with its picture.
     if (steps.trayNotice)
-        notices_.Post(QStringLiteral("VORN: New message from ") + ToDisplay(whisper->user),
+        notices_.Post(QStringLiteral("VORN: New message from ") + WireToDisplay(whisper->user),
                       TTrayPicture::Message, false);
 }
 

@@ -1,6 +1,7 @@
 #include "app/Roster.h"
 
 #include "config/NameOrder.h"
+#include "config/WireText.h"
 #include "formats/CodePage.h"
 #include "platform/Rows.h"
 #include "platform/ThreadCheck.h"
@@ -193,7 +194,7 @@ QVariant TRosterModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return ToDisplay(e.name);
+        return WireToDisplay(e.name);
     case PresenceRole:
         return int(e.presence);
     case NameBytesRole:
@@ -208,7 +209,7 @@ bool TRosterModel::setData(const QModelIndex& index, const QVariant& value, int 
     VORN_ASSERT_WINDOW_THREAD();
     if (!index.isValid() || role != Qt::EditRole || index.row() >= Count())
         return false;
-    Rename(index.row(), FromDisplay(value.toString()));
+    Rename(index.row(), WireFromDisplay(value.toString()));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/ListSection.h"
 #include "config/NameOrder.h"
+#include "config/WireText.h"
 #include "formats/CodePage.h"
 #include "platform/Rows.h"
 
@@ -59,7 +60,7 @@ QVariant TIgnoreListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)
-        return ToDisplay(At(index.row()));
+        return WireToDisplay(At(index.row()));
     if (role == NameBytesRole)
         return At(index.row());
     return {};

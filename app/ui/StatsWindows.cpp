@@ -1,7 +1,7 @@
 #include "app/ui/StatsWindows.h"
 
 #include "app/Names.h"
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "platform/ui/PlainText.h"
 #include "replies/Stats.h"
 #include "replies/ui/StatsUnit.h"
@@ -41,9 +41,9 @@ void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context, TD
     TStatsForm* form = Find(name);
     if (form == nullptr) {
         form = new TStatsForm;
-        form->setObjectName(ToDisplay(name));
+        form->setObjectName(WireToDisplay(name));
         form->setWindowTitle(
-            PlainWindowTitle(QStringLiteral("Statistics: ") + ToDisplay(out.user)));
+            PlainWindowTitle(QStringLiteral("Statistics: ") + WireToDisplay(out.user)));
         // Gone from the table at the close itself: the deletion comes later, and a reply
         // arriving in between opens a new window.
         QObject::connect(form, &TStatsForm::closed, form, [this, name] { windows_.remove(name); });
@@ -51,10 +51,10 @@ void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context, TD
         form->show();
     }
     if (out.heading)
-        form->AppendHeading(ToDisplay(*out.heading));
+        form->AppendHeading(WireToDisplay(*out.heading));
     context.argument = out.argument;
     if (out.text)
-        form->AppendReply(ToDisplay(*out.text));
+        form->AppendReply(WireToDisplay(*out.text));
 }
 
 } // namespace vorn

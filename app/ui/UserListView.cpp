@@ -1,7 +1,7 @@
 #include "app/ui/UserListView.h"
 
 #include "app/Roster.h"
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "images/ui/ImageList.h"
 #include "platform/ui/PlainText.h"
 
@@ -76,7 +76,7 @@ bool TUserListView::viewportEvent(QEvent* event)
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     const QString tip =
-        index.isValid() ? ToDisplay(UserListInfoTip(roster_->At(index.row()))) : QString();
+        index.isValid() ? WireToDisplay(UserListInfoTip(roster_->At(index.row()))) : QString();
     if (tip.isEmpty())
         QToolTip::hideText();
     else

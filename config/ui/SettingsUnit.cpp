@@ -36,7 +36,7 @@ const QString kWelcomeMessage =
 namespace {
 
 constexpr int kClientWidth = 314;
-constexpr int kClientHeight = 440;
+constexpr int kClientHeight = 472;
 constexpr int kRightMargin = 305; // the right edge of the boxes and the separators
 
 // The designed width, unless the text needs more in the font at hand; never past the margin.
@@ -133,7 +133,7 @@ void TSettingsForm::BuildControls()
     const auto button = [this](const char* name, const QString& text, int left) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 408, 75, 25);
+        b->setGeometry(left, 440, 75, 25);
         // Enter presses only the button that has the focus (keyPressEvent); Escape neither.
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -166,33 +166,44 @@ void TSettingsForm::BuildControls()
     serverBox_->addItem(QStringLiteral("Classic gateway"));
     serverBox_->addItem(QStringLiteral("PvPGN server"));
     serverBox_->setGeometry(104, 208, 201, 24);
+    label("EncodingLabel", QStringLiteral("Text encoding:"), 32, 244);
+    encodingBox_ = new QComboBox(this);
+    encodingBox_->setObjectName(QStringLiteral("EncodingBox"));
+    // In the order of TTextEncoding.
+    encodingBox_->addItem(QStringLiteral("Western (Windows-1252)"));
+    encodingBox_->addItem(QStringLiteral("Central European (Windows-1250)"));
+    encodingBox_->addItem(QStringLiteral("Cyrillic (Windows-1251)"));
+    encodingBox_->addItem(QStringLiteral("Unicode (UTF-8)"));
+    // Its label is longer than the others of the box.
+    encodingBox_->setGeometry(128, 240, 177, 24);
     forceCheck_ = check("ForceCheck", QStringLiteral("Force reconnect (may raise CPU usage)"),
-                        {32, 240, 249, 20});
+                        {32, 272, 249, 20});
 
-    separator("Panel2", 272);
+    separator("Panel2", 304);
     anonymousCheck_ =
-        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 280, 137, 20});
-    label("UserLabel", QStringLiteral("User:"), 32, 308);
-    userEdit_ = edit("UserEdit", 304);
-    label("PasswordLabel", QStringLiteral("Password:"), 32, 340);
-    passwordEdit_ = edit("PasswordEdit", 336);
+        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 312, 137, 20});
+    label("UserLabel", QStringLiteral("User:"), 32, 340);
+    userEdit_ = edit("UserEdit", 336);
+    label("PasswordLabel", QStringLiteral("Password:"), 32, 372);
+    passwordEdit_ = edit("PasswordEdit", 368);
     passwordEdit_->setEchoMode(QLineEdit::Password);
     // The "*" comes from the program's style, not a style sheet here: the style sheet's
     // repolish at a theme switch gave back the palette saved before the account boxes' ground
     // was last set, so the box came out grey once the anonymous box had been ticked.
     QLabel* war3 = label("War3AccountsLabel",
-                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 368);
+                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 400);
     war3->resize(251, 16);
     FitWidth(war3);
 
-    separator("Panel1", 400);
+    separator("Panel1", 432);
     cancelButton_ = button("CancelButton", QStringLiteral("Cancel"), 152);
     okButton_ = button("OKButton", QStringLiteral("OK"), 232);
     okButton_->setDefault(true); // drawn as the default: Enter presses it
 
-    QWidget* const order[] = {minimizeCheck_, officeXPCheck_, soundsCheck_,    autostartCheck_,
-                              gatewayEdit_,   serverBox_,     anonymousCheck_, userEdit_,
-                              passwordEdit_,  cancelButton_,  okButton_,       forceCheck_};
+    QWidget* const order[] = {minimizeCheck_, officeXPCheck_, soundsCheck_,  autostartCheck_,
+                              gatewayEdit_,   serverBox_,     encodingBox_,  anonymousCheck_,
+                              userEdit_,      passwordEdit_,  cancelButton_, okButton_,
+                              forceCheck_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -228,6 +239,10 @@ void TSettingsForm::BindToRecord()
         CurrentSettings().Change([&](TSettings& s) { s.Dialect = dialect; });
         ServerBoxChange();
     });
+    QObject::connect(encodingBox_, &QComboBox::currentIndexChanged, this, [this] {
+        const TTextEncoding encoding = ShownEncoding();
+        CurrentSettings().Change([&](TSettings& s) { s.Encoding = encoding; });
+    });
 
     QObject::connect(officeXPCheck_, &QCheckBox::toggled, this, [this] { OfficeXPCheckChange(); });
     QObject::connect(anonymousCheck_, &QCheckBox::toggled, this,
@@ -246,6 +261,7 @@ TSettings TSettingsForm::ControlSettings() const
     s.User = FromDisplay(userEdit_->text());
     s.Password = FromDisplay(passwordEdit_->text());
     s.Dialect = ShownDialect();
+    s.Encoding = ShownEncoding();
     return s;
 }
 
@@ -307,6 +323,7 @@ void TSettingsForm::ShowSettings(const TSettings& s)
     gatewayEdit_->setEditText(gateway);
     forceCheck_->setChecked(s.Force);
     serverBox_->setCurrentIndex(s.Dialect == TDialect::Pvpgn ? 1 : 0);
+    encodingBox_->setCurrentIndex(static_cast<int>(s.Encoding));
     anonymousCheck_->setChecked(s.Anonymous);
     // Also when the box did not change: a stored Anonymous=1 is cleared for a PvPGN server.
     ServerBoxChange();
@@ -433,6 +450,11 @@ void TSettingsForm::OfficeXPCheckChange()
 TDialect TSettingsForm::ShownDialect() const
 {
     return serverBox_->currentIndex() == 1 ? TDialect::Pvpgn : TDialect::Classic;
+}
+
+TTextEncoding TSettingsForm::ShownEncoding() const
+{
+    return static_cast<TTextEncoding>(qBound(0, encodingBox_->currentIndex(), 3));
 }
 
 void TSettingsForm::ServerBoxChange()

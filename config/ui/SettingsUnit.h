@@ -70,6 +70,7 @@ private:
     void ServerBoxChange();
     void ApplyAutostart();
     TDialect ShownDialect() const;
+    TTextEncoding ShownEncoding() const;
     TSettings ControlSettings() const;
 
     QString iniPath_;
@@ -84,6 +85,7 @@ private:
     QCheckBox* autostartCheck_ = nullptr;
     QComboBox* gatewayEdit_ = nullptr;
     QComboBox* serverBox_ = nullptr;
+    QComboBox* encodingBox_ = nullptr;
     QCheckBox* forceCheck_ = nullptr;
     QCheckBox* anonymousCheck_ = nullptr;
     QLineEdit* userEdit_ = nullptr;

@@ -1,0 +1,28 @@
+#include "config/WireText.h"
+
+#include "config/Settings.h"
+#include "formats/TextEncoding.h"
+
+namespace vorn {
+
+QString WireToDisplay(QByteArrayView bytes)
+{
+    return DecodeText(bytes, CurrentSettings().Encoding());
+}
+
+QByteArray WireFromDisplay(QStringView text)
+{
+    return EncodeText(text, CurrentSettings().Encoding());
+}
+
+QString WireUncarried(QStringView text)
+{
+    return UncarriedCharacters(text, CurrentSettings().Encoding());
+}
+
+qsizetype WireCharacterBoundary(QByteArrayView bytes, qsizetype at)
+{
+    return CharacterBoundary(bytes, at, CurrentSettings().Encoding());
+}
+
+} // namespace vorn
