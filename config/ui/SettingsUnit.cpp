@@ -78,6 +78,7 @@ TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, const TSetti
 {
     Build();
     ShowSettings(record);
+    shown_ = ControlSettings();
 }
 
 void TSettingsForm::Build()
@@ -170,9 +171,9 @@ void TSettingsForm::BuildControls()
     encodingBox_ = new QComboBox(this);
     encodingBox_->setObjectName(QStringLiteral("EncodingBox"));
     // In the order of TTextEncoding.
-    encodingBox_->addItem(QStringLiteral("Western (Windows-1252)"));
-    encodingBox_->addItem(QStringLiteral("Central European (Windows-1250)"));
-    encodingBox_->addItem(QStringLiteral("Cyrillic (Windows-1251)"));
+    encodingBox_->addItem(QStringLiteral("Western (1252)"));
+    encodingBox_->addItem(QStringLiteral("Central European (1250)"));
+    encodingBox_->addItem(QStringLiteral("Cyrillic (1251)"));
     encodingBox_->addItem(QStringLiteral("Unicode (UTF-8)"));
     // Its label is longer than the others of the box.
     encodingBox_->setGeometry(128, 240, 177, 24);
@@ -285,7 +286,8 @@ void TSettingsForm::LoadSettings()
     }
     // Also the fields whose control did not change: before the first load the record holds
     // the defaults, not the dialog's design.
-    CurrentSettings().Assign(ControlSettings());
+    shown_ = ControlSettings();
+    CurrentSettings().Assign(shown_);
 
     // On the first run nothing connects before the person has seen the settings: the first
     // OK starts the connection.
@@ -357,10 +359,11 @@ bool LoadSettingsWithoutDialog(const QString& iniPath, const TSettingsHooks& hoo
 
 void TSettingsForm::OKButtonClick()
 {
+    const TSettings stored = ControlSettings();
     try {
         // One replacement of the file: a failed store leaves the stored settings whole.
         TIniFile ini(iniPath_, TIniFile::Mode::Batch);
-        WriteSettings(ini, ControlSettings());
+        WriteSettings(ini, stored);
         ini.UpdateFile();
     } catch (const EIniWriteError& e) {
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
@@ -368,11 +371,16 @@ void TSettingsForm::OKButtonClick()
     }
     ApplyAutostart();
     const bool offline = !hooks_.loginOffline || hooks_.loginOffline();
+    // The encoding is in force for the next text either way: a change of it alone keeps the
+    // connection.
+    TSettings sameEncoding = stored;
+    sameEncoding.Encoding = shown_.Encoding;
+    const bool encodingOnly = sameEncoding == shown_ && stored.Encoding != shown_.Encoding;
     if (hooks_.waitingForFirstStart && hooks_.waitingForFirstStart()) {
         // The first run's first OK: the start-up attempt, with what was just stored.
         if (hooks_.startConnectionWorker)
             hooks_.startConnectionWorker();
-    } else if (!offline) {
+    } else if (!offline && !encodingOnly) {
         if (hooks_.disconnect)
             hooks_.disconnect();
         if (hooks_.connect)

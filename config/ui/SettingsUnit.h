@@ -76,6 +76,7 @@ private:
     QString iniPath_;
     TSettingsHooks hooks_;
     QString autostartPath_;
+    TSettings shown_; // what the controls held after the last load
     bool welcomed_ = false;
     bool closing_ = false;
 

@@ -275,6 +275,8 @@ TEST_F(SettingsForm, DesignOfTheDialog)
     }
     EXPECT_LT(Child<QLabel>(f, "EncodingLabel")->geometry().right(), Encoding(f)->x())
         << "the longest label stays clear of its box";
+    EXPECT_LE(Encoding(f)->sizeHint().width(), Encoding(f)->width())
+        << "the longest encoding's name shows whole";
     for (const char* heading : {"GeneralLabel", "NetworkLabel"}) {
         EXPECT_TRUE(Child<QLabel>(f, heading)->font().bold()) << heading;
         EXPECT_TRUE(Child<QLabel>(f, heading)->font().underline()) << heading;
@@ -452,8 +454,8 @@ TEST_F(SettingsForm, TheTextEncodingIsInForceAtOnceAndOKStoresIt)
     form->show();
     QComboBox* box = Encoding(*form);
     EXPECT_EQ(box->currentIndex(), 0) << "Windows-1252 unless stored otherwise";
-    const QStringList items = {"Western (Windows-1252)", "Central European (Windows-1250)",
-                               "Cyrillic (Windows-1251)", "Unicode (UTF-8)"};
+    const QStringList items = {"Western (1252)", "Central European (1250)", "Cyrillic (1251)",
+                               "Unicode (UTF-8)"};
     ASSERT_EQ(box->count(), items.size());
     for (int i = 0; i < box->count(); ++i)
         EXPECT_EQ(box->itemText(i), items[i]);
@@ -562,6 +564,47 @@ TEST_F(SettingsForm, OKStoresAndRestartsTheConnectionOnlyWhenNotOffline)
         EXPECT_EQ(ReadSettings(TIniFile(Ini())).Gateway, "useast.battle.net");
         EXPECT_EQ(Gateway(*form)->currentText(), "useast.battle.net") << "reloaded from the file";
         EXPECT_TRUE(messages.messages.isEmpty());
+    }
+}
+
+// A new encoding holds for the next text without a new connection; with anything else changed
+// OK reconnects as ever.
+TEST_F(SettingsForm, OKKeepsTheConnectionWhenOnlyTheEncodingChanged)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(TSettingsForm&)> change;
+        QStringList calls;
+    } cases[] = {
+        {"the encoding alone",
+         [](TSettingsForm& f) { Encoding(f)->setCurrentIndex(3); },
+         {"applyToolbarLayout"}},
+        {"the encoding and the gateway",
+         [](TSettingsForm& f) {
+             Encoding(f)->setCurrentIndex(2);
+             Gateway(f)->setCurrentIndex(2);
+         },
+         {"disconnect useast.battle.net", "connect", "applyToolbarLayout"}},
+        {"the encoding and back",
+         [](TSettingsForm& f) {
+             Encoding(f)->setCurrentIndex(1);
+             Encoding(f)->setCurrentIndex(0);
+         },
+         {"disconnect europe.battle.net", "connect", "applyToolbarLayout"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteEmptyIni();
+        auto form = Create();
+        form->show();
+        c.change(*form);
+        log.offline = false;
+        log.calls.clear();
+        form->OKButtonClick();
+        EXPECT_EQ(log.calls.filter(QRegularExpression(QStringLiteral("^(dis)?connect|apply"))),
+                  c.calls);
+        EXPECT_EQ(ReadSettings(TIniFile(Ini())).Encoding, CurrentSettings().Encoding());
     }
 }
 
