@@ -17,9 +17,21 @@ bool IsEscape(char32_t ch)
     return ch >= kEscapeBase + 0x80 && ch <= kEscapeBase + 0xFF;
 }
 
-int CodePageOf(TTextEncoding encoding)
+using Page = std::array<char16_t, 256>;
+
+Page MakePage(int codePage)
 {
-    return encoding == TTextEncoding::Cp1250 ? 1250 : 1251;
+    Page page{};
+    for (unsigned b = 0; b <= 0xFF; ++b)
+        page[b] = DecodeCodePageByte(codePage, static_cast<unsigned char>(b));
+    return page;
+}
+
+const Page& PageOf(TTextEncoding encoding)
+{
+    static const Page cp1250 = MakePage(1250);
+    static const Page cp1251 = MakePage(1251);
+    return encoding == TTextEncoding::Cp1250 ? cp1250 : cp1251;
 }
 
 // The high half of a single-byte page, sorted by character, for the way back.
@@ -114,30 +126,39 @@ QString DecodeUtf8(QByteArrayView bytes)
     return text;
 }
 
-void AppendUtf8(QByteArray& out, char32_t point)
+// The bytes of one character: none when the encoding cannot carry it.
+struct TCharBytes
+{
+    std::array<char, 4> bytes{};
+    qsizetype size = 0;
+
+    void Append(char32_t b) { bytes[std::size_t(size++)] = static_cast<char>(b); }
+    QByteArrayView View() const { return {bytes.data(), size}; }
+};
+
+void AppendUtf8(TCharBytes& out, char32_t point)
 {
     if (point < 0x80) {
-        out += static_cast<char>(point);
+        out.Append(point);
     } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
+        out.Append(0xC0 | (point >> 6));
+        out.Append(0x80 | (point & 0x3F));
     } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
+        out.Append(0xE0 | (point >> 12));
+        out.Append(0x80 | ((point >> 6) & 0x3F));
+        out.Append(0x80 | (point & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
+        out.Append(0xF0 | (point >> 18));
+        out.Append(0x80 | ((point >> 12) & 0x3F));
+        out.Append(0x80 | ((point >> 6) & 0x3F));
+        out.Append(0x80 | (point & 0x3F));
     }
 }
 
-// Calls each(one, byte) for every character of text (a surrogate pair as one), with the byte
-// string it becomes, or an empty one when the encoding cannot carry it.
+// Calls each(one, bytes) for every character of text (a surrogate pair as one), with the bytes
+// it becomes.
 template <typename Each> void ForEachCharacter(QStringView text, TTextEncoding encoding, Each each)
 {
-    QByteArray bytes;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i].unicode();
         const bool pair =
@@ -145,18 +166,18 @@ template <typename Each> void ForEachCharacter(QStringView text, TTextEncoding e
         const QStringView one = text.sliced(i, pair ? 2 : 1);
         if (pair)
             ++i;
-        bytes.clear();
+        TCharBytes bytes;
         if (encoding == TTextEncoding::Utf8) {
             if (pair)
                 AppendUtf8(bytes, QChar::surrogateToUcs4(one[0], one[1]));
             else if (IsEscape(ch))
-                bytes += static_cast<char>(ch - kEscapeBase);
+                bytes.Append(ch - kEscapeBase);
             else if (!QChar::isSurrogate(ch))
                 AppendUtf8(bytes, ch);
         } else if (!pair) {
             const int b = SingleByte(InverseOf(encoding), ch);
             if (b >= 0)
-                bytes += static_cast<char>(b);
+                bytes.Append(char32_t(b));
         }
         each(one, bytes);
     }
@@ -175,11 +196,11 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding encoding)
     case TTextEncoding::Cp1251:
         break;
     }
-    const int codePage = CodePageOf(encoding);
+    const Page& page = PageOf(encoding);
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (char b : bytes)
-        *out++ = QChar(DecodeCodePageByte(codePage, static_cast<unsigned char>(b)));
+        *out++ = QChar(page[static_cast<unsigned char>(b)]);
     return text;
 }
 
@@ -189,8 +210,11 @@ QByteArray EncodeText(QStringView text, TTextEncoding encoding)
         return FromDisplay(text);
     QByteArray out;
     out.reserve(text.size());
-    ForEachCharacter(text, encoding, [&](QStringView, const QByteArray& bytes) {
-        out += bytes.isEmpty() ? QByteArrayView("?") : QByteArrayView(bytes);
+    ForEachCharacter(text, encoding, [&](QStringView, const TCharBytes& bytes) {
+        if (bytes.size == 0)
+            out += '?';
+        else
+            out += bytes.View();
     });
     return out;
 }
@@ -200,8 +224,8 @@ QString UncarriedCharacters(QStringView text, TTextEncoding encoding)
     if (encoding == TTextEncoding::Cp1252)
         return UncarriedCharacters(text);
     QString out;
-    ForEachCharacter(text, encoding, [&](QStringView one, const QByteArray& bytes) {
-        if (bytes.isEmpty() && !out.contains(one))
+    ForEachCharacter(text, encoding, [&](QStringView one, const TCharBytes& bytes) {
+        if (bytes.size == 0 && !out.contains(one))
             out += one;
     });
     return out;
