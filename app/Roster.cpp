@@ -2,7 +2,6 @@
 
 #include "config/NameOrder.h"
 #include "config/WireText.h"
-#include "formats/CodePage.h"
 #include "platform/Rows.h"
 #include "platform/ThreadCheck.h"
 
@@ -98,7 +97,7 @@ int TRosterModel::FindEntry(const QByteArray& name) const
     VORN_ASSERT_WINDOW_THREAD();
     // Called for every whois reply and whisper: no copy of any name is made.
     for (int i = 0; i < Count(); ++i) {
-        if (EqualLowered(entries_[size_t(i)].name, name))
+        if (WireEqualLowered(entries_[size_t(i)].name, name))
             return i;
     }
     return -1;

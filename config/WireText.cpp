@@ -20,6 +20,16 @@ QString WireUncarried(QStringView text)
     return UncarriedCharacters(text, CurrentSettings().Encoding());
 }
 
+QByteArray WireLowerBytes(QByteArrayView bytes)
+{
+    return LowerBytes(bytes, CurrentSettings().Encoding());
+}
+
+bool WireEqualLowered(QByteArrayView a, QByteArrayView b)
+{
+    return EqualLowered(a, b, CurrentSettings().Encoding());
+}
+
 qsizetype WireCharacterBoundary(QByteArrayView bytes, qsizetype at)
 {
     return CharacterBoundary(bytes, at, CurrentSettings().Encoding());

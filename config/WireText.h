@@ -13,6 +13,9 @@ namespace vorn {
 QString WireToDisplay(QByteArrayView bytes);
 QByteArray WireFromDisplay(QStringView text);
 QString WireUncarried(QStringView text);
+// Names without regard to letter case, as the encoding in force has its letters.
+QByteArray WireLowerBytes(QByteArrayView bytes);
+bool WireEqualLowered(QByteArrayView a, QByteArrayView b);
 // The length of bytes' first at bytes, cut back so that no character is split.
 qsizetype WireCharacterBoundary(QByteArrayView bytes, qsizetype at);
 

@@ -3,7 +3,6 @@
 #include "config/ListSection.h"
 #include "config/NameOrder.h"
 #include "config/WireText.h"
-#include "formats/CodePage.h"
 #include "platform/Rows.h"
 
 #include <algorithm>
@@ -40,9 +39,9 @@ void TIgnoreListModel::Assign(const QList<QByteArray>& names)
 
 bool TIgnoreListModel::IsIgnored(const QByteArray& name) const
 {
-    const QByteArray wanted = LowerBytes(name);
+    const QByteArray wanted = WireLowerBytes(name);
     return std::any_of(names_.begin(), names_.end(),
-                       [&](const QByteArray& n) { return LowerBytes(n) == wanted; });
+                       [&](const QByteArray& n) { return WireLowerBytes(n) == wanted; });
 }
 
 QList<QByteArray> TIgnoreListModel::Names() const

@@ -126,6 +126,11 @@ QString DecodeUtf8(QByteArrayView bytes)
     return text;
 }
 
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
 // The bytes of one character: none when the encoding cannot carry it.
 struct TCharBytes
 {
@@ -229,6 +234,29 @@ QString UncarriedCharacters(QStringView text, TTextEncoding encoding)
             out += one;
     });
     return out;
+}
+
+QByteArray LowerBytes(QByteArrayView bytes, TTextEncoding encoding)
+{
+    if (encoding != TTextEncoding::Utf8)
+        return LowerBytes(bytes);
+    QByteArray lower = bytes.toByteArray();
+    for (char& c : lower)
+        c = LowerAscii(c);
+    return lower;
+}
+
+bool EqualLowered(QByteArrayView a, QByteArrayView b, TTextEncoding encoding)
+{
+    if (encoding != TTextEncoding::Utf8)
+        return EqualLowered(a, b);
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
 }
 
 qsizetype CharacterBoundary(QByteArrayView bytes, qsizetype at, TTextEncoding encoding)

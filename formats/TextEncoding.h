@@ -32,6 +32,13 @@ QByteArray EncodeText(QStringView text, TTextEncoding encoding);
 // first come. UTF-8 leaves out only a surrogate without its other half.
 QString UncarriedCharacters(QStringView text, TTextEncoding encoding);
 
+// Names without regard to letter case: the single-byte pages fold as Windows-1252 does (its
+// capitals are those of 1251's Cyrillic and, but for a few, of 1250's letters, at the same
+// bytes); UTF-8 folds ASCII alone, since a folded byte of a longer sequence would make another
+// character of it. The length never changes.
+QByteArray LowerBytes(QByteArrayView bytes, TTextEncoding encoding);
+bool EqualLowered(QByteArrayView a, QByteArrayView b, TTextEncoding encoding);
+
 // The largest length <= at that does not end inside a character: a UTF-8 sequence is cut
 // before it, never through it. at is within [0, bytes.size()].
 qsizetype CharacterBoundary(QByteArrayView bytes, qsizetype at, TTextEncoding encoding);

@@ -141,6 +141,24 @@ TEST(Roster, NamesAreShownAndEditedInTheEncodingInForce)
     }
 }
 
+// In UTF-8 two names that differ in a byte of a longer character are two users.
+TEST(Roster, NamesInUtf8FoldOnlyAscii)
+{
+    const vorn::test::TSettingsGuard settings;
+    CurrentSettings().Change([](TSettings& s) { s.Encoding = TTextEncoding::Utf8; });
+    TRosterModel roster;
+    roster.Append("\xc3\x8a"); // Ê
+    roster.Append("J\xc3\xbcrgen");
+    EXPECT_EQ(roster.FindEntry("\xc3\x9a"), -1) << "Ú is not Ê";
+    EXPECT_GE(roster.FindEntry("\xc3\x8a"), 0);
+    EXPECT_GE(roster.FindEntry("j\xc3\xbcRGEN"), 0);
+    EXPECT_NE(NormalizedName("\xc3\x8a"), NormalizedName("\xc3\x9a")) << "a window each";
+    TIgnoreListModel ignore;
+    ignore.Append("\xc3\x8a");
+    EXPECT_FALSE(ignore.IsIgnored("\xc3\x9a"));
+    EXPECT_TRUE(ignore.IsIgnored("\xc3\x8a"));
+}
+
 TEST(Roster, FindEntryIgnoresCaseAndTakesTheFirst)
 {
     TRosterModel roster;

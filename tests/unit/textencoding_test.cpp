@@ -194,3 +194,30 @@ TEST(TextEncoding, ACutNeverSplitsAUtf8Character)
         EXPECT_EQ(CharacterBoundary(text, at, TTextEncoding::Cp1250), at) << at;
     }
 }
+
+TEST(TextEncoding, NamesFoldTheLettersOfTheEncodingAndNoPartOfAUtf8Character)
+{
+    const struct
+    {
+        TTextEncoding encoding;
+        QByteArray a;
+        QByteArray b;
+        bool equal;
+    } cases[] = {
+        {TTextEncoding::Cp1252, "John\xc9", "jOHN\xe9", true},         // É é
+        {TTextEncoding::Cp1251, "\xc6\xd3\xca", "\xe6\xf3\xea", true}, // ЖУК жук
+        {TTextEncoding::Cp1250, "\xa3\xd3", "\xa3\xf3", true},         // Ó ó
+        {TTextEncoding::Utf8, "John", "jOHN", true},
+        {TTextEncoding::Utf8, "\xc3\x8a", "\xc3\x9a", false}, // Ê is not Ú
+        {TTextEncoding::Utf8, "\xc3\x89", "\xe3\x89", false}, // a lead byte keeps its kind
+        {TTextEncoding::Utf8, "a\xc3\x89", "A\xc3\x89", true},
+        {TTextEncoding::Utf8, "ab", "abc", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EqualLowered(c.a, c.b, c.encoding), c.equal)
+            << name(c.encoding) << ' ' << c.a.toHex().constData();
+        EXPECT_EQ(LowerBytes(c.a, c.encoding) == LowerBytes(c.b, c.encoding), c.equal)
+            << name(c.encoding) << ' ' << c.a.toHex().constData();
+        EXPECT_EQ(LowerBytes(c.a, c.encoding).size(), c.a.size());
+    }
+}
