@@ -7,6 +7,8 @@
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/WindowFont.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -243,6 +245,15 @@ void TSettingsForm::BindToRecord()
     QObject::connect(encodingBox_, &QComboBox::currentIndexChanged, this, [this] {
         const TTextEncoding encoding = ShownEncoding();
         CurrentSettings().Change([&](TSettings& s) { s.Encoding = encoding; });
+        // Lists show their bytes as they paint: the roster, the console and the others read
+        // in the new encoding at once. Text already in a chat window stays as it was shown.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
+            if (auto* view = qobject_cast<QAbstractItemView*>(w))
+                views.append(view);
+            for (QAbstractItemView* view : views)
+                view->viewport()->update();
+        }
     });
 
     QObject::connect(officeXPCheck_, &QCheckBox::toggled, this, [this] { OfficeXPCheckChange(); });

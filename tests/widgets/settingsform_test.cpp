@@ -1,5 +1,6 @@
 #include "config/ScramblePassword.h"
 #include "config/Settings.h"
+#include "config/WireText.h"
 #include "config/ui/SettingsUnit.h"
 #include "formats/CodePage.h"
 #include "formats/DesktopEntry.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -492,6 +494,38 @@ TEST_F(SettingsForm, TheTextEncodingIsInForceAtOnceAndOKStoresIt)
     form->CancelButtonClick();
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_EQ(CurrentSettings().Encoding(), TTextEncoding::Cp1252);
+}
+
+// A list of the program's shows bytes as it paints them: a new encoding repaints every list at
+// once, so that no name stays shown in the old one until something else moves it.
+TEST_F(SettingsForm, ANewEncodingRepaintsTheListsAtOnce)
+{
+    class TNames : public QAbstractListModel
+    {
+    public:
+        int rowCount(const QModelIndex& = {}) const override { return 1; }
+        QVariant data(const QModelIndex& index, int role) const override
+        {
+            if (!index.isValid() || role != Qt::DisplayRole)
+                return {};
+            shown = WireToDisplay("\xc6\xf3\xea");
+            return shown;
+        }
+        mutable QString shown;
+    };
+    WriteEmptyIni();
+    auto form = Create();
+    TNames names;
+    QListView list;
+    list.setModel(&names);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !names.shown.isEmpty(); }));
+    EXPECT_EQ(names.shown, QStringLiteral("\u00c6\u00f3\u00ea"));
+    Encoding(*form)->setCurrentIndex(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return names.shown == QStringLiteral("\u0416\u0443\u043a");
+    })) << names.shown.toStdString();
 }
 
 TEST_F(SettingsForm, TheThemeSwitchesAtOnceAndCancelSwitchesBack)
