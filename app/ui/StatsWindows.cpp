@@ -2,6 +2,7 @@
 
 #include "app/Names.h"
 #include "config/WireText.h"
+#include "formats/CodePage.h"
 #include "platform/ui/PlainText.h"
 #include "replies/Stats.h"
 #include "replies/ui/StatsUnit.h"
@@ -41,7 +42,7 @@ void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context, TD
     TStatsForm* form = Find(name);
     if (form == nullptr) {
         form = new TStatsForm;
-        form->setObjectName(WireToDisplay(name));
+        form->setObjectName(ToDisplay(name)); // a name for the program, not for people
         form->setWindowTitle(
             PlainWindowTitle(QStringLiteral("Statistics: ") + WireToDisplay(out.user)));
         // Gone from the table at the close itself: the deletion comes later, and a reply
