@@ -1,6 +1,7 @@
 #include "app/DesktopNotices.h"
 
 #include "config/Settings.h"
+#include "config/WireText.h"
 #include "formats/CodePage.h"
 #include "platform/DesktopNotifier.h"
 
@@ -19,9 +20,9 @@ QString Details(const TOnlineUser& u)
 {
     QStringList parts;
     if (!u.place.isEmpty())
-        parts << ToDisplay(u.place);
+        parts << WireToDisplay(u.place);
     if (!u.program.isEmpty())
-        parts << ToDisplay(u.program);
+        parts << WireToDisplay(u.program);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -32,7 +33,7 @@ TNoticeText OnlineNoticeText(const QList<TOnlineUser>& users)
     TNoticeText t;
     if (users.isEmpty())
         return t;
-    const auto name = [&](qsizetype i) { return ToDisplay(users[i].name); };
+    const auto name = [&](qsizetype i) { return WireToDisplay(users[i].name); };
     if (users.size() == 1) {
         t.summary = name(0) + QStringLiteral(" is online");
         t.body = Details(users[0]);
@@ -62,10 +63,10 @@ TNoticeText WhisperNoticeText(const QByteArray& user, const QByteArray& text)
     QByteArray first = text;
     if (const qsizetype end = first.indexOf('\n'); end >= 0)
         first.truncate(end);
-    QString line = ToDisplay(first).trimmed();
+    QString line = WireToDisplay(first).trimmed();
     if (line.size() > kWhisperChars)
         line = line.left(kWhisperChars) + QStringLiteral("...");
-    return {QStringLiteral("Message from ") + ToDisplay(user), line};
+    return {QStringLiteral("Message from ") + WireToDisplay(user), line};
 }
 
 bool WantsOnlineNotice(TOnlineSource source, std::optional<int> passesDoneWhenAsked,

@@ -2,7 +2,7 @@
 
 #include "app/Roster.h"
 #include "config/Settings.h"
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "replies/Stats.h"
 #include "replies/Watch.h"
 #include "replies/Whisper.h"
@@ -125,7 +125,8 @@ void TGatewayEvents::InterpretWhois(const QByteArray& line, TReplyContext& conte
 void TGatewayEvents::AnnounceOnline(int row, TOnlineSource source)
 {
     const TRosterEntry& e = roster_.At(row);
-    notices_.Post(QStringLiteral("VORN: User ") + ToDisplay(e.name) + QStringLiteral(" is online"),
+    notices_.Post(QStringLiteral("VORN: User ") + WireToDisplay(e.name) +
+                      QStringLiteral(" is online"),
                   TTrayPicture::Users, true);
     if (hooks_.userOnline)
         hooks_.userOnline({e.name, e.place == kPlaceUnknown ? QByteArray() : e.place, e.program},
@@ -189,7 +190,7 @@ void TGatewayEvents::ShowWhisper(const QByteArray& line)
                          whisper->text, facts.received);
     // After the append, which makes the whisper unread: the notice's tip comes with its picture.
     if (steps.trayNotice)
-        notices_.Post(QStringLiteral("VORN: New message from ") + ToDisplay(whisper->user),
+        notices_.Post(QStringLiteral("VORN: New message from ") + WireToDisplay(whisper->user),
                       TTrayPicture::Message, false);
     if (facts.received && hooks_.whisperReceived)
         hooks_.whisperReceived(whisper->user, whisper->text);

@@ -1,6 +1,6 @@
 #include "app/Names.h"
 
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 
 namespace vorn {
 
@@ -23,7 +23,7 @@ QByteArray NormalizedName(const QByteArray& name)
             break;
         }
     }
-    return LowerBytes(out);
+    return WireLowerBytes(out);
 }
 
 QByteArray ChatWindowName(const QByteArray& name)

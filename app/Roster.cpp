@@ -1,7 +1,7 @@
 #include "app/Roster.h"
 
 #include "config/NameOrder.h"
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "platform/Rows.h"
 #include "platform/ThreadCheck.h"
 
@@ -97,7 +97,7 @@ int TRosterModel::FindEntry(const QByteArray& name) const
     VORN_ASSERT_WINDOW_THREAD();
     // Called for every whois reply and whisper: no copy of any name is made.
     for (int i = 0; i < Count(); ++i) {
-        if (EqualLowered(entries_[size_t(i)].name, name))
+        if (WireEqualLowered(entries_[size_t(i)].name, name))
             return i;
     }
     return -1;
@@ -193,7 +193,7 @@ QVariant TRosterModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return ToDisplay(e.name);
+        return WireToDisplay(e.name);
     case PresenceRole:
         return int(e.presence);
     case NameBytesRole:
@@ -208,7 +208,7 @@ bool TRosterModel::setData(const QModelIndex& index, const QVariant& value, int 
     VORN_ASSERT_WINDOW_THREAD();
     if (!index.isValid() || role != Qt::EditRole || index.row() >= Count())
         return false;
-    Rename(index.row(), FromDisplay(value.toString()));
+    Rename(index.row(), WireFromDisplay(value.toString()));
     return true;
 }
 

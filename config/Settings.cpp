@@ -14,6 +14,36 @@ const QList<QByteArray> kGatewayHosts = {
 
 namespace {
 const QByteArray kSection = QByteArrayLiteral("Settings");
+
+const struct
+{
+    TTextEncoding encoding;
+    const char* setting;
+} kEncodingSettings[] = {
+    {TTextEncoding::Cp1252, "cp1252"},
+    {TTextEncoding::Cp1250, "cp1250"},
+    {TTextEncoding::Cp1251, "cp1251"},
+    {TTextEncoding::Utf8, "utf-8"},
+};
+} // namespace
+
+TTextEncoding EncodingFromSetting(const QByteArray& value)
+{
+    const QByteArray trimmed = value.trimmed();
+    for (const auto& e : kEncodingSettings) {
+        if (trimmed.compare(e.setting, Qt::CaseInsensitive) == 0)
+            return e.encoding;
+    }
+    return TTextEncoding::Cp1252;
+}
+
+QByteArray EncodingSetting(TTextEncoding encoding)
+{
+    for (const auto& e : kEncodingSettings) {
+        if (e.encoding == encoding)
+            return e.setting;
+    }
+    return kEncodingSettings[0].setting;
 }
 
 TSettings ReadSettings(const TIniFile& ini)
@@ -30,6 +60,7 @@ TSettings ReadSettings(const TIniFile& ini)
     s.User = ini.ReadString(kSection, "User", defaults.User);
     s.Password = DecodeStoredPassword(ini.ReadString(kSection, "Password", QByteArray()));
     s.Dialect = DialectFromSetting(ini.ReadString(kSection, "Dialect", QByteArray()));
+    s.Encoding = EncodingFromSetting(ini.ReadString(kSection, "Encoding", QByteArray()));
     return s;
 }
 
@@ -45,6 +76,7 @@ void WriteSettings(TIniFile& ini, const TSettings& s)
     ini.WriteString(kSection, "User", s.User);
     ini.WriteString(kSection, "Password", EncodeStoredPassword(s.Password));
     ini.WriteString(kSection, "Dialect", DialectSetting(s.Dialect));
+    ini.WriteString(kSection, "Encoding", EncodingSetting(s.Encoding));
 }
 
 TSettings TSettingsRecord::Snapshot() const
@@ -63,12 +95,14 @@ void TSettingsRecord::Assign(const TSettings& s)
 {
     std::lock_guard lock(mutex_);
     settings_ = s;
+    encoding_.store(settings_.Encoding, std::memory_order_relaxed);
 }
 
 void TSettingsRecord::Change(const std::function<void(TSettings&)>& edit)
 {
     std::lock_guard lock(mutex_);
     edit(settings_);
+    encoding_.store(settings_.Encoding, std::memory_order_relaxed);
 }
 
 TSettingsRecord& CurrentSettings()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "config/Dialect.h"
+#include "formats/TextEncoding.h"
 
 #include <QByteArray>
 #include <QList>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -28,6 +30,7 @@ struct TSettings
     QByteArray User;
     QByteArray Password;
     TDialect Dialect = TDialect::Classic;
+    TTextEncoding Encoding = TTextEncoding::Cp1252;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -35,9 +38,14 @@ struct TSettings
 // Reads every key of [Settings] with its default; the password comes back unscrambled.
 TSettings ReadSettings(const TIniFile& ini);
 // Writes the keys in the file's order: Minimize, OfficeXP, Sounds, Notifications, Gateway, Force,
-// Anonymous, User, Password (scrambled), Dialect. Stops at the first failing write
+// Anonymous, User, Password (scrambled), Dialect, Encoding. Stops at the first failing write
 // (EIniWriteError).
 void WriteSettings(TIniFile& ini, const TSettings& s);
+
+// The [Settings] Encoding key: "cp1252", "cp1250", "cp1251" or "utf-8" (in any letter case);
+// anything else, or nothing, is Windows-1252.
+TTextEncoding EncodingFromSetting(const QByteArray& value);
+QByteArray EncodingSetting(TTextEncoding encoding);
 
 // The program's current settings. The window thread changes them as the person edits; workers
 // read them from their own threads, so every access takes the lock for the copy only.
@@ -47,10 +55,13 @@ public:
     TSettings Snapshot() const;
     void Assign(const TSettings& s);
     void Change(const std::function<void(TSettings&)>& edit);
+    // The encoding alone, without the lock: every text shown or typed asks for it.
+    TTextEncoding Encoding() const { return encoding_.load(std::memory_order_relaxed); }
 
 private:
     mutable std::mutex mutex_;
     TSettings settings_;
+    std::atomic<TTextEncoding> encoding_{TTextEncoding::Cp1252};
 };
 
 TSettingsRecord& CurrentSettings();

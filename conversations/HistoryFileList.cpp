@@ -1,7 +1,7 @@
 #include "conversations/HistoryFileList.h"
 
+#include "config/WireText.h"
 #include "conversations/HistoryLog.h"
-#include "formats/CodePage.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,7 +11,9 @@ namespace vorn {
 QString HistoryShownName(const QString& fileName)
 {
     const std::optional<QByteArray> user = HistoryUserName(fileName);
-    return user ? ToDisplay(*user) : fileName;
+    // The file's name spells the user's bytes as Windows-1252 letters, whatever the encoding;
+    // the list shows the user as every other window does.
+    return user ? WireToDisplay(*user) : fileName;
 }
 
 QList<THistoryFileEntry> HistoryFileEntries(const QStringList& fileNames)

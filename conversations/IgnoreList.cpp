@@ -2,7 +2,7 @@
 
 #include "config/ListSection.h"
 #include "config/NameOrder.h"
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "platform/Rows.h"
 
 #include <algorithm>
@@ -39,9 +39,9 @@ void TIgnoreListModel::Assign(const QList<QByteArray>& names)
 
 bool TIgnoreListModel::IsIgnored(const QByteArray& name) const
 {
-    const QByteArray wanted = LowerBytes(name);
+    const QByteArray wanted = WireLowerBytes(name);
     return std::any_of(names_.begin(), names_.end(),
-                       [&](const QByteArray& n) { return LowerBytes(n) == wanted; });
+                       [&](const QByteArray& n) { return WireLowerBytes(n) == wanted; });
 }
 
 QList<QByteArray> TIgnoreListModel::Names() const
@@ -59,7 +59,7 @@ QVariant TIgnoreListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)
-        return ToDisplay(At(index.row()));
+        return WireToDisplay(At(index.row()));
     if (role == NameBytesRole)
         return At(index.row());
     return {};

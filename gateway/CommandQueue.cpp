@@ -1,6 +1,6 @@
 #include "gateway/CommandQueue.h"
 
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "platform/ThreadCheck.h"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ QVariant TCommandQueue::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)
-        return ToDisplay(At(index.row()).text);
+        return WireToDisplay(At(index.row()).text);
     return {};
 }
 

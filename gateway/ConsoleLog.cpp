@@ -1,6 +1,6 @@
 #include "gateway/ConsoleLog.h"
 
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,7 +151,7 @@ TConsoleColour TConsoleLogModel::Colour(int row) const
 
 QString TConsoleLogModel::Text(int row) const
 {
-    return ConsoleTimeStamp(Seconds(row)) + ToDisplay(Line(row));
+    return ConsoleTimeStamp(Seconds(row)) + WireToDisplay(Line(row));
 }
 
 std::uint64_t TConsoleLogModel::MemoryBytes() const
@@ -180,7 +180,8 @@ QVariant TConsoleLogModel::data(const QModelIndex& index, int role) const
         const QByteArrayView line = Line(row);
         if (line.size() <= kDisplayBytes)
             return Text(row);
-        return ConsoleTimeStamp(Seconds(row)) + ToDisplay(line.first(kDisplayBytes)) +
+        return ConsoleTimeStamp(Seconds(row)) +
+               WireToDisplay(line.first(WireCharacterBoundary(line, kDisplayBytes))) +
                QChar(0x2026);
     }
     case TextRole:

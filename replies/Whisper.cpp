@@ -1,5 +1,6 @@
 #include "replies/Whisper.h"
 
+#include "config/WireText.h"
 #include "replies/Whois.h"
 
 #include <algorithm>
@@ -67,8 +68,11 @@ QList<QByteArray> SplitWhisper(const QByteArray& user, const QByteArray& text, i
         qsizetype end = std::min(text.size(), at + room);
         if (end < text.size() && text.at(end) != ' ') {
             const qsizetype blank = text.lastIndexOf(' ', end - 1);
+            // A word cut in two is cut between its characters, where the room holds one.
             if (blank > at)
                 end = blank;
+            else if (const qsizetype whole = WireCharacterBoundary(text, end); whole > at)
+                end = whole;
         }
         QByteArray part = text.mid(at, end - at);
         while (part.endsWith(' '))

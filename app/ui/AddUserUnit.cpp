@@ -1,6 +1,6 @@
 #include "app/ui/AddUserUnit.h"
 
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QGridLayout>
@@ -58,7 +58,7 @@ void TAddUserForm::OKButtonClick()
                     MsgIcon::Error);
         return;
     }
-    addEntry_(FromDisplay(userEdit_->text()));
+    addEntry_(WireFromDisplay(userEdit_->text()));
     accept();
 }
 

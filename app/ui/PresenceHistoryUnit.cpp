@@ -1,6 +1,7 @@
 #include "app/ui/PresenceHistoryUnit.h"
 
 #include "app/PresenceRecorder.h"
+#include "config/WireText.h"
 #include "formats/CodePage.h"
 
 #include <QHBoxLayout>
@@ -148,7 +149,7 @@ TPresenceHistoryForm::TPresenceHistoryForm(const TPresenceRecorder& recorder,
 void TPresenceHistoryForm::ShowUser(const QByteArray& name)
 {
     user_ = name;
-    setWindowTitle(QStringLiteral("Presence history - ") + ToDisplay(name));
+    setWindowTitle(QStringLiteral("Presence history - ") + WireToDisplay(name));
     Refresh();
 }
 
@@ -161,9 +162,9 @@ void TPresenceHistoryForm::Refresh()
     const qint64 from = QDateTime(first, QTime(0, 0), zone_).toSecsSinceEpoch();
     const QList<TPresenceSpan> spans = PresenceSpans(recorder_.Store().ChangesOf(user_, from), now);
     title_->setText(recorder_.Loaded()
-                        ? ToDisplay(user_) +
+                        ? WireToDisplay(user_) +
                               QStringLiteral(": the last %1 days").arg(kPresenceHistoryDays)
-                        : ToDisplay(user_) + QStringLiteral(": reading the presence log..."));
+                        : WireToDisplay(user_) + QStringLiteral(": reading the presence log..."));
     chart_->SetDays(DayStrips(spans, first, last, zone_));
 
     const QList<TPresenceSpan> sessions = PresenceSessions(spans);
@@ -176,7 +177,7 @@ void TPresenceHistoryForm::Refresh()
         const QStringList cells{moment(s.from), s.open ? QStringLiteral("now") : moment(s.to),
                                 Latin(DurationText(s.to - s.from)),
                                 Latin(ChartStateName(ChartStateOf(s.presence, s.place))),
-                                ToDisplay(s.place)};
+                                WireToDisplay(s.place)};
         for (int col = 0; col < int(cells.size()); ++col)
             sessions_->setItem(r, col, new QTableWidgetItem(cells[col]));
     }

@@ -1,6 +1,7 @@
 #include "app/ui/StatsWindows.h"
 
 #include "app/Names.h"
+#include "config/WireText.h"
 #include "formats/CodePage.h"
 #include "platform/ui/PlainText.h"
 #include "replies/Stats.h"
@@ -41,9 +42,9 @@ void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context, TD
     TStatsForm* form = Find(name);
     if (form == nullptr) {
         form = new TStatsForm;
-        form->setObjectName(ToDisplay(name));
+        form->setObjectName(ToDisplay(name)); // a name for the program, not for people
         form->setWindowTitle(
-            PlainWindowTitle(QStringLiteral("Statistics: ") + ToDisplay(out.user)));
+            PlainWindowTitle(QStringLiteral("Statistics: ") + WireToDisplay(out.user)));
         // Gone from the table at the close itself: the deletion comes later, and a reply
         // arriving in between opens a new window.
         QObject::connect(form, &TStatsForm::closed, form, [this, name] { windows_.remove(name); });
@@ -51,10 +52,10 @@ void TStatsWindows::ShowStats(const QByteArray& line, TReplyContext& context, TD
         form->show();
     }
     if (out.heading)
-        form->AppendHeading(ToDisplay(*out.heading));
+        form->AppendHeading(WireToDisplay(*out.heading));
     context.argument = out.argument;
     if (out.text)
-        form->AppendReply(ToDisplay(*out.text));
+        form->AppendReply(WireToDisplay(*out.text));
 }
 
 } // namespace vorn

@@ -1,7 +1,7 @@
 #include "app/ui/UserListView.h"
 
 #include "app/Roster.h"
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "images/ui/ImageList.h"
 #include "platform/ui/PlainText.h"
 
@@ -78,7 +78,7 @@ bool TUserListView::viewportEvent(QEvent* event)
     QString tip;
     if (index.isValid()) {
         const TRosterEntry& e = roster_->At(index.row());
-        tip = ToDisplay(UserListInfoTip(e, presenceTip_ ? presenceTip_(e.name) : QByteArray()));
+        tip = WireToDisplay(UserListInfoTip(e, presenceTip_ ? presenceTip_(e.name) : QByteArray()));
     }
     if (tip.isEmpty())
         QToolTip::hideText();

@@ -7,6 +7,8 @@
 #include "platform/ui/TBXSwitcher.h"
 #include "platform/ui/WindowFont.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -36,7 +38,7 @@ const QString kWelcomeMessage =
 namespace {
 
 constexpr int kClientWidth = 314;
-constexpr int kClientHeight = 440;
+constexpr int kClientHeight = 472;
 constexpr int kRightMargin = 305; // the right edge of the boxes and the separators
 
 // The designed width, unless the text needs more in the font at hand; never past the margin.
@@ -78,6 +80,7 @@ TSettingsForm::TSettingsForm(QString iniPath, TSettingsHooks hooks, const TSetti
 {
     Build();
     ShowSettings(record);
+    shown_ = ControlSettings();
 }
 
 void TSettingsForm::Build()
@@ -133,7 +136,7 @@ void TSettingsForm::BuildControls()
     const auto button = [this](const char* name, const QString& text, int left) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 408, 75, 25);
+        b->setGeometry(left, 440, 75, 25);
         // Enter presses only the button that has the focus (keyPressEvent); Escape neither.
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -169,34 +172,44 @@ void TSettingsForm::BuildControls()
     serverBox_->addItem(QStringLiteral("Classic gateway"));
     serverBox_->addItem(QStringLiteral("PvPGN server"));
     serverBox_->setGeometry(104, 208, 201, 24);
+    label("EncodingLabel", QStringLiteral("Text encoding:"), 32, 244);
+    encodingBox_ = new QComboBox(this);
+    encodingBox_->setObjectName(QStringLiteral("EncodingBox"));
+    // In the order of TTextEncoding.
+    encodingBox_->addItem(QStringLiteral("Western (1252)"));
+    encodingBox_->addItem(QStringLiteral("Central European (1250)"));
+    encodingBox_->addItem(QStringLiteral("Cyrillic (1251)"));
+    encodingBox_->addItem(QStringLiteral("Unicode (UTF-8)"));
+    // Its label is longer than the others of the box.
+    encodingBox_->setGeometry(128, 240, 177, 24);
     forceCheck_ = check("ForceCheck", QStringLiteral("Force reconnect (may raise CPU usage)"),
-                        {32, 240, 249, 20});
+                        {32, 272, 249, 20});
 
-    separator("Panel2", 272);
+    separator("Panel2", 304);
     anonymousCheck_ =
-        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 280, 137, 20});
-    label("UserLabel", QStringLiteral("User:"), 32, 308);
-    userEdit_ = edit("UserEdit", 304);
-    label("PasswordLabel", QStringLiteral("Password:"), 32, 340);
-    passwordEdit_ = edit("PasswordEdit", 336);
+        check("AnonymousCheck", QStringLiteral("Anonymous access"), {32, 312, 137, 20});
+    label("UserLabel", QStringLiteral("User:"), 32, 340);
+    userEdit_ = edit("UserEdit", 336);
+    label("PasswordLabel", QStringLiteral("Password:"), 32, 372);
+    passwordEdit_ = edit("PasswordEdit", 368);
     passwordEdit_->setEchoMode(QLineEdit::Password);
     // The "*" comes from the program's style, not a style sheet here: the style sheet's
     // repolish at a theme switch gave back the palette saved before the account boxes' ground
     // was last set, so the box came out grey once the anonymous box had been ticked.
     QLabel* war3 = label("War3AccountsLabel",
-                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 368);
+                         QStringLiteral("Warcraft III accounts are not supported yet."), 32, 400);
     war3->resize(251, 16);
     FitWidth(war3);
 
-    separator("Panel1", 400);
+    separator("Panel1", 432);
     cancelButton_ = button("CancelButton", QStringLiteral("Cancel"), 152);
     okButton_ = button("OKButton", QStringLiteral("OK"), 232);
     okButton_->setDefault(true); // drawn as the default: Enter presses it
 
     QWidget* const order[] = {minimizeCheck_,  officeXPCheck_, soundsCheck_,  notificationsCheck_,
-                              autostartCheck_, gatewayEdit_,   serverBox_,    anonymousCheck_,
-                              userEdit_,       passwordEdit_,  cancelButton_, okButton_,
-                              forceCheck_};
+                              autostartCheck_, gatewayEdit_,   serverBox_,    encodingBox_,
+                              anonymousCheck_, userEdit_,      passwordEdit_, cancelButton_,
+                              okButton_,       forceCheck_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -233,6 +246,19 @@ void TSettingsForm::BindToRecord()
         CurrentSettings().Change([&](TSettings& s) { s.Dialect = dialect; });
         ServerBoxChange();
     });
+    QObject::connect(encodingBox_, &QComboBox::currentIndexChanged, this, [this] {
+        const TTextEncoding encoding = ShownEncoding();
+        CurrentSettings().Change([&](TSettings& s) { s.Encoding = encoding; });
+        // Lists show their bytes as they paint: the roster, the console and the others read
+        // in the new encoding at once. Text already in a chat window stays as it was shown.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
+            if (auto* view = qobject_cast<QAbstractItemView*>(w))
+                views.append(view);
+            for (QAbstractItemView* view : views)
+                view->viewport()->update();
+        }
+    });
 
     QObject::connect(officeXPCheck_, &QCheckBox::toggled, this, [this] { OfficeXPCheckChange(); });
     QObject::connect(anonymousCheck_, &QCheckBox::toggled, this,
@@ -252,6 +278,7 @@ TSettings TSettingsForm::ControlSettings() const
     s.User = FromDisplay(userEdit_->text());
     s.Password = FromDisplay(passwordEdit_->text());
     s.Dialect = ShownDialect();
+    s.Encoding = ShownEncoding();
     return s;
 }
 
@@ -275,7 +302,8 @@ void TSettingsForm::LoadSettings()
     }
     // Also the fields whose control did not change: before the first load the record holds
     // the defaults, not the dialog's design.
-    CurrentSettings().Assign(ControlSettings());
+    shown_ = ControlSettings();
+    CurrentSettings().Assign(shown_);
 
     // On the first run nothing connects before the person has seen the settings: the first
     // OK starts the connection.
@@ -314,6 +342,7 @@ void TSettingsForm::ShowSettings(const TSettings& s)
     gatewayEdit_->setEditText(gateway);
     forceCheck_->setChecked(s.Force);
     serverBox_->setCurrentIndex(s.Dialect == TDialect::Pvpgn ? 1 : 0);
+    encodingBox_->setCurrentIndex(static_cast<int>(s.Encoding));
     anonymousCheck_->setChecked(s.Anonymous);
     // Also when the box did not change: a stored Anonymous=1 is cleared for a PvPGN server.
     ServerBoxChange();
@@ -347,10 +376,11 @@ bool LoadSettingsWithoutDialog(const QString& iniPath, const TSettingsHooks& hoo
 
 void TSettingsForm::OKButtonClick()
 {
+    const TSettings stored = ControlSettings();
     try {
         // One replacement of the file: a failed store leaves the stored settings whole.
         TIniFile ini(iniPath_, TIniFile::Mode::Batch);
-        WriteSettings(ini, ControlSettings());
+        WriteSettings(ini, stored);
         ini.UpdateFile();
     } catch (const EIniWriteError& e) {
         ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
@@ -358,11 +388,16 @@ void TSettingsForm::OKButtonClick()
     }
     ApplyAutostart();
     const bool offline = !hooks_.loginOffline || hooks_.loginOffline();
+    // The encoding is in force for the next text either way: a change of it alone keeps the
+    // connection.
+    TSettings sameEncoding = stored;
+    sameEncoding.Encoding = shown_.Encoding;
+    const bool encodingOnly = sameEncoding == shown_ && stored.Encoding != shown_.Encoding;
     if (hooks_.waitingForFirstStart && hooks_.waitingForFirstStart()) {
         // The first run's first OK: the start-up attempt, with what was just stored.
         if (hooks_.startConnectionWorker)
             hooks_.startConnectionWorker();
-    } else if (!offline) {
+    } else if (!offline && !encodingOnly) {
         if (hooks_.disconnect)
             hooks_.disconnect();
         if (hooks_.connect)
@@ -440,6 +475,11 @@ void TSettingsForm::OfficeXPCheckChange()
 TDialect TSettingsForm::ShownDialect() const
 {
     return serverBox_->currentIndex() == 1 ? TDialect::Pvpgn : TDialect::Classic;
+}
+
+TTextEncoding TSettingsForm::ShownEncoding() const
+{
+    return static_cast<TTextEncoding>(qBound(0, encodingBox_->currentIndex(), 3));
 }
 
 void TSettingsForm::ServerBoxChange()

@@ -72,11 +72,13 @@ private:
     void ServerBoxChange();
     void ApplyAutostart();
     TDialect ShownDialect() const;
+    TTextEncoding ShownEncoding() const;
     TSettings ControlSettings() const;
 
     QString iniPath_;
     TSettingsHooks hooks_;
     QString autostartPath_;
+    TSettings shown_; // what the controls held after the last load
     bool welcomed_ = false;
     bool closing_ = false;
 
@@ -87,6 +89,7 @@ private:
     QCheckBox* autostartCheck_ = nullptr;
     QComboBox* gatewayEdit_ = nullptr;
     QComboBox* serverBox_ = nullptr;
+    QComboBox* encodingBox_ = nullptr;
     QCheckBox* forceCheck_ = nullptr;
     QCheckBox* anonymousCheck_ = nullptr;
     QLineEdit* userEdit_ = nullptr;

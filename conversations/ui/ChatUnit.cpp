@@ -1,9 +1,9 @@
 #include "conversations/ui/ChatUnit.h"
 
+#include "config/WireText.h"
 #include "conversations/ChatStamp.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ShownText.h"
-#include "formats/CodePage.h"
 #include "formats/RtfWriter.h"
 #include "formats/ui/RtfExport.h"
 #include "formats/ui/RtfReader.h"
@@ -43,7 +43,7 @@ constexpr double kEntryIndent = 8 * 96.0 / 72.0; // 8 points, in the document's 
 // a break inside the paragraph.
 QString entryText(const QByteArray& bytes)
 {
-    QString text = ToDisplay(bytes);
+    QString text = WireToDisplay(bytes);
     for (QChar& c : text) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = QChar::LineSeparator;
@@ -134,7 +134,7 @@ TChatForm::TChatForm(QByteArray user, const QByteArray& windowName, TChatHooks h
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(PlainWindowTitle(QStringLiteral("Chat: ") + ToDisplay(chatUser_)));
+    setWindowTitle(PlainWindowTitle(QStringLiteral("Chat: ") + WireToDisplay(chatUser_)));
     setWindowIcon(ImageIcon(kImgMessage));
     setMinimumSize(200, 200);
     setFont(WindowFont());
@@ -393,9 +393,15 @@ QTextBlock TChatForm::AppendParagraph(const QString& text, const QColor& colour,
 
 void TChatForm::AppendWhisper(const QByteArray& speaker, const QByteArray& text, Side side)
 {
-    AppendParagraph(ToDisplay(speaker) + QStringLiteral(" (") + Stamp() + QLatin1Char(')'),
+    AppendParagraph(WireToDisplay(speaker) + QStringLiteral(" (") + Stamp() + QLatin1Char(')'),
                     kChatSpeakerColour, true, 0);
-    const TShownText part = ShownText(text);
+    TShownText part = ShownText(text);
+    if (part.cut > 0) {
+        // The mark counts bytes; the cut never splits a character.
+        const qsizetype shown = WireCharacterBoundary(text, part.shown);
+        part.cut += part.shown - shown;
+        part.shown = shown;
+    }
     const QString shown = entryText(text.first(part.shown));
     QTextBlock entry = AppendParagraph(
         shown, side == Side::Received ? kChatReceivedColour : kChatSentColour, false, kEntryIndent,
@@ -431,12 +437,12 @@ void TChatForm::SendButtonClick()
     const QString text = msgEdit_->text();
     if (text.isEmpty())
         return;
-    if (const QString uncarried = UncarriedCharacters(text); !uncarried.isEmpty()) {
+    if (const QString uncarried = WireUncarried(text); !uncarried.isEmpty()) {
         // Nothing leaves changed behind the person's back: the text stays to be changed.
         AppendNotice(QStringLiteral("Not sent: these characters cannot be sent: ") + uncarried);
     } else if (!hooks_.offline()) {
         // A line break would end the command early and start another one on the wire.
-        QByteArray bytes = FromDisplay(text);
+        QByteArray bytes = WireFromDisplay(text);
         bytes.replace('\r', ' ').replace('\n', ' ');
         if (hooks_.whisper)
             hooks_.whisper(chatUser_, bytes);
@@ -451,9 +457,9 @@ void TChatForm::SendButtonClick()
 
 void TChatForm::WhisperNotDelivered(const QByteArray& text, const QByteArray& reason)
 {
-    AppendNotice(QStringLiteral("Not delivered: ") + ToDisplay(reason));
+    AppendNotice(QStringLiteral("Not delivered: ") + WireToDisplay(reason));
     const QString kept = msgEdit_->text();
-    const QString back = ToDisplay(text);
+    const QString back = WireToDisplay(text);
     msgEdit_->setText(kept.isEmpty() ? back : kept + QLatin1Char(' ') + back);
     chatMemo_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
 }

@@ -1,7 +1,7 @@
 #include "conversations/ui/ConversationsMenu.h"
 
+#include "config/WireText.h"
 #include "conversations/ui/ChatWindows.h"
-#include "formats/CodePage.h"
 
 namespace vorn {
 
@@ -26,7 +26,7 @@ void TConversationsMenu::Fill()
     clear();
     for (const TConversation* c : windows_.Listed(kItems)) {
         // A name is no mnemonic.
-        QString name = ToDisplay(c->user);
+        QString name = WireToDisplay(c->user);
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* item = addAction(name + QStringLiteral(" (%1)").arg(c->Whispers()));
         const QByteArray user = c->user;

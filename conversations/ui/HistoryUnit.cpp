@@ -1,11 +1,11 @@
 #include "conversations/ui/HistoryUnit.h"
 
+#include "config/WireText.h"
 #include "conversations/HistoryColours.h"
 #include "conversations/HistoryFileList.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/HistorySearchUnit.h"
 #include "conversations/ui/PrinterSetup.h"
-#include "formats/CodePage.h"
 #include "formats/ui/RtfExport.h"
 #include "formats/ui/RtfReader.h"
 #include "images/ui/ImageList.h"
@@ -283,7 +283,7 @@ bool THistoryForm::ShowUserHistory(const QByteArray& user)
     if (!QFileInfo(path).isFile())
         return false;
     if (LoadFile(path)) {
-        setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + ToDisplay(user)));
+        setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + WireToDisplay(user)));
         Present();
     }
     return true;

@@ -1,7 +1,7 @@
 #include "conversations/ui/IgnoreUnit.h"
 
 #include "config/ListSection.h"
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "images/ui/ImageList.h"
 
 #include <QAction>
@@ -79,7 +79,7 @@ TIgnoreForm::TIgnoreForm(TIgnoreListModel* list, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     connect(addEdit_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { addText_ = FromDisplay(text); });
+            [this](const QString& text) { addText_ = WireFromDisplay(text); });
     connect(add, &QAction::triggered, this, [this] { AddButtonClick(); });
     connect(addEdit_, &QLineEdit::returnPressed, this, [this] { AddButtonClick(); });
     connect(del, &QAction::triggered, this, [this] { DeleteButtonClick(); });

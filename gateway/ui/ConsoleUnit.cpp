@@ -1,6 +1,6 @@
 #include "gateway/ui/ConsoleUnit.h"
 
-#include "formats/CodePage.h"
+#include "config/WireText.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
 #include "platform/ui/ShownColour.h"
@@ -89,15 +89,15 @@ bool TConsoleForm::CmdEditKeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const QString text = cmdEdit_->text();
-        if (const QString uncarried = UncarriedCharacters(text); !uncarried.isEmpty()) {
+        if (const QString uncarried = WireUncarried(text); !uncarried.isEmpty()) {
             // Nothing leaves changed behind the person's back: the line stays to be changed.
-            // The log shows the code page alone: the characters go by their numbers.
+            // The log holds bytes: the characters go by their numbers.
             QByteArray numbers;
             for (const char32_t c : uncarried.toUcs4())
                 numbers += " U+" + QByteArray::number(uint(c), 16).toUpper().rightJustified(4, '0');
             log_->Append("VORN: not sent, the code page cannot carry" + numbers);
         } else if (!text.isEmpty()) {
-            queue_->InsertCommand(FromDisplay(text), CommandKind::Typed);
+            queue_->InsertCommand(WireFromDisplay(text), CommandKind::Typed);
             cmdEdit_->clear();
         }
         return true;

@@ -9,6 +9,7 @@
 #include "conversations/Conversation.h"
 #include "conversations/ShownText.h"
 #include "formats/CodePage.h"
+#include "formats/TextEncoding.h"
 #include "gateway/ConsoleLog.h"
 #include "gateway/ReceiveState.h"
 #include "gateway/TcpLineFramer.h"
@@ -79,6 +80,17 @@ public:
             if (const std::optional<TWhisper> w = ParseWhisper(line)) {
                 (void)roster_.FindEntry(w->user);
                 (void)ToDisplay(w->text);
+                // In every encoding the text goes back to the wire byte for byte, and a cut
+                // for the window lands inside the text.
+                for (const TTextEncoding e : {TTextEncoding::Cp1252, TTextEncoding::Cp1250,
+                                              TTextEncoding::Cp1251, TTextEncoding::Utf8}) {
+                    if (EncodeText(DecodeText(w->text, e), e) != w->text)
+                        std::abort();
+                    const qsizetype at = std::min(w->text.size(), kShownTextBytes);
+                    const qsizetype cut = CharacterBoundary(w->text, at, e);
+                    if (cut < 0 || cut > at || cut < at - 3)
+                        std::abort();
+                }
                 // What the chat window shows of it: a start of the text within the limit, cut
                 // only when it does not fit, the mark saying by how much.
                 const TShownText shown = ShownText(w->text);

@@ -12,6 +12,7 @@
 #include "conversations/ui/ChatUnit.h"
 #include "conversations/ui/ChatWindows.h"
 #include "formats/RtfParser.h"
+#include "formats/TextEncoding.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/Gateway.h"
 #include "gateway/Routing.h"
@@ -509,6 +510,56 @@ TEST_F(HostileGateway, AWhisperAsLongAsTheLineCapIsShownCutAndLoggedWhole)
         << written.paragraphs[3].Text().size() << " characters logged";
     EXPECT_TRUE(written.paragraphs[5].Text() == QString::fromLatin1(sent))
         << written.paragraphs[5].Text().size() << " characters logged";
+    EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+// In UTF-8, a whisper as long as the line cap of characters, bytes that start nothing and
+// sequences no decoder may take: the window cuts it between two characters, the log keeps every
+// character and stand-in, and a whisper that ends in half a character still shows.
+TEST_F(HostileGateway, AUtf8WhisperOfBrokenSequencesIsCutBetweenCharactersAndLoggedWhole)
+{
+    CurrentSettings().Change([](TSettings& s) { s.Encoding = TTextEncoding::Utf8; });
+    Start({"alice"});
+    Echo();
+    LogIn(1);
+    const QByteArray prefix = "1004 WHISPER alice 0010 \"";
+    // Three bytes that are no character, then three-byte characters: the limit falls on the
+    // first byte of one of them.
+    const qsizetype size = TTcpLineFramer::MaxLineBytes - prefix.size() - 1;
+    QByteArray received = "\xff\xc0\xaf";
+    while (received.size() + 6 <= size)
+        received += "\xe4\xb8\xad";
+    received += QByteArray(size - 3 - received.size(), 'x');
+    received += "\xed\xa0\x80"; // a surrogate, as UTF-8 may not carry it
+    ASSERT_EQ(kShownTextBytes % 3, 1);
+    server.SendLine(prefix + received + '"');
+    server.SendLine(prefix + "half \xe4\xb8\"");
+    ASSERT_TRUE(SpinUntil([&] {
+        const TConversation* waiting = program->ChatWindows().Waiting("alice");
+        return waiting && waiting->entries.size() == 2;
+    }));
+    TChatForm* w = program->ChatWindows().Open("alice");
+    ASSERT_NE(w, nullptr);
+    const QTextDocument& shown = *w->ChatMemo()->document();
+    ASSERT_EQ(shown.blockCount(), 6);
+    const qsizetype cut = kShownTextBytes - 1;
+    EXPECT_TRUE(shown.findBlockByNumber(3).text() ==
+                DecodeText(received.first(cut), TTextEncoding::Utf8) +
+                    TextCutMark(received.size() - cut));
+    EXPECT_EQ(shown.findBlockByNumber(5).text(), QStringLiteral("half \uF7E4\uF7B8"));
+
+    const QString history = dir.filePath(QStringLiteral("history"));
+    ASSERT_TRUE(QDir().mkpath(history));
+    ASSERT_TRUE(w->close());
+    QFile log(HistoryFilePath(history, "alice"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const TRtfDocument written = ParseRtf(log.readAll());
+    ASSERT_EQ(written.paragraphs.size(), 6);
+    const QString whole = written.paragraphs[3].Text();
+    EXPECT_TRUE(whole == DecodeText(received, TTextEncoding::Utf8))
+        << whole.size() << " characters logged";
+    EXPECT_EQ(EncodeText(whole, TTextEncoding::Utf8), received) << "every byte comes back";
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_EQ(server.Connections(), 1);
 }

@@ -125,6 +125,8 @@ TEST_F(ConfigFile, SettingsRoundTripInFileOrder)
     s.Anonymous = false;
     s.User = "john";
     s.Password = "pw3";
+    s.Dialect = TDialect::Pvpgn;
+    s.Encoding = TTextEncoding::Utf8;
     {
         TIniFile ini(Path());
         WriteSettings(ini, s);
@@ -133,8 +135,8 @@ TEST_F(ConfigFile, SettingsRoundTripInFileOrder)
     EXPECT_EQ(ReadSettings(TIniFile(Path())), s);
     const QByteArray raw = Raw();
     const QList<QByteArray> order = {
-        "Minimize=", "OfficeXP=",  "Sounds=", "Notifications=", "Gateway=",
-        "Force=",    "Anonymous=", "User=",   "Password="};
+        "Minimize=",  "OfficeXP=", "Sounds=",   "Notifications=", "Gateway=", "Force=",
+        "Anonymous=", "User=",     "Password=", "Dialect=",       "Encoding="};
     qsizetype at = 0;
     for (const QByteArray& key : order) {
         const qsizetype next = raw.indexOf(key, at);
@@ -153,6 +155,42 @@ TEST_F(ConfigFile, UnreadableValuesGiveDefaults)
     EXPECT_FALSE(s.Sounds);
     EXPECT_TRUE(s.Notifications);
     EXPECT_TRUE(s.Anonymous);
+}
+
+TEST_F(ConfigFile, TheEncodingIsOneOfFourNamesAndOtherwiseWindows1252)
+{
+    const struct
+    {
+        const char* line; // nullptr: no Encoding key
+        TTextEncoding read;
+        const char* written;
+    } cases[] = {
+        {nullptr, TTextEncoding::Cp1252, "cp1252"},
+        {"Encoding=cp1252", TTextEncoding::Cp1252, "cp1252"},
+        {"Encoding=cp1250", TTextEncoding::Cp1250, "cp1250"},
+        {"Encoding=CP1251", TTextEncoding::Cp1251, "cp1251"},
+        {"Encoding=utf-8", TTextEncoding::Utf8, "utf-8"},
+        {"Encoding=UTF-8 ", TTextEncoding::Utf8, "utf-8"},
+        {"Encoding=", TTextEncoding::Cp1252, "cp1252"},
+        {"Encoding=utf8", TTextEncoding::Cp1252, "cp1252"},
+        {"Encoding=koi8-r", TTextEncoding::Cp1252, "cp1252"},
+        {"Encoding=1250", TTextEncoding::Cp1252, "cp1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "no key");
+        WriteRaw(QByteArray("[Settings]\r\nUser=\xc5\x81ukasz\r\n") +
+                 (c.line ? QByteArray(c.line) + "\r\n" : QByteArray()));
+        const TSettings s = ReadSettings(TIniFile(Path()));
+        EXPECT_EQ(s.Encoding, c.read);
+        EXPECT_EQ(s.User, "\xc5\x81ukasz") << "the file's bytes, whatever the encoding";
+        {
+            TIniFile ini(Path());
+            WriteSettings(ini, s);
+            ini.UpdateFile();
+        }
+        EXPECT_TRUE(Raw().contains(QByteArray("\r\nEncoding=") + c.written + "\r\n"));
+        EXPECT_TRUE(Raw().contains("\r\nUser=\xc5\x81ukasz\r\n"));
+    }
 }
 
 TEST_F(ConfigFile, ListSectionReadingFollowsCount)
@@ -286,4 +324,18 @@ TEST(SettingsRecord, SnapshotIsACopy)
     });
     const TSettings own = record.Snapshot();
     EXPECT_TRUE(own.Gateway.isDetached() && own.User.isDetached() && own.Password.isDetached());
+}
+
+TEST(SettingsRecord, TheEncodingFollowsEveryWayOfChangingTheRecord)
+{
+    TSettingsRecord record;
+    EXPECT_EQ(record.Encoding(), TTextEncoding::Cp1252);
+    record.Change([](TSettings& s) { s.Encoding = TTextEncoding::Cp1251; });
+    EXPECT_EQ(record.Encoding(), TTextEncoding::Cp1251);
+    TSettings utf8;
+    utf8.Encoding = TTextEncoding::Utf8;
+    record.Assign(utf8);
+    EXPECT_EQ(record.Encoding(), TTextEncoding::Utf8);
+    record.Assign(TSettings{});
+    EXPECT_EQ(record.Encoding(), TTextEncoding::Cp1252);
 }

@@ -1,6 +1,8 @@
+#include "config/Settings.h"
 #include "conversations/HistoryFileList.h"
 #include "conversations/HistoryLog.h"
 #include "formats/CodePage.h"
+#include "support/StateGuards.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -82,6 +84,29 @@ TEST(HistoryFileEntries, ShowTheUserAndSortByTheShownNameWithoutRegardToCaseFirs
     };
     for (const auto& c : cases)
         EXPECT_EQ(HistoryFileEntries(c.files), c.listed) << c.what;
+}
+
+// A log's file keeps the name the user's bytes give it; the list shows that user in the
+// encoding in force.
+TEST(HistoryFileEntries, ShowTheUserInTheEncodingInForce)
+{
+    const vorn::test::TSettingsGuard settings;
+    const struct
+    {
+        TTextEncoding encoding;
+        QByteArray user;
+        QString shown;
+    } cases[] = {
+        {TTextEncoding::Utf8, "\xe7\x8e\x8b", QStringLiteral("\u738b")},
+        {TTextEncoding::Cp1250, "\xa3ukasz", QStringLiteral("\u0141ukasz")},
+        {TTextEncoding::Cp1251, "\xc6\xf3\xea", QStringLiteral("\u0416\u0443\u043a")},
+    };
+    for (const auto& c : cases) {
+        CurrentSettings().Change([&](TSettings& s) { s.Encoding = c.encoding; });
+        const QString file = HistoryFileName(c.user);
+        EXPECT_EQ(file, ToDisplay(c.user)) << "the file's name never depends on the encoding";
+        EXPECT_EQ(HistoryFileEntries({file}), (QList<THistoryFileEntry>{{c.shown, file}}));
+    }
 }
 
 // Only the folder's logs: hidden files, temporaries and folders other than a long name's parts

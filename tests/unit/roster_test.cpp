@@ -2,7 +2,9 @@
 #include "app/Names.h"
 #include "app/Roster.h"
 #include "app/UserMenuState.h"
+#include "config/Settings.h"
 #include "conversations/IgnoreList.h"
+#include "support/StateGuards.h"
 
 #include <QSignalSpy>
 #include <QUrl>
@@ -98,6 +100,63 @@ TEST(Roster, RenameKeepsPresenceAndResorts)
     EXPECT_EQ(roster.Names(), (QList<QByteArray>{"", "b", "c"}));
     roster.Rename(1, "bb"); // stays where it is
     EXPECT_EQ(roster.Names(), (QList<QByteArray>{"", "bb", "c"}));
+}
+
+// The roster holds the gateway's bytes; the list shows them, and takes an edit back, in the
+// encoding in force, so that a name shown and edited unchanged keeps its bytes.
+TEST(Roster, NamesAreShownAndEditedInTheEncodingInForce)
+{
+    const vorn::test::TSettingsGuard settings;
+    const struct
+    {
+        TTextEncoding encoding;
+        QByteArray name;
+        QString shown;
+        QString typed;
+        QByteArray stored;
+    } cases[] = {
+        {TTextEncoding::Cp1252, "J\xfcrgen", QStringLiteral("J\u00fcrgen"),
+         QStringLiteral("\u00c9mile"), "\xc9mile"},
+        {TTextEncoding::Cp1250, "\xa3ukasz", QStringLiteral("\u0141ukasz"),
+         QStringLiteral("\u015awi\u0119ty"), "\x8cwi\xeaty"},
+        {TTextEncoding::Cp1251, "\xc6\xf3\xea", QStringLiteral("\u0416\u0443\u043a"),
+         QStringLiteral("\u042f\u043d"), "\xdf\xed"},
+        {TTextEncoding::Utf8, "\xe7\x8e\x8b", QStringLiteral("\u738b"),
+         QStringLiteral("\u0141\u0416"), "\xc5\x81\xd0\x96"},
+        // Not UTF-8: shown as stand-ins that go back as the same bytes.
+        {TTextEncoding::Utf8, "J\xfcrgen", QStringLiteral("J\uF7FCrgen"),
+         QStringLiteral("J\uF7FCrgen!"), "J\xfcrgen!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        CurrentSettings().Change([&](TSettings& s) { s.Encoding = c.encoding; });
+        TRosterModel roster;
+        roster.Append(c.name);
+        const QModelIndex at = roster.index(0, 0);
+        EXPECT_EQ(at.data(Qt::DisplayRole).toString(), c.shown);
+        ASSERT_TRUE(roster.setData(at, at.data(Qt::EditRole), Qt::EditRole));
+        EXPECT_EQ(roster.At(0).name, c.name) << "an edit that changes nothing keeps the bytes";
+        ASSERT_TRUE(roster.setData(at, c.typed, Qt::EditRole));
+        EXPECT_EQ(roster.At(0).name, c.stored);
+    }
+}
+
+// In UTF-8 two names that differ in a byte of a longer character are two users.
+TEST(Roster, NamesInUtf8FoldOnlyAscii)
+{
+    const vorn::test::TSettingsGuard settings;
+    CurrentSettings().Change([](TSettings& s) { s.Encoding = TTextEncoding::Utf8; });
+    TRosterModel roster;
+    roster.Append("\xc3\x8a"); // Ê
+    roster.Append("J\xc3\xbcrgen");
+    EXPECT_EQ(roster.FindEntry("\xc3\x9a"), -1) << "Ú is not Ê";
+    EXPECT_GE(roster.FindEntry("\xc3\x8a"), 0);
+    EXPECT_GE(roster.FindEntry("j\xc3\xbcRGEN"), 0);
+    EXPECT_NE(NormalizedName("\xc3\x8a"), NormalizedName("\xc3\x9a")) << "a window each";
+    TIgnoreListModel ignore;
+    ignore.Append("\xc3\x8a");
+    EXPECT_FALSE(ignore.IsIgnored("\xc3\x9a"));
+    EXPECT_TRUE(ignore.IsIgnored("\xc3\x8a"));
 }
 
 TEST(Roster, FindEntryIgnoresCaseAndTakesTheFirst)

@@ -1,4 +1,7 @@
+#include "config/Settings.h"
+#include "formats/TextEncoding.h"
 #include "replies/Whisper.h"
+#include "support/StateGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +139,31 @@ TEST(SplitWhisper, LinesFitAtWordBoundariesAndKeepEveryWord)
         words += part.split(' ');
     }
     EXPECT_EQ(words, text.split(' '));
+}
+
+// In UTF-8 a word cut in two keeps each character whole: each line is text of its own, and the
+// lines together are the text.
+TEST(SplitWhisper, AUtf8WordIsCutBetweenItsCharacters)
+{
+    const vorn::test::TSettingsGuard settings;
+    CurrentSettings().Change([](TSettings& s) { s.Encoding = TTextEncoding::Utf8; });
+    const QString chinese = QStringLiteral("\u4e2d\u6587\u5b57\u7b26").repeated(40);
+    const QByteArray text = EncodeText(chinese, TTextEncoding::Utf8);
+    // The room after "/w bobby " is no multiple of a character's three bytes.
+    const QList<QByteArray> lines = SplitWhisper("bobby", text, kPvpgnWhisperLine);
+    ASSERT_GT(lines.size(), 1);
+    QString back;
+    for (const QByteArray& line : lines) {
+        EXPECT_LE(line.size(), kPvpgnWhisperLine);
+        const QString part = DecodeText(line.mid(9), TTextEncoding::Utf8);
+        EXPECT_EQ(EncodeText(part, TTextEncoding::Utf8), line.mid(9));
+        for (QChar c : part)
+            ASSERT_FALSE(c.unicode() >= 0xF780 && c.unicode() <= 0xF7FF) << "a character split";
+        back += part;
+    }
+    EXPECT_EQ(back, chinese);
+
+    // A room smaller than one character still makes progress, a byte at a time.
+    const QList<QByteArray> tiny = SplitWhisper("bob", "\xe4\xb8\xad", 8);
+    EXPECT_EQ(tiny, (QList<QByteArray>{"/w bob \xe4", "/w bob \xb8", "/w bob \xad"}));
 }

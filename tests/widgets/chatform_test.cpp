@@ -9,6 +9,7 @@
 #include "formats/ui/RtfReader.h"
 #include "platform/IniFile.h"
 #include "support/Recorders.h"
+#include "support/StateGuards.h"
 
 #include <QAction>
 #include <QDir>
@@ -451,6 +452,69 @@ TEST_F(ChatForm, AFailedWriteKeepsTheWindowAndTheNextCloseTriesAgain)
 
 // At the end every window that holds more than its header, shown or hidden, writes its
 // conversation exactly as closing it would; one with the header alone writes nothing.
+// Letters of other pages and of no page at all come back from the log exactly, whatever
+// encoding brought them; the log stays Windows-1252 with \uN for the rest, so that a log that
+// holds only its letters is written as it always was.
+TEST_F(ChatForm, TheHistoryLogKeepsEveryCharacterOfEachEncoding)
+{
+    const TSettingsGuard settings;
+    const struct
+    {
+        TTextEncoding encoding;
+        QByteArray received;
+        QString text;
+        QByteArray written; // in the log's line of the text
+    } cases[] = {
+        {TTextEncoding::Cp1250,
+         "\xa3\xf3"
+         "d\x9f \xb9",
+         QStringLiteral("\u0141\u00f3d\u017a \u0105"), "\\u321?\\'f3d\\u378? \\u261?"},
+        {TTextEncoding::Cp1251, "\xc6\xff", QStringLiteral("\u0416\u044f"), "\\u1046?\\u1103?"},
+        {TTextEncoding::Utf8, "\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 \xc3\xa9",
+         QStringLiteral("\u4e2d\u6587 \U0001F600 \u00e9"),
+         "\\u20013?\\u25991? \\u-10179?\\u-8704? \\'e9"},
+        {TTextEncoding::Cp1252, "caf\xe9", QStringLiteral("caf\u00e9"), "caf\\'e9"},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        CurrentSettings().Change([&](TSettings& s) { s.Encoding = c.encoding; });
+        TChatForm* w = Open("john");
+        w->AppendWhisper("john", c.received, TChatForm::Side::Received);
+        ASSERT_TRUE(Close(w));
+        expected << c.text;
+        const QByteArray raw = readFile(Log(QStringLiteral("john")));
+        EXPECT_TRUE(raw.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+        EXPECT_TRUE(raw.contains(c.written)) << raw.toStdString();
+        // Every conversation so far, the earlier ones read back the same after each append.
+        const TRtfDocument log = ParseRtf(raw);
+        QStringList texts;
+        for (const TRtfParagraph& p : log.paragraphs) {
+            if (p.leftIndentTwips == 160 && !p.Text().isEmpty())
+                texts << p.Text();
+        }
+        EXPECT_EQ(texts, expected);
+    }
+}
+
+// A text cut in the window is cut between two characters, never inside one, and the log keeps
+// the whole of it.
+TEST_F(ChatForm, AUtf8TextIsCutBetweenCharacters)
+{
+    const TSettingsGuard settings;
+    CurrentSettings().Change([](TSettings& s) { s.Encoding = TTextEncoding::Utf8; });
+    QByteArray text(kShownTextBytes - 1, 'x');
+    text += "\xe4\xb8\xad\xe6\x96\x87"; // the first of these two characters crosses the limit
+    TChatForm* w = Open("john");
+    w->AppendWhisper("john", text, TChatForm::Side::Received);
+    const QTextBlock entry = w->ChatMemo()->document()->lastBlock();
+    EXPECT_EQ(entry.text(), QString(kShownTextBytes - 1, QLatin1Char('x')) + TextCutMark(6));
+    ASSERT_TRUE(Close(w));
+    const TRtfDocument log = ParseRtf(readFile(Log(QStringLiteral("john"))));
+    ASSERT_FALSE(log.paragraphs.isEmpty());
+    EXPECT_TRUE(log.paragraphs.last().Text() ==
+                QString(kShownTextBytes - 1, QLatin1Char('x')) + QStringLiteral("\u4e2d\u6587"));
+}
+
 TEST_F(ChatForm, WindowsStillOpenAtTheEndWriteTheirConversations)
 {
     TChatForm* w = Open("john");

@@ -1,7 +1,9 @@
+#include "config/Settings.h"
 #include "formats/CodePage.h"
 #include "gateway/CommandQueue.h"
 #include "gateway/ui/ConsoleLogView.h"
 #include "gateway/ui/ConsoleUnit.h"
+#include "support/StateGuards.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,6 +114,49 @@ TEST_F(ConsoleForm, ALineTheCodePageCannotCarryIsNotSent)
     ASSERT_GT(form.Log().Count(), 0);
     EXPECT_EQ(form.Log().Line(form.Log().Count() - 1),
               "VORN: not sent, the code page cannot carry U+0141 U+017A U+263A U+1F600");
+}
+
+// The encoding in force decides what a typed line becomes on the wire and what it refuses, and
+// how the log shows the lines that came in.
+TEST_F(ConsoleForm, TypedLinesAndTheLogFollowTheTextEncoding)
+{
+    const vorn::test::TSettingsGuard settings;
+    const struct
+    {
+        TTextEncoding encoding;
+        QString typed;
+        QByteArray queued; // empty: refused
+        QByteArray refusal;
+    } cases[] = {
+        {TTextEncoding::Cp1250, QStringLiteral("/w bob \u0141\u00f3d\u017a"),
+         "/w bob \xa3\xf3"
+         "d\x9f",
+         ""},
+        {TTextEncoding::Cp1251, QStringLiteral("/w bob \u0416\u044f"), "/w bob \xc6\xff", ""},
+        {TTextEncoding::Cp1251, QStringLiteral("/w bob \u0141"), "",
+         "VORN: not sent, the code page cannot carry U+0141"},
+        {TTextEncoding::Utf8, QStringLiteral("/w bob \u0141 \U0001F600"),
+         "/w bob \xc5\x81 \xf0\x9f\x98\x80", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        CurrentSettings().Change([&](TSettings& s) { s.Encoding = c.encoding; });
+        queue.Clear();
+        form.CmdEdit()->setText(c.typed);
+        QTest::keyClick(form.CmdEdit(), Qt::Key_Return);
+        if (c.queued.isEmpty()) {
+            EXPECT_EQ(queue.Count(), 0);
+            EXPECT_EQ(form.CmdEdit()->text(), c.typed);
+            EXPECT_EQ(form.Log().Line(form.Log().Count() - 1), c.refusal);
+        } else {
+            ASSERT_EQ(queue.Count(), 1);
+            EXPECT_EQ(queue.At(0).text, c.queued);
+            EXPECT_TRUE(form.CmdEdit()->text().isEmpty());
+            // The gateway's echo of it reads as it was typed.
+            form.LogReceivedLine(c.queued);
+            EXPECT_TRUE(Row(form.Log().Count() - 1).data().toString().endsWith(c.typed));
+        }
+    }
 }
 
 TEST_F(ConsoleForm, EnterInAnEmptyFieldDoesNothing)

@@ -1,5 +1,6 @@
 #include "config/ScramblePassword.h"
 #include "config/Settings.h"
+#include "config/WireText.h"
 #include "config/ui/SettingsUnit.h"
 #include "formats/CodePage.h"
 #include "formats/DesktopEntry.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -134,6 +136,7 @@ protected:
     static QLineEdit* Edit(const QWidget& f, const char* name) { return Child<QLineEdit>(f, name); }
     static QComboBox* Gateway(const QWidget& f) { return Child<QComboBox>(f, "GatewayEdit"); }
     static QComboBox* Server(const QWidget& f) { return Child<QComboBox>(f, "ServerBox"); }
+    static QComboBox* Encoding(const QWidget& f) { return Child<QComboBox>(f, "EncodingBox"); }
     static QPushButton* Button(const QWidget& f, const char* name)
     {
         return Child<QPushButton>(f, name);
@@ -153,6 +156,7 @@ protected:
         s.User = FromDisplay(Edit(f, "UserEdit")->text());
         s.Password = FromDisplay(Edit(f, "PasswordEdit")->text());
         s.Dialect = Server(f)->currentIndex() == 1 ? TDialect::Pvpgn : TDialect::Classic;
+        s.Encoding = static_cast<TTextEncoding>(Encoding(f)->currentIndex());
         return s;
     }
     static void ExpectAccountBoxes(const QWidget& f, bool enabled)
@@ -197,7 +201,7 @@ TEST_F(SettingsForm, DesignOfTheDialog)
     auto form = Create();
     const TSettingsForm& f = *form;
     EXPECT_EQ(f.windowTitle(), "Settings");
-    EXPECT_EQ(f.size(), QSize(314, 440));
+    EXPECT_EQ(f.size(), QSize(314, 472));
     EXPECT_EQ(f.minimumSize(), f.maximumSize()) << "a fixed dialog border";
     EXPECT_EQ(f.font().family(), "Tahoma");
     EXPECT_EQ(f.font().pixelSize(), 13);
@@ -223,15 +227,16 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         {"NetworkLabel", {16, 144, 289, 17}, "Network"},
         {"GatewayEdit", {104, 176, 201, 24}, nullptr},
         {"ServerBox", {104, 208, 201, 24}, nullptr},
-        {"ForceCheck", {32, 240, 249, 20}, "Force reconnect (may raise CPU usage)"},
-        {"Panel2", {16, 272, 289, 1}, nullptr},
-        {"AnonymousCheck", {32, 280, 137, 20}, "Anonymous access"},
-        {"UserEdit", {104, 304, 201, 24}, nullptr},
-        {"PasswordEdit", {104, 336, 201, 24}, nullptr},
-        {"War3AccountsLabel", {32, 368, 251, 16}, "Warcraft III accounts are not supported yet."},
-        {"Panel1", {16, 400, 289, 1}, nullptr},
-        {"CancelButton", {152, 408, 75, 25}, "Cancel"},
-        {"OKButton", {232, 408, 75, 25}, "OK"},
+        {"EncodingBox", {128, 240, 177, 24}, nullptr},
+        {"ForceCheck", {32, 272, 249, 20}, "Force reconnect (may raise CPU usage)"},
+        {"Panel2", {16, 304, 289, 1}, nullptr},
+        {"AnonymousCheck", {32, 312, 137, 20}, "Anonymous access"},
+        {"UserEdit", {104, 336, 201, 24}, nullptr},
+        {"PasswordEdit", {104, 368, 201, 24}, nullptr},
+        {"War3AccountsLabel", {32, 400, 251, 16}, "Warcraft III accounts are not supported yet."},
+        {"Panel1", {16, 432, 289, 1}, nullptr},
+        {"CancelButton", {152, 440, 75, 25}, "Cancel"},
+        {"OKButton", {232, 440, 75, 25}, "OK"},
     };
     for (const auto& c : controls) {
         const QWidget* w = Child<QWidget>(f, c.name);
@@ -263,10 +268,9 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         QPoint at;
         const char* caption;
     } labels[] = {
-        {"GatewayLabel", {32, 180}, "Gateway:"},
-        {"ServerLabel", {32, 212}, "Server:"},
-        {"UserLabel", {32, 308}, "User:"},
-        {"PasswordLabel", {32, 340}, "Password:"},
+        {"GatewayLabel", {32, 180}, "Gateway:"},        {"ServerLabel", {32, 212}, "Server:"},
+        {"EncodingLabel", {32, 244}, "Text encoding:"}, {"UserLabel", {32, 340}, "User:"},
+        {"PasswordLabel", {32, 372}, "Password:"},
     };
     for (const auto& l : labels) {
         const QLabel* w = Child<QLabel>(f, l.name);
@@ -274,6 +278,10 @@ TEST_F(SettingsForm, DesignOfTheDialog)
         EXPECT_EQ(w->pos(), l.at) << l.name;
         EXPECT_EQ(w->text(), QString::fromLatin1(l.caption)) << l.name;
     }
+    EXPECT_LT(Child<QLabel>(f, "EncodingLabel")->geometry().right(), Encoding(f)->x())
+        << "the longest label stays clear of its box";
+    EXPECT_LE(Encoding(f)->sizeHint().width(), Encoding(f)->width())
+        << "the longest encoding's name shows whole";
     for (const char* heading : {"GeneralLabel", "NetworkLabel"}) {
         EXPECT_TRUE(Child<QLabel>(f, heading)->font().bold()) << heading;
         EXPECT_TRUE(Child<QLabel>(f, heading)->font().underline()) << heading;
@@ -308,6 +316,7 @@ TEST_F(SettingsForm, LoadFillsTheControlsAndTheRecord)
     stored.Anonymous = false;
     stored.User = "alice";
     stored.Password = "s3cr\xe9t"; // a byte of the code page above 127 too
+    stored.Encoding = TTextEncoding::Cp1251;
 
     TSettings typedHost;
     typedHost.Gateway = "10.0.0.7";
@@ -449,6 +458,88 @@ TEST_F(SettingsForm, AStoredPvPGNDialectWithAnonymousShowsTheBoxCleared)
     }
 }
 
+TEST_F(SettingsForm, TheTextEncodingIsInForceAtOnceAndOKStoresIt)
+{
+    TSettings s;
+    s.Anonymous = false;
+    s.User = "\xc5\x81ukasz"; // stored bytes: shown and kept as they are, whatever the encoding
+    Store(s);
+    auto form = Create();
+    form->show();
+    QComboBox* box = Encoding(*form);
+    EXPECT_EQ(box->currentIndex(), 0) << "Windows-1252 unless stored otherwise";
+    const QStringList items = {"Western (1252)", "Central European (1250)", "Cyrillic (1251)",
+                               "Unicode (UTF-8)"};
+    ASSERT_EQ(box->count(), items.size());
+    for (int i = 0; i < box->count(); ++i)
+        EXPECT_EQ(box->itemText(i), items[i]);
+
+    const struct
+    {
+        int index;
+        TTextEncoding encoding;
+        const char* stored;
+    } cases[] = {
+        {3, TTextEncoding::Utf8, "utf-8"},
+        {1, TTextEncoding::Cp1250, "cp1250"},
+        {2, TTextEncoding::Cp1251, "cp1251"},
+        {0, TTextEncoding::Cp1252, "cp1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QByteArray before = Raw();
+        box->setCurrentIndex(c.index);
+        EXPECT_EQ(CurrentSettings().Snapshot().Encoding, c.encoding) << "in force before OK";
+        EXPECT_EQ(CurrentSettings().Encoding(), c.encoding);
+        EXPECT_EQ(Raw(), before) << "nothing stored before OK";
+        form->OKButtonClick();
+        EXPECT_EQ(TIniFile(Ini()).ReadString("Settings", "Encoding", ""), c.stored);
+        const TSettings back = ReadSettings(TIniFile(Ini()));
+        EXPECT_EQ(back.Encoding, c.encoding);
+        EXPECT_EQ(back.User, s.User) << "Vorn.ini's own values are never encoded anew";
+        form->show();
+        EXPECT_EQ(box->currentIndex(), c.index) << "shown again after the load";
+    }
+
+    // Cancel brings the stored encoding back, into the box and into force.
+    box->setCurrentIndex(3);
+    form->CancelButtonClick();
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(CurrentSettings().Encoding(), TTextEncoding::Cp1252);
+}
+
+// A list of the program's shows bytes as it paints them: a new encoding repaints every list at
+// once, so that no name stays shown in the old one until something else moves it.
+TEST_F(SettingsForm, ANewEncodingRepaintsTheListsAtOnce)
+{
+    class TNames : public QAbstractListModel
+    {
+    public:
+        int rowCount(const QModelIndex& = {}) const override { return 1; }
+        QVariant data(const QModelIndex& index, int role) const override
+        {
+            if (!index.isValid() || role != Qt::DisplayRole)
+                return {};
+            shown = WireToDisplay("\xc6\xf3\xea");
+            return shown;
+        }
+        mutable QString shown;
+    };
+    WriteEmptyIni();
+    auto form = Create();
+    TNames names;
+    QListView list;
+    list.setModel(&names);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !names.shown.isEmpty(); }));
+    EXPECT_EQ(names.shown, QStringLiteral("\u00c6\u00f3\u00ea"));
+    Encoding(*form)->setCurrentIndex(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return names.shown == QStringLiteral("\u0416\u0443\u043a");
+    })) << names.shown.toStdString();
+}
+
 TEST_F(SettingsForm, TheThemeSwitchesAtOnceAndCancelSwitchesBack)
 {
     WriteEmptyIni();
@@ -519,6 +610,47 @@ TEST_F(SettingsForm, OKStoresAndRestartsTheConnectionOnlyWhenNotOffline)
         EXPECT_EQ(ReadSettings(TIniFile(Ini())).Gateway, "useast.battle.net");
         EXPECT_EQ(Gateway(*form)->currentText(), "useast.battle.net") << "reloaded from the file";
         EXPECT_TRUE(messages.messages.isEmpty());
+    }
+}
+
+// A new encoding holds for the next text without a new connection; with anything else changed
+// OK reconnects as ever.
+TEST_F(SettingsForm, OKKeepsTheConnectionWhenOnlyTheEncodingChanged)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(TSettingsForm&)> change;
+        QStringList calls;
+    } cases[] = {
+        {"the encoding alone",
+         [](TSettingsForm& f) { Encoding(f)->setCurrentIndex(3); },
+         {"applyToolbarLayout"}},
+        {"the encoding and the gateway",
+         [](TSettingsForm& f) {
+             Encoding(f)->setCurrentIndex(2);
+             Gateway(f)->setCurrentIndex(2);
+         },
+         {"disconnect useast.battle.net", "connect", "applyToolbarLayout"}},
+        {"the encoding and back",
+         [](TSettingsForm& f) {
+             Encoding(f)->setCurrentIndex(1);
+             Encoding(f)->setCurrentIndex(0);
+         },
+         {"disconnect europe.battle.net", "connect", "applyToolbarLayout"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteEmptyIni();
+        auto form = Create();
+        form->show();
+        c.change(*form);
+        log.offline = false;
+        log.calls.clear();
+        form->OKButtonClick();
+        EXPECT_EQ(log.calls.filter(QRegularExpression(QStringLiteral("^(dis)?connect|apply"))),
+                  c.calls);
+        EXPECT_EQ(ReadSettings(TIniFile(Ini())).Encoding, CurrentSettings().Encoding());
     }
 }
 
@@ -833,17 +965,18 @@ TEST_F(SettingsForm, KeyboardTabOrderFirstFocusEnterIsOKAndEscapeIsCancel)
     EXPECT_EQ(form->focusWidget()->objectName(), "MinimizeCheck");
 
     QStringList order{form->focusWidget()->objectName()};
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 14; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* w = QApplication::focusWidget();
         while (w != nullptr && w->objectName().isEmpty())
             w = w->parentWidget(); // the gateway box's own line edit
         order << (w ? w->objectName() : QStringLiteral("<none>"));
     }
-    EXPECT_EQ(order, (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck",
-                                  "NotificationsCheck", "AutostartCheck", "GatewayEdit",
-                                  "ServerBox", "AnonymousCheck", "UserEdit", "PasswordEdit",
-                                  "CancelButton", "OKButton", "ForceCheck", "MinimizeCheck"}));
+    EXPECT_EQ(order,
+              (QStringList{"MinimizeCheck", "OfficeXPCheck", "SoundsCheck", "NotificationsCheck",
+                           "AutostartCheck", "GatewayEdit", "ServerBox", "EncodingBox",
+                           "AnonymousCheck", "UserEdit", "PasswordEdit", "CancelButton", "OKButton",
+                           "ForceCheck", "MinimizeCheck"}));
 
     log.calls.clear();
     // Escape is Cancel: the typed name is not stored.

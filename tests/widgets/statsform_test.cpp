@@ -5,6 +5,7 @@
 #include "gateway/Gateway.h"
 #include "replies/ui/StatsUnit.h"
 #include "support/Recorders.h"
+#include "support/StateGuards.h"
 #include "support/TestMainForm.h"
 
 #include <QApplication>
@@ -194,6 +195,36 @@ TEST_F(StatsWindows, GatewayTextIsShownAsPlainText)
     const QStringList expected = {"# Starcraft statistics:", "> <i>not italic</i> &lt; <br>",
                                   QStringLiteral("> \u00e9t\u00e9")};
     EXPECT_EQ(Paragraphs(*form), expected) << Dump(Paragraphs(*form));
+}
+
+// The name and the reply read in the encoding in force; the window is found by the name's bytes.
+TEST_F(StatsWindows, NamesAndRepliesAreShownInTheTextEncoding)
+{
+    const vorn::test::TSettingsGuard settings;
+    const struct
+    {
+        TTextEncoding encoding;
+        QByteArray user;
+        QByteArray reply;
+        QString title;
+        QString shown;
+    } cases[] = {
+        {TTextEncoding::Cp1251, "\xc6\xf3\xea", "\xcf\xf0\xe8\xe2\xe5\xf2 1-2-0",
+         QStringLiteral("\u0416\u0443\u043a"),
+         QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 1-2-0")},
+        {TTextEncoding::Utf8, "\xc5\x81ukasz", "Gry: 3-4-0 \xc5\xbc\xc3\xb3\xc5\x82w",
+         QStringLiteral("\u0141ukasz"), QStringLiteral("Gry: 3-4-0 \u017c\u00f3\u0142w")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        CurrentSettings().Change([&](TSettings& s) { s.Encoding = c.encoding; });
+        Query(c.user, {"1018 INFO \"" + c.user + "'s record:\"", "1018 INFO \"" + c.reply + "\""});
+        TStatsForm* form = windows.Find(StatsWindowName(c.user));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Statistics: ") + c.title);
+        EXPECT_TRUE(Paragraphs(*form).contains(QStringLiteral("> ") + c.shown))
+            << Dump(Paragraphs(*form));
+    }
 }
 
 TEST_F(StatsWindows, LeavingTheTextPutsTheCaretAtTheEnd)

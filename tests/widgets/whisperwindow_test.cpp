@@ -485,6 +485,72 @@ TEST_F(Whispers, TheReceiveLoopShowsEachNewLineOnce)
     delete Chat("last");
 }
 
+// The text encoding in force turns the gateway's bytes into the letters a window shows and the
+// letters typed into the bytes that leave; names stay the gateway's bytes.
+TEST_F(Whispers, EachTextEncodingReachesTheGatewayAndTheWindowAsItsOwnBytes)
+{
+    TTimings fast = Timings();
+    fast.pacingScale = 0.01;
+    fast.autoOpenCount = 10; // a window for each case
+    const TTimingsGuard timings(fast);
+    LoopbackGateway server;
+    Start(server.Port());
+    form->Gateway().Start();
+    ASSERT_TRUE(SpinUntil([&] { return server.ClientConnected(); }));
+    server.SendLine("2010 NAME Demo");
+    ASSERT_TRUE(SpinUntil([&] { return form->Login().Get() == LoginState::Online; }));
+
+    const struct
+    {
+        TTextEncoding encoding;
+        QByteArray sender;
+        QString title;
+        QByteArray received;
+        QString shown;
+        QString typed;
+        QByteArray sent;
+    } cases[] = {
+        {TTextEncoding::Cp1252, "Western", QStringLiteral("Western"), "caf\xe9 \x80",
+         QStringLiteral("caf\u00e9 \u20ac"), QStringLiteral("d\u00e9j\u00e0 \u2013"),
+         "d\xe9j\xe0 \x96"},
+        {TTextEncoding::Cp1250, "\xa3ukasz", QStringLiteral("\u0141ukasz"),
+         "Za\xbf\xf3\xb3\xe6 g\xea\x9c"
+         "l\xb9",
+         QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105"),
+         QStringLiteral("\u0141\u00f3d\u017a"),
+         "\xa3\xf3"
+         "d\x9f"},
+        {TTextEncoding::Cp1251, "\xc6\xf3\xea", QStringLiteral("\u0416\u0443\u043a"),
+         "\xcf\xf0\xe8\xe2\xe5\xf2", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442"),
+         QStringLiteral("\u044f \u0416"), "\xff \xc6"},
+        {TTextEncoding::Utf8, "\xe7\x8e\x8b", QStringLiteral("\u738b"),
+         "\xc5\x81\xd0\x96 \xe4\xb8\xad \xf0\x9f\x98\x80 caf\xe9",
+         QStringLiteral("\u0141\u0416 \u4e2d \U0001F600 caf\uF7E9"),
+         QStringLiteral("\u4f60\u597d \u0141 \U0001F600"),
+         "\xe4\xbd\xa0\xe5\xa5\xbd \xc5\x81 \xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        CurrentSettings().Change([&](TSettings& s) { s.Encoding = c.encoding; });
+        server.SendLine("1004 WHISPER " + c.sender + " 0010 \"" + c.received + "\"");
+        ASSERT_TRUE(SpinUntil([&] { return Chat(c.sender) != nullptr; }));
+        TChatForm* w = Chat(c.sender);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Chat: ") + c.title);
+        const QStringList texts = Texts(w);
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_EQ(Speaker(texts[0]), c.title);
+        EXPECT_EQ(texts[1], c.shown);
+
+        w->MsgEdit()->setText(c.typed);
+        w->SendButtonClick();
+        EXPECT_TRUE(w->MsgEdit()->text().isEmpty()) << "sent, not refused";
+        const QByteArray line = "/w " + c.sender + ' ' + c.sent;
+        EXPECT_TRUE(SpinUntil([&] { return server.LineTexts().contains(line); }))
+            << QByteArray(line.toHex(' ')).toStdString();
+        delete w;
+    }
+}
+
 // The tray's picture of an unread whisper outlasts the online notices that come after it and goes
 // when the person looks at that window.
 TEST_F(Whispers, AnUnreadWhisperKeepsTheTrayPictureUntilItsWindowIsActivated)
