@@ -75,22 +75,6 @@ QByteArray FromDisplay(QStringView text)
     return bytes;
 }
 
-QString UncarriedCharacters(QStringView text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t ch = text[i].unicode();
-        const bool pair =
-            QChar::isHighSurrogate(ch) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const QStringView one = text.sliced(i, pair ? 2 : 1);
-        if (pair)
-            ++i;
-        if ((pair || toByte(ch) < 0) && !out.contains(one))
-            out += one;
-    }
-    return out;
-}
-
 QByteArray LowerBytes(QByteArrayView bytes)
 {
     QByteArray lower(bytes.size(), Qt::Uninitialized);

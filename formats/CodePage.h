@@ -16,10 +16,6 @@ QString ToDisplay(QByteArrayView bytes);
 // The inverse of ToDisplay. A character outside the 256 of the mapping becomes '?'.
 QByteArray FromDisplay(QStringView text);
 
-// The characters of text outside the 256 of the mapping, each once, in the order they first
-// come (a character beyond the first plane whole): what FromDisplay would turn into '?'.
-QString UncarriedCharacters(QStringView text);
-
 // Lower-cases the letters of the code page (ASCII and the accented Latin letters of 1252),
 // byte for byte; the length never changes.
 QByteArray LowerBytes(QByteArrayView bytes);

@@ -52,7 +52,15 @@ const Inverse& InverseOf(TTextEncoding encoding)
 {
     static const Inverse cp1250 = MakeInverse(1250);
     static const Inverse cp1251 = MakeInverse(1251);
-    return encoding == TTextEncoding::Cp1250 ? cp1250 : cp1251;
+    static const Inverse cp1252 = MakeInverse(1252);
+    switch (encoding) {
+    case TTextEncoding::Cp1250:
+        return cp1250;
+    case TTextEncoding::Cp1251:
+        return cp1251;
+    default:
+        return cp1252;
+    }
 }
 
 // -1 when the page has no byte for ch.
@@ -226,8 +234,6 @@ QByteArray EncodeText(QStringView text, TTextEncoding encoding)
 
 QString UncarriedCharacters(QStringView text, TTextEncoding encoding)
 {
-    if (encoding == TTextEncoding::Cp1252)
-        return UncarriedCharacters(text);
     QString out;
     ForEachCharacter(text, encoding, [&](QStringView one, const TCharBytes& bytes) {
         if (bytes.size == 0 && !out.contains(one))

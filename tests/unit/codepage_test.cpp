@@ -1,4 +1,5 @@
 #include "formats/CodePage.h"
+#include "formats/TextEncoding.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -90,10 +91,16 @@ TEST(CodePage, EqualLoweredAgreesWithComparingLowerBytes)
 
 TEST(UncarriedCharacters, EachOnceInOrderAndAPairWhole)
 {
-    EXPECT_EQ(UncarriedCharacters(u"caf\u00e9 \u20ac plain"), QString());
-    EXPECT_EQ(UncarriedCharacters(u"\u0141\u00f3d\u017a \u0141 \u263a"),
+    constexpr TTextEncoding k1252 = TTextEncoding::Cp1252;
+    EXPECT_EQ(UncarriedCharacters(u"caf\u00e9 \u20ac plain", k1252), QString());
+    EXPECT_EQ(UncarriedCharacters(u"\u0141\u00f3d\u017a \u0141 \u263a", k1252),
               QStringLiteral("\u0141\u017a\u263a"));
-    EXPECT_EQ(UncarriedCharacters(u"a\U0001F600b\U0001F600"), QStringLiteral("\U0001F600"));
+    EXPECT_EQ(UncarriedCharacters(u"a\U0001F600b\U0001F600", k1252), QStringLiteral("\U0001F600"));
     // A lone surrogate half cannot be carried either.
-    EXPECT_EQ(UncarriedCharacters(QString(QChar(0xd800))), QString(QChar(0xd800)));
+    EXPECT_EQ(UncarriedCharacters(QString(QChar(0xd800)), k1252), QString(QChar(0xd800)));
+    // Every character of the page is carried, the five kept C1 controls included.
+    for (int b = 0; b < 256; ++b) {
+        const QString one = ToDisplay(QByteArray(1, char(b)));
+        EXPECT_EQ(UncarriedCharacters(one, k1252), QString()) << b;
+    }
 }
