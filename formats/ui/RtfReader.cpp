@@ -18,16 +18,35 @@ namespace {
 
 // Fills a text document a paragraph at a time: a block per paragraph with its left margin, a
 // fragment per run.
+enum class TFill
+{
+    Replace,
+    Append,
+    Prepend,
+};
+
 class TDocumentFiller
 {
 public:
-    TDocumentFiller(QTextDocument& target, bool applyFontSize)
+    TDocumentFiller(QTextDocument& target, bool applyFontSize, TFill fill = TFill::Replace)
         : target_(target), undo_(target.isUndoRedoEnabled()), applyFontSize_(applyFontSize)
     {
         target_.setUndoRedoEnabled(false);
-        target_.clear();
+        if (fill == TFill::Replace)
+            target_.clear();
         cursor_ = QTextCursor(&target_);
         cursor_.beginEditBlock();
+        if (fill == TFill::Replace)
+            return;
+        if (fill == TFill::Append) {
+            cursor_.movePosition(QTextCursor::End);
+            first_ = false;
+            return;
+        }
+        // An empty block before the first, in the first one's formats, which the first paragraph
+        // then takes as its own: each block keeps its formats.
+        cursor_.insertBlock();
+        cursor_.setPosition(0);
     }
 
     ~TDocumentFiller()
@@ -102,6 +121,24 @@ void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize)
 void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize)
 {
     TDocumentFiller filler(target, applyFontSize);
+    for (const TRtfParagraph& paragraph : source.paragraphs)
+        filler.Add(paragraph, source);
+}
+
+void AppendRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize)
+{
+    if (source.paragraphs.isEmpty())
+        return;
+    TDocumentFiller filler(target, applyFontSize, TFill::Append);
+    for (const TRtfParagraph& paragraph : source.paragraphs)
+        filler.Add(paragraph, source);
+}
+
+void PrependRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize)
+{
+    if (source.paragraphs.isEmpty())
+        return;
+    TDocumentFiller filler(target, applyFontSize, TFill::Prepend);
     for (const TRtfParagraph& paragraph : source.paragraphs)
         filler.Add(paragraph, source);
 }

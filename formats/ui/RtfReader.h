@@ -18,4 +18,13 @@ inline constexpr double kTwipsPerPixel = 15.0;
 void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize = true);
 void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize = true);
 
+// The paragraphs of source as blocks after the document's last block, or before its first,
+// formatted as SetRtfDocument formats them; the blocks already there keep theirs. A document
+// made so equals one SetRtfDocument makes of all the paragraphs in order. Every block of the
+// target counts, even the one empty block of a cleared document.
+void AppendRtfDocument(QTextDocument& target, const TRtfDocument& source,
+                       bool applyFontSize = true);
+void PrependRtfDocument(QTextDocument& target, const TRtfDocument& source,
+                        bool applyFontSize = true);
+
 } // namespace vorn
