@@ -82,6 +82,11 @@ QByteArray PlainTextFile(const QTextDocument& document)
     return out;
 }
 
+QString ReadingEarlier()
+{
+    return QStringLiteral("Reading earlier conversations...");
+}
+
 // The conversation's date in a chat window's header line, "--------------- date ---------------".
 QString HeaderDate(const QString& line)
 {
@@ -177,11 +182,11 @@ THistoryForm::THistoryForm(QWidget* parent)
     findButton->setDefaultAction(find);
     findButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->addWidget(findButton);
-    findPlace_ = new QLabel(toolbar);
+    // Under the text: where Find found its match, or what is being read.
+    findPlace_ = new QLabel(this);
     findPlace_->setObjectName(QStringLiteral("FindPlace"));
     findPlace_->setTextFormat(Qt::PlainText);
-    findPlace_->setContentsMargins(6, 0, 0, 0);
-    toolbar->addWidget(findPlace_);
+    findPlace_->setContentsMargins(2, 4, 2, 0);
 
     files_ = new THistoryFileListModel(this);
     fileList_ = new QListView(this);
@@ -224,6 +229,7 @@ THistoryForm::THistoryForm(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(toolbar);
     layout->addWidget(splitter, 1);
+    layout->addWidget(findPlace_);
 
     // Near either end of what is shown, the next block there is read.
     QScrollBar* bar = historyMemo_->verticalScrollBar();
@@ -378,6 +384,8 @@ void THistoryForm::Ask(TWant want)
         request.start = shown_.back().start;
     }
     reading_ = want;
+    if (want == TWant::Earlier)
+        findPlace_->setText(ReadingEarlier());
     reader_->Request(std::move(request));
 }
 
@@ -387,6 +395,8 @@ void THistoryForm::Delivered(THistoryReader::TResult& result)
         return;
     const TWant want = reading_;
     reading_ = TWant::Nothing;
+    if (findPlace_->text() == ReadingEarlier())
+        findPlace_->clear();
     if (!result.error.isEmpty()) {
         finding_ = TFindWait::Nothing;
         ShowMessage(this, kCaptionError, result.error, MsgIcon::Error);
@@ -633,7 +643,7 @@ void THistoryForm::FindOn()
     }
     if (!findText_.isEmpty() && !AtEarliest()) {
         finding_ = TFindWait::Earlier;
-        findPlace_->setText(QStringLiteral("Reading earlier conversations..."));
+        findPlace_->setText(ReadingEarlier());
         QTextCursor top(document);
         historyMemo_->setTextCursor(top);
         Ask(TWant::Earlier);
