@@ -109,6 +109,53 @@ qint64 EarlierBlockStart(const THistoryByteReader& read, qint64 headerEnd, qint6
     return fallback >= 0 && end - headerEnd > limits.most ? fallback : headerEnd;
 }
 
+qint64 LaterBlockEnd(const THistoryByteReader& read, qint64 start, qint64 size,
+                     const THistoryBlockLimits& limits)
+{
+    const qint64 step = std::max<qint64>(limits.chunk, 1);
+    qint64 fallback = -1; // the first paragraph start at least `wanted` on
+    for (qint64 from = start; from < size; from += step) {
+        const qint64 length = std::min(step, size - from);
+        // With the bytes after it that a start after its last byte needs.
+        const QByteArray bytes = read(from, length + kConversationMarker.size() + 1);
+        if (bytes.size() < length)
+            return size; // the file shrank under us: the caller reads it anew
+        for (qsizetype i = 0; i < length && i + 1 < bytes.size(); ++i) {
+            if (!LineBreak(bytes[i]) || LineBreak(bytes[i + 1]))
+                continue;
+            const qint64 at = from + i + 1;
+            if (at - start < limits.wanted)
+                continue;
+            const std::optional<THistoryLineStart> kind = StartAt(bytes, i + 1);
+            if (kind == THistoryLineStart::Conversation)
+                return at - start <= limits.most || fallback < 0 ? at : fallback;
+            if (kind && fallback < 0)
+                fallback = at;
+        }
+        if (fallback >= 0 && from + length - start > limits.most)
+            return fallback;
+    }
+    return size;
+}
+
+qint64 ConversationStartAt(const THistoryByteReader& read, qint64 headerEnd, qint64 offset,
+                           const THistoryBlockLimits& limits)
+{
+    THistoryStartFinder finder;
+    // The bytes from offset on first, so that a conversation beginning right there is found.
+    finder.Feed(read(offset, kConversationMarker.size() + 1), offset);
+    const qint64 step = std::max<qint64>(limits.chunk, 1);
+    for (qint64 pos = offset; pos > headerEnd;) {
+        const qint64 from = std::max(headerEnd, pos - step);
+        for (const THistoryStart& s : finder.Feed(read(from, pos - from), from)) {
+            if (s.kind == THistoryLineStart::Conversation)
+                return s.offset;
+        }
+        pos = from;
+    }
+    return headerEnd;
+}
+
 QByteArray HistoryBlockText(const THistoryByteReader& read, qint64 headerEnd, qint64 start,
                             qint64 end)
 {

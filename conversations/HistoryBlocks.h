@@ -71,6 +71,18 @@ qint64 HistoryHeaderEnd(const THistoryByteReader& read, qint64 size,
 qint64 EarlierBlockStart(const THistoryByteReader& read, qint64 headerEnd, qint64 end,
                          const THistoryBlockLimits& limits = {});
 
+// Where the block that begins at `start` ends (start < result <= size, for start < size): the
+// first conversation start at least `wanted` after start; if that is more than `most` on (or
+// there is none), the first paragraph start at least `wanted` on; with neither, size. The mirror
+// of EarlierBlockStart, for reading on toward the end from a place in the middle of a log.
+qint64 LaterBlockEnd(const THistoryByteReader& read, qint64 start, qint64 size,
+                     const THistoryBlockLimits& limits = {});
+
+// The conversation that holds the byte at `offset`: the latest conversation start at or before
+// it, or headerEnd when there is none.
+qint64 ConversationStartAt(const THistoryByteReader& read, qint64 headerEnd, qint64 offset,
+                           const THistoryBlockLimits& limits = {});
+
 // Bytes [start, end) of a log as a document of their own: the header before them and a closing
 // brace after. With no header (headerEnd 0) the bytes as they are.
 QByteArray HistoryBlockText(const THistoryByteReader& read, qint64 headerEnd, qint64 start,

@@ -3,6 +3,8 @@
 #include "conversations/HistoryLog.h"
 #include "platform/Synchronize.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 THistoryReader::THistoryReader(Deliver deliver) : deliver_(std::move(deliver)) {}
@@ -32,13 +34,22 @@ THistoryReader::TResult THistoryReader::Read(const TRequest& request)
         result.size = size;
         result.headerEnd = request.headerEnd >= 0 ? request.headerEnd
                                                   : HistoryHeaderEnd(read, size, request.limits);
-        const qint64 end = request.end >= 0 ? std::min(request.end, size) : size;
+        const qint64 headerEnd = result.headerEnd;
         qint64 start = request.start;
-        if (start < 0)
-            start = result.headerEnd > 0
-                        ? EarlierBlockStart(read, result.headerEnd, end, request.limits)
-                        : 0;
-        result.block = ReadHistoryBlock(read, result.headerEnd, std::min(start, end), end);
+        qint64 end = request.end >= 0 ? std::min(request.end, size) : size;
+        if (headerEnd <= 0) {
+            start = 0; // another writer's file: one block
+            end = size;
+        } else if (request.at >= 0 || request.forward) {
+            if (request.at >= 0)
+                start = ConversationStartAt(read, headerEnd, std::min(request.at, size),
+                                            request.limits);
+            start = std::clamp<qint64>(start, headerEnd, size);
+            end = LaterBlockEnd(read, start, size, request.limits);
+        } else if (start < 0) {
+            start = EarlierBlockStart(read, headerEnd, end, request.limits);
+        }
+        result.block = ReadHistoryBlock(read, headerEnd, std::min(start, end), end);
     } catch (const EHistoryError& e) {
         result.error = QString::fromUtf8(e.what());
     }

@@ -21,6 +21,8 @@ public:
         qint64 headerEnd = -1; // -1: not known yet, found first
         qint64 start = -1;     // -1: the block that ends at `end` (EarlierBlockStart)
         qint64 end = -1;       // -1: the file's end
+        bool forward = false;  // the block that begins at `start` (LaterBlockEnd)
+        qint64 at = -1;        // >= 0: the block from the conversation that holds this offset
         THistoryBlockLimits limits;
     };
     struct TResult

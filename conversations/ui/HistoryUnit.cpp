@@ -316,6 +316,17 @@ bool THistoryForm::LoadFile(const QString& path)
     return true;
 }
 
+bool THistoryForm::ShowLogAt(const QString& path, qint64 offset)
+{
+    if (!LoadFile(path))
+        return false;
+    at_ = std::max<qint64>(offset, 0);
+    ++generation_; // instead of the end LoadFile asked for
+    Ask(TWant::At);
+    Present();
+    return true;
+}
+
 void THistoryForm::ClearShown()
 {
     ++generation_; // what is being read is for the view no more
@@ -379,7 +390,12 @@ void THistoryForm::Ask(TWant want)
     } else if (want == TWant::Later) {
         request.start = shown_.back().end;
         const auto next = std::upper_bound(starts_.begin(), starts_.end(), request.start);
-        request.end = next != starts_.end() ? *next : size_;
+        if (next != starts_.end())
+            request.end = *next;
+        else
+            request.forward = true; // shown from the middle: its end is found on the way
+    } else if (want == TWant::At) {
+        request.at = at_;
     } else if (want == TWant::Grown) {
         request.start = shown_.back().start;
     }
@@ -403,11 +419,14 @@ void THistoryForm::Delivered(THistoryReader::TResult& result)
         return;
     }
     headerEnd_ = result.headerEnd;
-    if (want == TWant::End || want == TWant::Grown)
+    if (want == TWant::End || want == TWant::Grown || want == TWant::At)
         size_ = result.size;
-    const auto known = std::lower_bound(starts_.begin(), starts_.end(), result.block.start);
-    if (known == starts_.end() || *known != result.block.start)
-        starts_.insert(known, result.block.start);
+    // Both ends are where blocks begin (the end, unless it is the log's).
+    for (const qint64 start : {result.block.start, result.block.end}) {
+        const auto known = std::lower_bound(starts_.begin(), starts_.end(), start);
+        if (start < result.size && (known == starts_.end() || *known != start))
+            starts_.insert(known, start);
+    }
 
     {
         // The view's changes on the way would ask for more before the bookkeeping is done.
@@ -449,9 +468,13 @@ void THistoryForm::Insert(TWant want, const TRtfDocument& document, qint64 start
         atBottom_ = want == TWant::End;
     }
 
-    if (want == TWant::End) {
+    if (want == TWant::End || want == TWant::At) {
         SetRtfDocument(target, document);
         shown_ = {TShownBlock{start, end, target.blockCount()}};
+        if (want == TWant::At) {
+            historyMemo_->moveCursor(QTextCursor::Start);
+            bar->setValue(0);
+        }
     } else if (want == TWant::Earlier) {
         TViewAnchor anchor(*historyMemo_);
         const int before = target.blockCount();

@@ -44,6 +44,11 @@ public:
     bool ShowUserHistory(const QByteArray& user);
     // Captioned "History", with no text, shown.
     void ShowEmpty();
+    // Shows the log at path (a file of the folder) from the conversation that holds the byte at
+    // `offset` of the file, at the top of the view, reading on either way as the view is
+    // scrolled: for opening a log at a place found in it. The caption is the caller's. False,
+    // with the error shown, when the file cannot be opened.
+    bool ShowLogAt(const QString& path, qint64 offset);
 
     // Whether a block of the log is being read for the view (for tests and benchmarks: the view
     // is settled when this is false).
@@ -89,6 +94,7 @@ private:
         Earlier, // the block before the first shown
         Later,   // the block after the last shown
         Grown,   // the last shown block again, with what was appended to the log
+        At,      // a block from a conversation in the middle, into an empty view
     };
     struct TShownBlock
     {
@@ -131,6 +137,7 @@ private:
     QString path_; // of the log shown
     qint64 headerEnd_ = -1;
     qint64 size_ = 0;
+    qint64 at_ = 0; // the offset ShowLogAt shows
     std::deque<TShownBlock> shown_;
     std::vector<qint64> starts_; // every block start found so far, ascending
     TWant reading_ = TWant::Nothing;

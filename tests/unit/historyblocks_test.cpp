@@ -178,6 +178,50 @@ TEST(HistoryBlocks, BlocksTileTheLogAndReadAsTheWholeLogReads)
     }
 }
 
+// From a place in the middle on, as a view opened at a match reads on toward the end.
+TEST(HistoryBlocks, BlocksCutForwardTileTheLogToo)
+{
+    for (const TLogCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const THistoryByteReader read = Reader(c.log);
+        const qint64 size = c.log.size();
+        const qint64 headerEnd = HistoryHeaderEnd(read, size, c.limits);
+        if (headerEnd == 0)
+            continue; // another writer's file is one block
+        const QList<THistoryStart> starts = StartsOf(c.log);
+
+        QList<TRtfParagraph> joined;
+        for (qint64 start = headerEnd; start < size;) {
+            const qint64 end = LaterBlockEnd(read, start, size, c.limits);
+            ASSERT_GT(end, start);
+            if (end < size) {
+                EXPECT_GE(end - start, c.limits.wanted);
+                EXPECT_TRUE(std::any_of(starts.begin(), starts.end(),
+                                        [end](const THistoryStart& s) { return s.offset == end; }))
+                    << end << " is a line start";
+            }
+            if (end - start > c.limits.most + 200)
+                ADD_FAILURE() << "a block of " << (end - start) << " bytes";
+            joined += ReadHistoryBlock(read, headerEnd, start, end).document.paragraphs;
+            start = end;
+        }
+        EXPECT_EQ(joined, ParseRtf(c.log).paragraphs);
+
+        // The conversation of every byte: the latest conversation start at or before it.
+        for (qint64 offset = 0; offset < size; offset += 11) {
+            qint64 expected = headerEnd;
+            for (const THistoryStart& s : starts) // latest first
+                if (s.kind == THistoryLineStart::Conversation && s.offset <= offset &&
+                    s.offset >= headerEnd) {
+                    expected = s.offset;
+                    break;
+                }
+            ASSERT_EQ(ConversationStartAt(read, headerEnd, offset, c.limits), expected)
+                << "offset " << offset;
+        }
+    }
+}
+
 TEST(HistoryBlocks, BlocksPreferConversationStartsAndCutLongOnesAtParagraphs)
 {
     const THistoryBlockLimits limits{16, 600, 2400};

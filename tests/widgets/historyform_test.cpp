@@ -791,3 +791,40 @@ TEST_F(HistoryForm, ALogThatGrowsWhileShownShowsTheNewConversationAtItsEnd)
     EXPECT_TRUE(Text().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
 }
+
+TEST_F(HistoryForm, ALogOpenedAtAPlaceShowsThatConversationAndReadsOnBothWays)
+{
+    const QByteArray log = DatedLog(30, 14);
+    WriteFile(QStringLiteral("amy"), log);
+    form.SetBlockLimits(kSmallBlocks, 1 << 30);
+    form.resize(500, 300);
+    const qint64 needle = log.indexOf("the needle");
+    ASSERT_GT(needle, 0);
+    ASSERT_TRUE(form.ShowLogAt(PathOf(QStringLiteral("amy")), needle));
+    Settle();
+    QTextEdit* memo = form.HistoryMemo();
+    // Below the document's margin: the line the view begins with.
+    const auto topLine = [memo] {
+        const int y = int(memo->document()->documentMargin()) + 1;
+        return memo->cursorForPosition(QPoint(0, y)).block().text();
+    };
+    // The match's conversation at the top, its earlier neighbours read in above it.
+    EXPECT_EQ(topLine(), "--------------- 2004-03-15 12:00 ---------------");
+    EXPECT_LE(form.ShownStart(), needle);
+    EXPECT_GT(form.ShownEnd(), needle);
+    EXPECT_LT(form.ShownEnd(), log.size());
+
+    // On down to the log's end, and up to its beginning: the whole log, each part once.
+    QScrollBar* bar = memo->verticalScrollBar();
+    for (int steps = 0; form.ShownEnd() < log.size() && steps < 100; ++steps) {
+        bar->setValue(bar->maximum());
+        Settle();
+    }
+    for (int steps = 0;
+         !memo->toPlainText().startsWith(QStringLiteral("--------------- 2004-03-01")); ++steps) {
+        ASSERT_LT(steps, 100);
+        bar->setValue(0);
+        Settle();
+    }
+    EXPECT_EQ(memo->toPlainText(), ParseRtf(log).PlainText());
+}
