@@ -27,7 +27,7 @@ struct THistoryBlockLimits
 {
     qint64 chunk = qint64{64} * 1024; // read backward this much at a time
     // A block holds whole conversations of at least this much...
-    qint64 wanted = qint64{512} * 1024;
+    qint64 wanted = qint64{256} * 1024;
     // ...unless it would grow beyond this: a conversation longer than that is cut at a paragraph
     // (a line that begins "\pard"), so that no block is much longer than `most`.
     qint64 most = qint64{4} * 1024 * 1024;

@@ -132,7 +132,7 @@ private:
     std::unique_ptr<THistoryReader> reader_;
     QFileSystemWatcher* watcher_;
     THistoryBlockLimits limits_;
-    qint64 shownBytes_ = qint64{4} * 1024 * 1024; // of the file, held in the view at most
+    qint64 shownBytes_ = qint64{2} * 1024 * 1024; // of the file, held in the view at most
     quint64 generation_ = 0;
     QString path_; // of the log shown
     qint64 headerEnd_ = -1;
