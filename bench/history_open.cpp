@@ -10,6 +10,11 @@
 //                                               from their end: the baseline
 //   vorn_bench_history scroll FOLDER            opens that log and scrolls up to its beginning,
 //                                               block by block, then ends
+//   vorn_bench_history save FOLDER FILTER       opens that log and saves it whole to
+//   FOLDER/saved.txt
+//                                               or .rtf (FILTER 1 plain text, 2 rich text)
+//   vorn_bench_history save-whole FOLDER FILTER the same as the browser saved it when it held
+//                                               the whole log, to FOLDER/whole.txt or .rtf
 //   vorn_bench_history read FOLDER [RUNS]       the RTF reader alone, in MB/s, median of RUNS
 //
 // "open" ends without tearing the program down: what is measured is the time until the log is
@@ -20,14 +25,18 @@
 #include "formats/RtfDocument.h"
 #include "formats/RtfParser.h"
 #include "formats/RtfWriter.h"
+#include "formats/ui/RtfExport.h"
 #include "formats/ui/RtfReader.h"
+#include "platform/ui/SaveDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -216,6 +225,51 @@ int Scroll(const QString& folder)
     _exit(0);
 }
 
+// Saving as the browser did when it held the whole log: its text document written out.
+int SaveWhole(const QString& folder, int filter)
+{
+    QFile file(LogPath(folder));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    THistoryForm form;
+    QTextDocument& document = *form.HistoryMemo()->document();
+    ReadRtf(document, file.readAll());
+    QByteArray out;
+    if (filter == 1) {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QString text = block.text();
+            text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+            out += text.toUtf8() + "\r\n";
+        }
+    } else {
+        out = WriteRtf(document, HistoryColours());
+    }
+    QFile saved(folder +
+                (filter == 1 ? QStringLiteral("/whole.txt") : QStringLiteral("/whole.rtf")));
+    return saved.open(QIODevice::WriteOnly) && saved.write(out) == out.size() ? 0 : 1;
+}
+
+int Save(const QString& folder, int filter)
+{
+    auto* form = new THistoryForm;
+    form->FormCreate(folder + QStringLiteral("/history"));
+    if (!form->ShowUserHistory(kUser))
+        return 1;
+    Settle(*form);
+    const QString path =
+        folder + (filter == 1 ? QStringLiteral("/saved.txt") : QStringLiteral("/saved.rtf"));
+    SetSaveDialogHandler([&path, filter](const TSaveDialogRequest&) {
+        return TSaveDialogAnswer{true, path, filter};
+    });
+    QElapsedTimer clock;
+    clock.start();
+    form->SaveButtonClick();
+    std::printf("saved_ms=%.1f bytes=%lld\n", double(clock.nsecsElapsed()) / 1e6,
+                static_cast<long long>(QFileInfo(path).size()));
+    std::fflush(stdout);
+    _exit(0);
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -278,6 +332,10 @@ int main(int argc, char** argv)
         return vorn::Open(folder, sinceStart, mode == "open-whole");
     if (mode == "scroll" && argc == 3)
         return vorn::Scroll(folder);
+    if (mode == "save-whole" && argc == 4)
+        return vorn::SaveWhole(folder, std::atoi(argv[3]));
+    if (mode == "save" && argc == 4)
+        return vorn::Save(folder, std::atoi(argv[3]));
     if (mode == "read")
         return vorn::Read(folder, argc > 3 ? std::atoi(argv[3]) : 5);
     std::fprintf(

@@ -3,7 +3,8 @@
 # earlier ones read as the view is scrolled up): whole-process time until the end is painted and
 # peak resident set, for a 16 MB and a 200 MB log written by the program's own RTF writer;
 # against, in the same run, the whole log read into the view at once (the browser's way before)
-# and unrtf converting the same file to text.
+# and unrtf converting the same file to text. Also the peak memory of scrolling up through the
+# whole log, and Save as rich text a block at a time against the whole log's, byte for byte.
 # Usage: bench/measure_history_end.sh BUILD_DIR   (needs the target vorn_bench_history; the
 #        packages time and unrtf)
 set -euo pipefail
@@ -61,6 +62,14 @@ for megabytes in $sizes; do
     timed 1 "$exe" scroll "$work/log"
     s_secs=$secs s_mb=$mb
     s_blocks=$(sed -n 's/.*blocks_read=\([0-9]*\).*/\1/p' "$work/stdout")
+    echo "vorn: Save as rich text, a block at a time and as from the whole log" >&2
+    timed 1 "$exe" save "$work/log" 2
+    a_secs=$secs a_mb=$mb
+    timed 1 "$exe" save-whole "$work/log" 2
+    b_secs=$secs b_mb=$mb
+    same=0
+    cmp -s "$work/log/saved.rtf" "$work/log/whole.rtf" && same=1
+    rm -f "$work/log/saved.rtf" "$work/log/whole.rtf"
     echo "unrtf --text" >&2
     timed "$baseline_runs" unrtf --text "$log"
     u_secs=$secs u_mb=$mb
@@ -79,4 +88,8 @@ for megabytes in $sizes; do
     printf 'ROW\t3e%d\thistory browser: scrolled from the end of a %s MB log to its beginning (%s blocks read, %.1f s), peak memory\twhole log %.0f MB\t%.0f MB\t%s less\t<300 MB\t%s\n' \
         "$id" "$mbytes" "$s_blocks" "$s_secs" "$w_mb" "$s_mb" "$(times "$w_mb" "$s_mb")" \
         "$(verdict "$(awk -v v="$s_mb" 'BEGIN { print (v < 300) }')")"
+    id=$((id + 1))
+    printf 'ROW\t3e%d\thistory browser: Save as rich text of a %s MB log, time and peak memory\twhole log %.1f s, %.0f MB\t%.1f s, %.0f MB\t%s less memory\tthe same file, <300 MB\t%s\n' \
+        "$id" "$mbytes" "$b_secs" "$b_mb" "$a_secs" "$a_mb" "$(times "$b_mb" "$a_mb")" \
+        "$(verdict "$(awk -v s="$same" -v v="$a_mb" 'BEGIN { print (s == 1 && v < 300) }')")"
 done
