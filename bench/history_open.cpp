@@ -4,7 +4,17 @@
 //                                               whole conversations as closing chat windows
 //                                               one after another would leave it
 //   vorn_bench_history open FOLDER              opens that log in the history browser and ends
-//                                               as soon as the browser has painted it
+//                                               as soon as the browser has painted its end
+//   vorn_bench_history open-whole FOLDER        the same, the whole log read into the view at
+//                                               once, as the browser did before it read logs
+//                                               from their end: the baseline
+//   vorn_bench_history scroll FOLDER            opens that log and scrolls up to its beginning,
+//                                               block by block, then ends
+//   vorn_bench_history save FOLDER FILTER       opens that log and saves it whole to
+//   FOLDER/saved.txt
+//                                               or .rtf (FILTER 1 plain text, 2 rich text)
+//   vorn_bench_history save-whole FOLDER FILTER the same as the browser saved it when it held
+//                                               the whole log, to FOLDER/whole.txt or .rtf
 //   vorn_bench_history read FOLDER [RUNS]       the RTF reader alone, in MB/s, median of RUNS
 //
 // "open" ends without tearing the program down: what is measured is the time until the log is
@@ -15,12 +25,20 @@
 #include "formats/RtfDocument.h"
 #include "formats/RtfParser.h"
 #include "formats/RtfWriter.h"
+#include "formats/ui/RtfExport.h"
+#include "formats/ui/RtfReader.h"
+#include "platform/ui/SaveDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
@@ -101,14 +119,18 @@ int Write(const QString& folder, int megabytes)
     const qsizetype target = qsizetype(megabytes) * 1024 * 1024;
     int conversations = 1;
     for (; log.size() < target; ++conversations) {
-        const QByteArray next = WriteRtf(Conversation(conversations));
-        QByteArray appended = log.first(log.size() - 3) + "\\par \r\n" +
-                              WriteRtfBody(Conversation(conversations)) + "}\r\n";
-        if (conversations < 4 && appended != AppendRtfConversation(log, next)) {
+        const TRtfDocument conversation = Conversation(conversations);
+        // In place: a copy of the log per conversation would make a long log's writing quadratic.
+        const QByteArray expected =
+            conversations < 4 ? AppendRtfConversation(log, WriteRtf(conversation)) : QByteArray();
+        log.chop(3);
+        log += "\\par \r\n";
+        log += WriteRtfBody(conversation);
+        log += "}\r\n";
+        if (conversations < 4 && log != expected) {
             std::fprintf(stderr, "the log differs from the program's append\n");
             return 1;
         }
-        log = std::move(appended);
     }
     QFile file(LogPath(folder));
     if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size()) {
@@ -135,7 +157,7 @@ protected:
     }
 };
 
-int Open(const QString& folder, const QElapsedTimer& sinceStart)
+int Open(const QString& folder, const QElapsedTimer& sinceStart, bool whole)
 {
     auto* form = new THistoryForm;
     form->FormCreate(folder + QStringLiteral("/history"));
@@ -143,17 +165,107 @@ int Open(const QString& folder, const QElapsedTimer& sinceStart)
     clock.start();
     TFirstPaint firstPaint;
     form->HistoryMemo()->viewport()->installEventFilter(&firstPaint);
-    if (!form->ShowUserHistory(kUser)) {
+    if (whole) {
+        QFile file(LogPath(folder));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "no log at %s\n", qPrintable(LogPath(folder)));
+            return 1;
+        }
+        ReadRtf(*form->HistoryMemo()->document(), file.readAll());
+        form->HistoryMemo()->moveCursor(QTextCursor::Start);
+        form->show();
+    } else if (!form->ShowUserHistory(kUser)) {
         std::fprintf(stderr, "no log at %s\n", qPrintable(LogPath(folder)));
         return 1;
     }
+    // Until the log's text is in the view and painted.
+    while (form->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 loaded = clock.nsecsElapsed();
+    firstPaint.painted = false;
+    form->HistoryMemo()->viewport()->update();
     while (!firstPaint.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("shown_ms=%.1f loaded_ms=%.1f since_start_ms=%.1f blocks=%d\n",
                 double(clock.nsecsElapsed()) / 1e6, double(loaded) / 1e6,
                 double(sinceStart.nsecsElapsed()) / 1e6,
                 form->HistoryMemo()->document()->blockCount());
+    std::fflush(stdout);
+    _exit(0);
+}
+
+void Settle(const THistoryForm& form)
+{
+    while (form.Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+int Scroll(const QString& folder)
+{
+    auto* form = new THistoryForm;
+    form->FormCreate(folder + QStringLiteral("/history"));
+    if (!form->ShowUserHistory(kUser)) {
+        std::fprintf(stderr, "no log at %s\n", qPrintable(LogPath(folder)));
+        return 1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    Settle(*form);
+    QScrollBar* bar = form->HistoryMemo()->verticalScrollBar();
+    int blocks = 0;
+    for (qint64 start = -1; start != form->ShownStart(); ++blocks) {
+        start = form->ShownStart();
+        bar->setValue(0);
+        Settle(*form);
+    }
+    std::printf("scrolled_ms=%.1f blocks_read=%d shown_bytes=%lld\n",
+                double(clock.nsecsElapsed()) / 1e6, blocks,
+                static_cast<long long>(form->ShownEnd() - form->ShownStart()));
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// Saving as the browser did when it held the whole log: its text document written out.
+int SaveWhole(const QString& folder, int filter)
+{
+    QFile file(LogPath(folder));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    THistoryForm form;
+    QTextDocument& document = *form.HistoryMemo()->document();
+    ReadRtf(document, file.readAll());
+    QByteArray out;
+    if (filter == 1) {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QString text = block.text();
+            text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+            out += text.toUtf8() + "\r\n";
+        }
+    } else {
+        out = WriteRtf(document, HistoryColours());
+    }
+    QFile saved(folder +
+                (filter == 1 ? QStringLiteral("/whole.txt") : QStringLiteral("/whole.rtf")));
+    return saved.open(QIODevice::WriteOnly) && saved.write(out) == out.size() ? 0 : 1;
+}
+
+int Save(const QString& folder, int filter)
+{
+    auto* form = new THistoryForm;
+    form->FormCreate(folder + QStringLiteral("/history"));
+    if (!form->ShowUserHistory(kUser))
+        return 1;
+    Settle(*form);
+    const QString path =
+        folder + (filter == 1 ? QStringLiteral("/saved.txt") : QStringLiteral("/saved.rtf"));
+    SetSaveDialogHandler([&path, filter](const TSaveDialogRequest&) {
+        return TSaveDialogAnswer{true, path, filter};
+    });
+    QElapsedTimer clock;
+    clock.start();
+    form->SaveButtonClick();
+    std::printf("saved_ms=%.1f bytes=%lld\n", double(clock.nsecsElapsed()) / 1e6,
+                static_cast<long long>(QFileInfo(path).size()));
     std::fflush(stdout);
     _exit(0);
 }
@@ -216,11 +328,20 @@ int main(int argc, char** argv)
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (mode == "write" && argc == 4)
         return vorn::Write(folder, std::atoi(argv[3]));
-    if (mode == "open" && argc == 3)
-        return vorn::Open(folder, sinceStart);
+    if ((mode == "open" || mode == "open-whole") && argc == 3)
+        return vorn::Open(folder, sinceStart, mode == "open-whole");
+    if (mode == "scroll" && argc == 3)
+        return vorn::Scroll(folder);
+    if (mode == "save-whole" && argc == 4)
+        return vorn::SaveWhole(folder, std::atoi(argv[3]));
+    if (mode == "save" && argc == 4)
+        return vorn::Save(folder, std::atoi(argv[3]));
     if (mode == "read")
         return vorn::Read(folder, argc > 3 ? std::atoi(argv[3]) : 5);
-    std::fprintf(stderr, "usage: %s write FOLDER MEGABYTES | open FOLDER | read FOLDER [RUNS]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s write FOLDER MEGABYTES | open FOLDER | open-whole FOLDER | scroll FOLDER | "
+        "read FOLDER [RUNS]\n",
+        argv[0]);
     return 2;
 }

@@ -68,11 +68,14 @@ public:
             FoldCase(query.text, needle_);
     }
 
+    // The next bytes fed begin at this byte of the file.
+    void ChunkAt(qint64 at) { chunk_ = at; }
     void Piece(QStringView piece) { Search(piece, false); }
     void End(QStringView rest)
     {
         Search(rest, true);
         ++paragraph_;
+        began_ = chunk_; // the next paragraph begins in the chunk being read, or later
         carry_.clear();
         head_.clear();
         base_ = 0;
@@ -97,8 +100,10 @@ private:
         if (ends && short_) {
             const QStringView whole = base_ == 0 ? piece : QStringView(head_);
             if (whole.startsWith(QLatin1Char('-'))) {
-                if (QString header = ConversationHeaderStamp(whole); !header.isEmpty())
+                if (QString header = ConversationHeaderStamp(whole); !header.isEmpty()) {
                     stamp_ = std::move(header);
+                    header_ = paragraph_;
+                }
             }
         }
         if (line.size() >= length) {
@@ -110,7 +115,8 @@ private:
             for (qsizetype at = haystack.indexOf(needle_, std::max<qsizetype>(next_ - start, 0));
                  at >= 0; at = haystack.indexOf(needle_, at + length)) {
                 THistoryMatch match;
-                match.at = {paragraph_, int(start + at), int(length)};
+                match.at = {paragraph_,           int(start + at), int(length),
+                            paragraph_ - header_, stamp_,          began_};
                 match.stamp = stamp_;
                 Excerpt(line, at, length, match);
                 found_(std::move(match));
@@ -134,6 +140,9 @@ private:
     QString head_; // the pieces of a paragraph that may still be a header
     QString stamp_;
     int paragraph_ = 0;
+    int header_ = 0; // the paragraph of the last header seen (0 before any)
+    qint64 chunk_ = 0;
+    qint64 began_ = 0;   // at or before the current paragraph's first byte
     qsizetype base_ = 0; // the paragraph's characters in the pieces before
     qsizetype next_ = 0; // where the next match may begin in the paragraph
 };
@@ -151,6 +160,7 @@ TLogSearchEnd SearchLogText(QIODevice& device, const THistorySearchQuery& query,
     TRtfTextStream text([&search](QStringView rest) { search.End(rest); }, pieceChars,
                         [&search](QStringView piece) { search.Piece(piece); });
     std::vector<char> buffer(static_cast<std::size_t>(chunkBytes));
+    qint64 fed = 0;
     for (;;) {
         if (stop.stop_requested())
             return TLogSearchEnd::Stopped;
@@ -159,7 +169,9 @@ TLogSearchEnd SearchLogText(QIODevice& device, const THistorySearchQuery& query,
             return TLogSearchEnd::ReadFailed;
         if (read == 0)
             break;
+        search.ChunkAt(fed);
         text.Feed(QByteArrayView(buffer.data(), qsizetype(read)));
+        fed += read;
     }
     text.Finish();
     return TLogSearchEnd::Searched;

@@ -16,14 +16,24 @@ struct THistorySearchQuery
 };
 
 // Where a match is in a log as the history browser shows it: the paragraph (the text block,
-// counted from 0) and the characters of the match in it.
+// counted from 0) and the characters of the match in it; and, for a browser that reads a log a
+// part at a time, the paragraph counted from its conversation's header (from the log's start
+// before the first header), that conversation's stamp, and a byte of the file at or before the
+// paragraph's start.
 struct THistoryLogPosition
 {
     int paragraph = 0;
     int offset = 0;
     int length = 0;
+    int inConversation = 0;
+    QString stamp;
+    qint64 near = 0;
 
-    friend bool operator==(const THistoryLogPosition&, const THistoryLogPosition&) = default;
+    // The same place: the rest only helps to find it.
+    friend bool operator==(const THistoryLogPosition& a, const THistoryLogPosition& b)
+    {
+        return a.paragraph == b.paragraph && a.offset == b.offset && a.length == b.length;
+    }
 };
 
 struct THistoryMatch

@@ -263,27 +263,47 @@ void AppendAsUnicode(QByteArray& out, QByteArrayView line)
 
 } // namespace
 
-QByteArray WriteRtfBody(const TRtfDocument& document)
+QByteArray WriteRtfBodyOpening()
 {
-    QByteArray out = "\\viewkind4\\uc1";
-    if (document.paragraphs.isEmpty()) {
-        out += "\\pard\\plain\\f0\r\n";
-        return out;
-    }
+    return "\\viewkind4\\uc1";
+}
+
+QByteArray WriteRtfParagraphs(const TRtfDocument& document)
+{
+    QByteArray out;
     for (const TRtfParagraph& paragraph : document.paragraphs)
         AppendParagraph(out, document, paragraph);
     return out;
 }
 
-QByteArray WriteRtf(const TRtfDocument& document)
+QByteArray WriteRtfBody(const TRtfDocument& document)
+{
+    QByteArray out = WriteRtfBodyOpening();
+    if (document.paragraphs.isEmpty()) {
+        out += "\\pard\\plain\\f0\r\n";
+        return out;
+    }
+    out += WriteRtfParagraphs(document);
+    return out;
+}
+
+QByteArray WriteRtfHeader(const TRtfDocument& document)
 {
     QByteArray out = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset0 )";
     AppendFontName(out, document.fontName);
     out += ";}}\r\n";
     AppendColourTable(out, document.colours);
-    out += WriteRtfBody(document);
-    out += "}\r\n";
     return out;
+}
+
+QByteArray WriteRtfClosing()
+{
+    return "}\r\n";
+}
+
+QByteArray WriteRtf(const TRtfDocument& document)
+{
+    return WriteRtfHeader(document) + WriteRtfBody(document) + WriteRtfClosing();
 }
 
 QByteArray AppendRtfConversation(QByteArrayView history, QByteArrayView conversation)

@@ -24,6 +24,14 @@ QByteArray WriteRtf(const TRtfDocument& document);
 // Lines 3 to n-1 of WriteRtf alone.
 QByteArray WriteRtfBody(const TRtfDocument& document);
 
+// The pieces of WriteRtf, for a document written a part at a time: lines 1 and 2; the body's
+// opening words; the paragraphs' lines (nothing for none); the closing line. For a document with
+// paragraphs, WriteRtf is their concatenation.
+QByteArray WriteRtfHeader(const TRtfDocument& document);
+QByteArray WriteRtfBodyOpening();
+QByteArray WriteRtfParagraphs(const TRtfDocument& document);
+QByteArray WriteRtfClosing();
+
 // The history log with a conversation's document appended: the log's lines without its last one
 // (the closing brace), the line "\par ", then the conversation's lines without its first two (the
 // font and colour tables, which the log's own serve for all its conversations). Lines split at

@@ -1,11 +1,14 @@
 #include "conversations/ui/HistoryUnit.h"
 
 #include "config/WireText.h"
+#include "conversations/ChatStamp.h"
 #include "conversations/HistoryColours.h"
 #include "conversations/HistoryFileList.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/HistorySearchUnit.h"
 #include "conversations/ui/PrinterSetup.h"
+#include "formats/CodePage.h"
+#include "formats/RtfWriter.h"
 #include "formats/ui/RtfExport.h"
 #include "formats/ui/RtfReader.h"
 #include "images/ui/ImageList.h"
@@ -15,10 +18,12 @@
 #include "platform/ui/ShownColour.h"
 #include "platform/ui/WindowFont.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -26,9 +31,11 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -36,6 +43,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -77,6 +86,61 @@ QByteArray PlainTextFile(const QTextDocument& document)
     return out;
 }
 
+QString ReadingEarlier()
+{
+    return QStringLiteral("Reading earlier conversations...");
+}
+
+// The conversation's date in a chat window's header line, "--------------- date ---------------".
+QString HeaderDate(const QString& line)
+{
+    static const QString kDashes = QStringLiteral("---------------");
+    if (!line.startsWith(kDashes) || !line.endsWith(kDashes) || line.size() <= 2 * kDashes.size())
+        return {};
+    return line.mid(kDashes.size(), line.size() - 2 * kDashes.size()).trimmed();
+}
+
+// A block of the log as the view shows it.
+void FillLike(QTextDocument& target, const QTextDocument& view, const TRtfDocument& block)
+{
+    target.setDefaultFont(view.defaultFont());
+    SetRtfDocument(target, block);
+}
+
+// Keeps the line at the top of the view where it is while blocks come or go above it.
+class TViewAnchor
+{
+public:
+    explicit TViewAnchor(QTextEdit& edit) : edit_(edit)
+    {
+        const QTextBlock top = edit.cursorForPosition(QPoint(0, 0)).block();
+        number_ = top.blockNumber();
+        offset_ = edit.verticalScrollBar()->value() - Top(top);
+    }
+    void Restore(int shift)
+    {
+        QTextDocument* document = edit_.document();
+        const int number = std::clamp(number_ + shift, 0, document->blockCount() - 1);
+        const int top = Top(document->findBlockByNumber(number)) + offset_;
+        QScrollBar* bar = edit_.verticalScrollBar();
+        // The scroll bar's range follows the layout, which may not have reached that far yet.
+        const int height = int(document->documentLayout()->documentSize().height());
+        if (bar->maximum() < top)
+            bar->setRange(0, std::max(top, height - edit_.viewport()->height()));
+        bar->setValue(top);
+    }
+
+private:
+    int Top(const QTextBlock& block) const
+    {
+        return int(edit_.document()->documentLayout()->blockBoundingRect(block).top());
+    }
+
+    QTextEdit& edit_;
+    int number_ = 0;
+    int offset_ = 0;
+};
+
 } // namespace
 
 std::unique_ptr<QTextDocument> PaperCopy(const QTextDocument& shown)
@@ -86,7 +150,10 @@ std::unique_ptr<QTextDocument> PaperCopy(const QTextDocument& shown)
     return paper;
 }
 
-THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
+THistoryForm::THistoryForm(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      reader_(std::make_unique<THistoryReader>(
+          [this](THistoryReader::TResult& result) { Delivered(result); }))
 {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QStringLiteral("History"));
@@ -138,6 +205,11 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     findAllButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolbar->addWidget(findAllButton);
     addAction(findAll); // the shortcut works wherever the focus is in the browser
+    // Under the text: where Find found its match, or what is being read.
+    findPlace_ = new QLabel(this);
+    findPlace_->setObjectName(QStringLiteral("FindPlace"));
+    findPlace_->setTextFormat(Qt::PlainText);
+    findPlace_->setContentsMargins(2, 4, 2, 0);
 
     files_ = new THistoryFileListModel(this);
     fileList_ = new QListView(this);
@@ -187,6 +259,14 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->setSpacing(0);
     layout->addWidget(toolbar);
     layout->addWidget(splitter, 1);
+    layout->addWidget(findPlace_);
+
+    // Near either end of what is shown, the next block there is read.
+    QScrollBar* bar = historyMemo_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { ReadOnIfNear(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { ReadOnIfNear(); });
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { LogChanged(); });
 
     connect(del, &QAction::triggered, this, [this] { DeleteButtonClick(); });
     connect(save, &QAction::triggered, this, [this] { SaveButtonClick(); });
@@ -205,6 +285,11 @@ THistoryForm::THistoryForm(QWidget* parent) : QWidget(parent, Qt::Window)
         if (pressedOnSelection_)
             FileListClick();
     });
+}
+
+THistoryForm::~THistoryForm()
+{
+    reader_.reset(); // before the view it hands its blocks to
 }
 
 void THistoryForm::FormCreate(const QString& folder)
@@ -254,9 +339,260 @@ bool THistoryForm::LoadFile(const QString& path)
                     MsgIcon::Error);
         return false;
     }
-    ReadRtf(*historyMemo_->document(), file.readAll(), true, Show());
-    historyMemo_->moveCursor(QTextCursor::Start);
+    file.close();
+    ClearShown();
+    path_ = path;
+    watcher_->addPath(path_);
+    Ask(TWant::End);
     return true;
+}
+
+bool THistoryForm::ShowLogAt(const QString& path, qint64 offset)
+{
+    if (!LoadFile(path))
+        return false;
+    at_ = std::max<qint64>(offset, 0);
+    ++generation_; // instead of the end LoadFile asked for
+    Ask(TWant::At);
+    Present();
+    return true;
+}
+
+void THistoryForm::ClearShown()
+{
+    ++generation_; // what is being read is for the view no more
+    reading_ = TWant::Nothing;
+    finding_ = TFindWait::Nothing;
+    if (!path_.isEmpty())
+        watcher_->removePath(path_);
+    path_.clear();
+    headerEnd_ = -1;
+    size_ = 0;
+    shown_.clear();
+    starts_.clear();
+    historyMemo_->clear();
+    findPlace_->clear();
+    mark_.reset();
+}
+
+bool THistoryForm::Reading() const
+{
+    return reading_ != TWant::Nothing;
+}
+
+qint64 THistoryForm::ShownStart() const
+{
+    return shown_.empty() ? 0 : shown_.front().start;
+}
+
+qint64 THistoryForm::ShownEnd() const
+{
+    return shown_.empty() ? 0 : shown_.back().end;
+}
+
+void THistoryForm::SetBlockLimits(const THistoryBlockLimits& limits, qint64 shownBytes)
+{
+    limits_ = limits;
+    shownBytes_ = shownBytes;
+}
+
+bool THistoryForm::AtEarliest() const
+{
+    return shown_.empty() || shown_.front().start <= std::max<qint64>(headerEnd_, 0);
+}
+
+bool THistoryForm::AtLatest() const
+{
+    return shown_.empty() || shown_.back().end >= size_;
+}
+
+void THistoryForm::Ask(TWant want)
+{
+    THistoryReader::TRequest request;
+    request.generation = generation_;
+    request.path = path_;
+    request.headerEnd = headerEnd_;
+    request.limits = limits_;
+    if (want == TWant::Earlier) {
+        request.end = shown_.front().start;
+        // Known already when the view let go of it.
+        const auto known = std::lower_bound(starts_.begin(), starts_.end(), request.end);
+        if (known != starts_.begin())
+            request.start = *std::prev(known);
+    } else if (want == TWant::Later) {
+        request.start = shown_.back().end;
+        const auto next = std::upper_bound(starts_.begin(), starts_.end(), request.start);
+        if (next != starts_.end())
+            request.end = *next;
+        else
+            request.forward = true; // shown from the middle: its end is found on the way
+    } else if (want == TWant::At) {
+        request.at = at_;
+    } else if (want == TWant::Grown) {
+        request.start = shown_.back().start;
+    }
+    reading_ = want;
+    if (want == TWant::Earlier)
+        findPlace_->setText(ReadingEarlier());
+    reader_->Request(std::move(request));
+}
+
+void THistoryForm::Delivered(THistoryReader::TResult& result)
+{
+    if (result.generation != generation_)
+        return;
+    const TWant want = reading_;
+    reading_ = TWant::Nothing;
+    if (findPlace_->text() == ReadingEarlier())
+        findPlace_->clear();
+    if (!result.error.isEmpty()) {
+        finding_ = TFindWait::Nothing;
+        ShowMessage(this, kCaptionError, result.error, MsgIcon::Error);
+        return;
+    }
+    headerEnd_ = result.headerEnd;
+    if (want == TWant::End || want == TWant::Grown || want == TWant::At)
+        size_ = result.size;
+    // Both ends are where blocks begin (the end, unless it is the log's).
+    for (const qint64 start : {result.block.start, result.block.end}) {
+        const auto known = std::lower_bound(starts_.begin(), starts_.end(), start);
+        if (start < result.size && (known == starts_.end() || *known != start))
+            starts_.insert(known, start);
+    }
+
+    {
+        // The view's changes on the way would ask for more before the bookkeeping is done.
+        const QScopedValueRollback guard(inserting_, true);
+        Insert(want, result.block.document, result.block.start, result.block.end);
+    }
+    if (mark_ && (want == TWant::At || want == TWant::Later)) {
+        // Not in what came: the next part, until the log's end.
+        if (MarkAt(*mark_) || AtLatest())
+            mark_.reset();
+        else
+            Ask(TWant::Later);
+    }
+    if (finding_ != TFindWait::Nothing) {
+        const TFindWait wait = std::exchange(finding_, TFindWait::Nothing);
+        if (wait == TFindWait::Earlier && want == TWant::Earlier) {
+            // Find goes on from the top of what was shown before.
+            QTextCursor caret(historyMemo_->document());
+            caret.setPosition(
+                historyMemo_->document()->findBlockByNumber(shown_.front().blocks).position());
+            historyMemo_->setTextCursor(caret);
+        }
+        FindOn();
+    }
+    ReadOnIfNear();
+}
+
+void THistoryForm::Insert(TWant want, const TRtfDocument& document, qint64 start, qint64 end)
+{
+    QTextDocument& target = *historyMemo_->document();
+    QScrollBar* bar = historyMemo_->verticalScrollBar();
+    const auto shownBytes = [this] {
+        qint64 bytes = 0;
+        for (const TShownBlock& b : shown_)
+            bytes += b.end - b.start;
+        return bytes;
+    };
+    if (want == TWant::Grown && shown_.size() > 1) {
+        atBottom_ = bar->value() >= bar->maximum();
+        DropLast();
+        want = TWant::Later;
+    } else if (want == TWant::Grown) {
+        atBottom_ = bar->value() >= bar->maximum();
+        want = TWant::End;
+    } else {
+        atBottom_ = want == TWant::End;
+    }
+
+    if (want == TWant::End || want == TWant::At) {
+        SetRtfDocument(target, document, true, Show());
+        shown_ = {TShownBlock{start, end, target.blockCount()}};
+        if (want == TWant::At) {
+            historyMemo_->moveCursor(QTextCursor::Start);
+            bar->setValue(0);
+        }
+    } else if (want == TWant::Earlier) {
+        TViewAnchor anchor(*historyMemo_);
+        const int before = target.blockCount();
+        PrependRtfDocument(target, document, true, Show());
+        shown_.push_front(TShownBlock{start, end, target.blockCount() - before});
+        anchor.Restore(shown_.front().blocks);
+        while (shown_.size() > 1 && shownBytes() > shownBytes_)
+            DropLast();
+    } else {
+        const int before = target.blockCount();
+        AppendRtfDocument(target, document, true, Show());
+        shown_.push_back(TShownBlock{start, end, target.blockCount() - before});
+        while (shown_.size() > 1 && shownBytes() > shownBytes_)
+            DropFirst();
+    }
+    if (atBottom_) {
+        historyMemo_->moveCursor(QTextCursor::End);
+        bar->setValue(bar->maximum());
+    }
+}
+
+void THistoryForm::DropFirst()
+{
+    TViewAnchor anchor(*historyMemo_);
+    const int blocks = shown_.front().blocks;
+    QTextDocument& target = *historyMemo_->document();
+    QTextCursor cut(&target);
+    cut.setPosition(target.findBlockByNumber(blocks).position(), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    shown_.pop_front();
+    anchor.Restore(-blocks);
+}
+
+void THistoryForm::DropLast()
+{
+    QTextDocument& target = *historyMemo_->document();
+    const QTextBlock first = target.findBlockByNumber(target.blockCount() - shown_.back().blocks);
+    QTextCursor cut(&target);
+    cut.setPosition(first.position() - 1);
+    cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    shown_.pop_back();
+}
+
+void THistoryForm::ReadOnIfNear()
+{
+    if (reading_ != TWant::Nothing || shown_.empty() || inserting_)
+        return;
+    const QScrollBar* bar = historyMemo_->verticalScrollBar();
+    const int margin = historyMemo_->viewport()->height();
+    if (bar->value() <= margin && !AtEarliest())
+        Ask(TWant::Earlier);
+    else if (bar->value() >= bar->maximum() - margin && !AtLatest())
+        Ask(TWant::Later);
+}
+
+// A chat window closing appends to the log by writing it anew and renaming it over the old one,
+// so the watch ends with each change and is set again.
+void THistoryForm::LogChanged()
+{
+    if (path_.isEmpty())
+        return;
+    const QFileInfo info(path_);
+    if (!info.isFile())
+        return; // gone: the view keeps what it shows
+    watcher_->addPath(path_);
+    const qint64 size = info.size();
+    if (size == size_)
+        return;
+    if (size < size_ || shown_.empty()) {
+        LoadFile(path_); // not appended to: read anew
+        return;
+    }
+    if (!AtLatest()) {
+        size_ = size; // the last block reaches the new end when the view comes back to it
+        return;
+    }
+    ++generation_; // a block being read may be from before the change
+    Ask(TWant::Grown);
 }
 
 TShowColour THistoryForm::Show() const
@@ -292,7 +628,7 @@ bool THistoryForm::ShowUserHistory(const QByteArray& user)
 void THistoryForm::ShowEmpty()
 {
     setWindowTitle(QStringLiteral("History"));
-    historyMemo_->clear();
+    ClearShown();
     Present();
 }
 
@@ -321,21 +657,36 @@ bool THistoryForm::ShowLogAt(const QString& fileName, const THistoryLogPosition&
     }
     if (row >= 0)
         fileList_->scrollTo(files_->index(row));
-    if (LoadFile(path)) {
+    // The part of the log from the conversation holding the match's paragraph on.
+    if (ShowLogAt(path, at.near)) {
         setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + HistoryShownName(fileName)));
-        MarkAt(at);
+        mark_ = at;
     }
-    Present();
     return true;
 }
 
-// A position beyond the log as it reads now (it has changed since) marks what is left of it.
-void THistoryForm::MarkAt(const THistoryLogPosition& at)
+// The match's paragraph is found by its conversation's header among the paragraphs shown (or
+// from the log's start, before the first header). A position beyond the log as it reads now (it
+// has changed since) marks what is left of it.
+bool THistoryForm::MarkAt(const THistoryLogPosition& at)
 {
     QTextDocument* document = historyMemo_->document();
-    const QTextBlock block = document->findBlockByNumber(at.paragraph);
-    if (!block.isValid())
-        return;
+    int number = -1;
+    if (at.stamp.isEmpty()) {
+        if (!shown_.empty() && ShownStart() <= std::max<qint64>(headerEnd_, 0))
+            number = at.inConversation;
+    } else {
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+            if (b.length() < 80 && b.text().startsWith(QLatin1Char('-')) &&
+                ConversationHeaderStamp(b.text()) == at.stamp) {
+                number = b.blockNumber() + at.inConversation;
+                break;
+            }
+        }
+    }
+    const QTextBlock block = document->findBlockByNumber(number);
+    if (number < 0 || !block.isValid())
+        return false;
     const int last = block.position() + block.length() - 1;
     const int start = std::min(block.position() + std::max(at.offset, 0), last);
     QTextCursor match(document);
@@ -344,6 +695,7 @@ void THistoryForm::MarkAt(const THistoryLogPosition& at)
     historyMemo_->setTextCursor(match);
     historyMemo_->ensureCursorVisible();
     historyMemo_->setFocus();
+    return true;
 }
 
 void THistoryForm::showEvent(QShowEvent* event)
@@ -370,7 +722,7 @@ void THistoryForm::FileListClick()
         if (LoadFile(path))
             setWindowTitle(PlainWindowTitle(QStringLiteral("History: ") + SelectedName()));
     } else {
-        historyMemo_->clear();
+        ClearShown();
     }
 }
 
@@ -392,29 +744,70 @@ void THistoryForm::DeleteButtonClick()
     }
     RemoveEmptyLogFolders(Folder(), path);
     ReadFileList();
-    historyMemo_->clear();
+    ClearShown();
 }
 
 void THistoryForm::FindButtonClick()
 {
-    QTextDocument* document = historyMemo_->document();
-    QTextCursor caret = historyMemo_->textCursor();
-    // Past the start of the selection, so that the match just found is not found again.
-    if (caret.hasSelection())
-        caret.setPosition(caret.selectionStart() + 1);
-    const QTextCursor found = document->find(findText_, caret.position());
-    if (found.isNull()) {
-        ShowMessage(this, kCaptionInformation, QStringLiteral("End of document reached."),
-                    MsgIcon::Information);
-        caret.setPosition(0);
-        historyMemo_->setTextCursor(caret);
+    if (reading_ != TWant::Nothing && !findText_.isEmpty()) {
+        finding_ = TFindWait::Click; // goes on once the block is in
         return;
     }
-    historyMemo_->setFocus();
-    QTextCursor match(document);
-    match.setPosition(found.selectionStart());
-    match.setPosition(found.selectionStart() + int(findText_.size()), QTextCursor::KeepAnchor);
-    historyMemo_->setTextCursor(match);
+    FindOn();
+}
+
+// From the caret back to the log's beginning, the newest match first, as the view opens at the
+// log's end.
+void THistoryForm::FindOn()
+{
+    QTextDocument* document = historyMemo_->document();
+    QTextCursor caret = historyMemo_->textCursor();
+    // Before the start of the selection, so that the match just found is not found again.
+    const int from = caret.hasSelection() ? caret.selectionStart() : caret.position();
+    const QTextCursor found = findText_.isEmpty()
+                                  ? QTextCursor()
+                                  : document->find(findText_, from, QTextDocument::FindBackward);
+    if (!found.isNull()) {
+        historyMemo_->setFocus();
+        QTextCursor match(document);
+        match.setPosition(found.selectionStart());
+        match.setPosition(found.selectionStart() + int(findText_.size()), QTextCursor::KeepAnchor);
+        historyMemo_->setTextCursor(match);
+        ShowFindPlace(found.selectionStart());
+        return;
+    }
+    if (!findText_.isEmpty() && !AtEarliest()) {
+        finding_ = TFindWait::Earlier;
+        findPlace_->setText(ReadingEarlier());
+        QTextCursor top(document);
+        historyMemo_->setTextCursor(top);
+        Ask(TWant::Earlier);
+        return;
+    }
+    findPlace_->clear();
+    ShowMessage(this, kCaptionInformation, QStringLiteral("Beginning of document reached."),
+                MsgIcon::Information);
+    // The next Find starts at the log's end again.
+    if (AtLatest()) {
+        caret.movePosition(QTextCursor::End);
+        historyMemo_->setTextCursor(caret);
+    } else {
+        LoadFile(path_);
+    }
+}
+
+void THistoryForm::ShowFindPlace(int position)
+{
+    const QTextDocument& document = *historyMemo_->document();
+    for (QTextBlock block = document.findBlock(position); block.isValid();
+         block = block.previous()) {
+        const QString date = HeaderDate(block.text());
+        if (!date.isEmpty()) {
+            findPlace_->setText(QStringLiteral("In the conversation of ") + date);
+            return;
+        }
+    }
+    findPlace_->clear();
 }
 
 void THistoryForm::FindAllButtonClick()
@@ -469,14 +862,85 @@ void THistoryForm::SaveButtonClick()
                     MsgIcon::Warning, MsgButtons::YesNo) != MsgResult::Yes)
         return;
 
-    const QTextDocument& document = *historyMemo_->document();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(plain ? PlainTextFile(document) : WriteRtf(document, HistoryColours())) < 0 ||
-        !file.commit()) {
+    const auto failed = [this, &path](const QString& reason) {
         ShowMessage(this, kCaptionError,
-                    QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()),
+                    QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason),
                     MsgIcon::Error);
+    };
+    // The whole log, a block at a time: as rich text, the paragraphs go to a temporary first, as
+    // the colour table before them is known only once every block is read.
+    QSaveFile file(path);
+    QTemporaryFile body;
+    if (!file.open(QIODevice::WriteOnly) || (!plain && !body.open())) {
+        failed(file.isOpen() ? body.errorString() : file.errorString());
+        return;
+    }
+    TRtfDocument whole;
+    whole.colours = HistoryColours();
+    qsizetype paragraphs = 0;
+    bool written = true;
+    const bool read = ForEachBlock([&](const TRtfDocument& block) {
+        QTextDocument shown;
+        FillLike(shown, *historyMemo_->document(), block);
+        if (plain) {
+            written = written && file.write(PlainTextFile(shown)) >= 0;
+            return;
+        }
+        TRtfDocument part = RtfFromTextDocument(shown, whole.colours);
+        written = written && body.write(WriteRtfParagraphs(part)) >= 0;
+        paragraphs += part.paragraphs.size();
+        whole.colours = std::move(part.colours);
+        whole.fontName = part.fontName;
+        whole.fontHalfPoints = part.fontHalfPoints;
+    });
+    if (!read) {
+        file.cancelWriting();
+        return;
+    }
+    if (!plain && written) {
+        written = file.write(WriteRtfHeader(whole) + WriteRtfBodyOpening()) >= 0;
+        if (paragraphs == 0)
+            written =
+                written && file.write(WriteRtfBody(whole).mid(WriteRtfBodyOpening().size())) >= 0;
+        for (body.seek(0); written && !body.atEnd();)
+            written = file.write(body.read(1 << 20)) >= 0;
+        written = written && file.write(WriteRtfClosing()) >= 0;
+    }
+    if (!written || !file.commit())
+        failed(file.errorString());
+}
+
+bool THistoryForm::ForEachBlock(const std::function<void(const TRtfDocument&)>& each)
+{
+    if (path_.isEmpty()) {
+        each(TRtfDocument{}); // an empty view
+        return true;
+    }
+    try {
+        qint64 size = 0;
+        const THistoryByteReader read = FileByteReader(path_, size);
+        const qint64 headerEnd = HistoryHeaderEnd(read, size, limits_);
+        std::vector<qint64> starts{0};
+        if (headerEnd > 0) {
+            starts.clear();
+            for (qint64 end = size; end > headerEnd;) {
+                end = EarlierBlockStart(read, headerEnd, end, limits_);
+                starts.push_back(end);
+            }
+            std::reverse(starts.begin(), starts.end());
+        }
+        if (size == 0 || starts.empty()) {
+            each(ReadHistoryBlock(read, 0, 0, size).document);
+            return true;
+        }
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            each(ReadHistoryBlock(read, headerEnd, starts[i],
+                                  i + 1 < starts.size() ? starts[i + 1] : size)
+                     .document);
+        return true;
+    } catch (const EHistoryError& e) {
+        ShowMessage(this, kCaptionError, QString::fromUtf8(e.what()), MsgIcon::Error);
+        return false;
     }
 }
 
@@ -489,6 +953,19 @@ void THistoryForm::PrintButtonClick()
         return;
     printer.setDocName(title);
     PaperCopy(*historyMemo_->document())->print(&printer);
+    // The whole log, held for the printing only.
+    QTextDocument whole;
+    whole.setDefaultFont(historyMemo_->document()->defaultFont());
+    bool first = true;
+    if (!ForEachBlock([&](const TRtfDocument& block) {
+            if (first)
+                SetRtfDocument(whole, block);
+            else
+                AppendRtfDocument(whole, block);
+            first = false;
+        }))
+        return;
+    whole.print(&printer);
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
         ShowMessage(this, kCaptionError, QStringLiteral("Printing failed."), MsgIcon::Error);
 }

@@ -21,17 +21,37 @@ namespace {
 
 // Fills a text document a paragraph at a time: a block per paragraph with its left margin, a
 // fragment per run.
+enum class TFill
+{
+    Replace,
+    Append,
+    Prepend,
+};
+
 class TDocumentFiller
 {
 public:
-    TDocumentFiller(QTextDocument& target, bool applyFontSize, const TShowColour& show)
+    TDocumentFiller(QTextDocument& target, bool applyFontSize, const TShowColour& show,
+                    TFill fill = TFill::Replace)
         : target_(target), show_(show), undo_(target.isUndoRedoEnabled()),
           applyFontSize_(applyFontSize)
     {
         target_.setUndoRedoEnabled(false);
-        target_.clear();
+        if (fill == TFill::Replace)
+            target_.clear();
         cursor_ = QTextCursor(&target_);
         cursor_.beginEditBlock();
+        if (fill == TFill::Replace)
+            return;
+        if (fill == TFill::Append) {
+            cursor_.movePosition(QTextCursor::End);
+            first_ = false;
+            return;
+        }
+        // An empty block before the first, in the first one's formats, which the first paragraph
+        // then takes as its own: each block keeps its formats.
+        cursor_.insertBlock();
+        cursor_.setPosition(0);
     }
 
     ~TDocumentFiller()
@@ -189,6 +209,26 @@ void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool appl
                     const TShowColour& show)
 {
     TDocumentFiller filler(target, applyFontSize, show);
+    for (const TRtfParagraph& paragraph : source.paragraphs)
+        filler.Add(paragraph, source);
+}
+
+void AppendRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize,
+                       const TShowColour& show)
+{
+    if (source.paragraphs.isEmpty())
+        return;
+    TDocumentFiller filler(target, applyFontSize, show, TFill::Append);
+    for (const TRtfParagraph& paragraph : source.paragraphs)
+        filler.Add(paragraph, source);
+}
+
+void PrependRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize,
+                        const TShowColour& show)
+{
+    if (source.paragraphs.isEmpty())
+        return;
+    TDocumentFiller filler(target, applyFontSize, show, TFill::Prepend);
     for (const TRtfParagraph& paragraph : source.paragraphs)
         filler.Add(paragraph, source);
 }

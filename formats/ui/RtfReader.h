@@ -42,4 +42,13 @@ void ReadRtf(QTextDocument& target, QByteArrayView rtf, bool applyFontSize = tru
 void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize = true,
                     const TShowColour& show = {});
 
+// The paragraphs of source as blocks after the document's last block, or before its first,
+// formatted as SetRtfDocument formats them; the blocks already there keep theirs. A document
+// made so equals one SetRtfDocument makes of all the paragraphs in order. Every block of the
+// target counts, even the one empty block of a cleared document.
+void AppendRtfDocument(QTextDocument& target, const TRtfDocument& source,
+                       bool applyFontSize = true, const TShowColour& show = {});
+void PrependRtfDocument(QTextDocument& target, const TRtfDocument& source,
+                        bool applyFontSize = true, const TShowColour& show = {});
+
 } // namespace vorn

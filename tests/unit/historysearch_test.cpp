@@ -20,6 +20,16 @@ using namespace vorn::test;
 
 namespace {
 
+// A place in the shown log; the hints for finding it are not compared.
+THistoryLogPosition Place(int paragraph, int offset, int length)
+{
+    THistoryLogPosition at;
+    at.paragraph = paragraph;
+    at.offset = offset;
+    at.length = length;
+    return at;
+}
+
 // A conversation as a chat window writes it: the header, then a speaker and a line per whisper.
 QByteArray Conversation(const QString& stamp, const QStringList& lines)
 {
@@ -160,7 +170,7 @@ TEST_F(HistorySearch, ALongLineIsCutAroundTheMatch)
                   [&found](THistoryMatch&& m) { found.push_back(std::move(m)); });
     ASSERT_EQ(found.size(), 1u);
     const THistoryMatch& m = found.front();
-    EXPECT_EQ(m.at, (THistoryLogPosition{2, 200, 6}));
+    EXPECT_EQ(m.at, Place(2, 200, 6));
     EXPECT_EQ(m.excerpt.mid(m.excerptAt, 6), QStringLiteral("needle"));
     EXPECT_EQ(m.excerpt, QChar(u'\u2026') + before.right(kExcerptBefore) +
                              QStringLiteral("needle") + after.left(kExcerptAfter) +
@@ -310,7 +320,7 @@ TEST_F(HistorySearchThread, SearchesTheLogsInTheirOrderAndListsOneItCannotRead)
     EXPECT_EQ(all.hits[2].log, 2);
     EXPECT_FALSE(all.hits[2].error.isEmpty());
     EXPECT_EQ(all.hits[3].log, 3);
-    EXPECT_EQ(all.hits[3].match.at, (THistoryLogPosition{2, 6, 5}));
+    EXPECT_EQ(all.hits[3].match.at, Place(2, 6, 5));
     EXPECT_GE(told.load(), 1);
 
     THistorySearchThread exact(logs, {QStringLiteral("HELLO"), true}, {});

@@ -120,6 +120,8 @@ TEST_F(HistoryFindAll, ResultsFillAndAClickOrEnterOpensTheLogAtTheMatchWithNothi
     const QRect second = view->visualRect(search.Results().index(1, M::LineColumn));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("History: bob"));
+    // The log's part that holds the match is read on the browser's worker first.
+    ASSERT_TRUE(SpinUntil([&] { return !form.Reading() && !Selected().isEmpty(); }));
     EXPECT_EQ(Selected(), QStringLiteral("Needle"));
     EXPECT_EQ(SelectedBlock(), 4);
     EXPECT_EQ(form.FileList()->currentIndex().data().toString(), QStringLiteral("bob"));
@@ -127,14 +129,15 @@ TEST_F(HistoryFindAll, ResultsFillAndAClickOrEnterOpensTheLogAtTheMatchWithNothi
     // Enter on the last: the second conversation of the same log.
     view->setCurrentIndex(search.Results().index(2, 0));
     QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(SpinUntil([&] { return !form.Reading() && SelectedBlock() == 8; }));
     EXPECT_EQ(Selected(), QStringLiteral("needle"));
-    EXPECT_EQ(SelectedBlock(), 8);
     EXPECT_EQ(form.HistoryMemo()->document()->findBlockByNumber(8).text(),
               QStringLiteral("needle again"));
 
     view->setCurrentIndex(search.Results().index(0, 0));
     QTest::keyClick(view, Qt::Key_Enter);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("History: Alice"));
+    ASSERT_TRUE(SpinUntil([&] { return !form.Reading() && !Selected().isEmpty(); }));
     EXPECT_EQ(Selected(), QStringLiteral("NEEDLE"));
 
     EXPECT_TRUE(messages.messages.isEmpty());
@@ -220,3 +223,30 @@ TEST_F(HistoryFindAll, ANewSearchOrClosingTheWindowStopsTheOldOne)
 }
 
 } // namespace
+
+// A long log read a part at a time: the match is opened in the part that holds it, marked there,
+// without the log being read from its start.
+TEST_F(HistoryFindAll, AMatchDeepInALongLogIsOpenedAndMarkedInItsPart)
+{
+    const QString filler(1500, QLatin1Char('x'));
+    for (int i = 0; i < 400; ++i) {
+        const QString stamp = QStringLiteral("2004-01-%1 %2:00")
+                                  .arg(1 + i / 24, 2, 10, QLatin1Char('0'))
+                                  .arg(i % 24, 2, 10, QLatin1Char('0'));
+        Talk("amy", stamp,
+             {filler, i == 310 ? QStringLiteral("the needle is here") : QStringLiteral("hay")});
+    }
+    form.SetBlockLimits({4096, 16384, 65536}, 1 << 30);
+    THistorySearchForm& search = OpenSearch();
+    search.SetQuery(QStringLiteral("needle"));
+    search.FindClick();
+    ASSERT_TRUE(Finish(search));
+    ASSERT_EQ(search.Results().rowCount(), 1);
+    search.ResultsView()->setCurrentIndex(search.Results().index(0, 0));
+    QTest::keyClick(search.ResultsView(), Qt::Key_Return);
+    ASSERT_TRUE(SpinUntil([&] { return !form.Reading() && !Selected().isEmpty(); }));
+    EXPECT_EQ(Selected(), QStringLiteral("needle"));
+    EXPECT_EQ(form.HistoryMemo()->document()->findBlockByNumber(SelectedBlock()).text(),
+              QStringLiteral("the needle is here"));
+    EXPECT_GT(form.ShownStart(), qint64{256} * 1024) << "read from where the match is";
+}

@@ -1,6 +1,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/UserListView.h"
 #include "config/Settings.h"
+#include "conversations/HistoryBlocks.h"
 #include "conversations/HistoryColours.h"
 #include "conversations/HistoryLog.h"
 #include "conversations/ui/HistoryUnit.h"
@@ -8,6 +9,8 @@
 #include "formats/CodePage.h"
 #include "formats/RtfParser.h"
 #include "formats/RtfWriter.h"
+#include "formats/ui/RtfExport.h"
+#include "formats/ui/RtfReader.h"
 #include "platform/ui/SaveDialog.h"
 #include "support/PdfText.h"
 #include "support/Recorders.h"
@@ -16,12 +19,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -131,7 +138,19 @@ protected:
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         form.FileList()->setCurrentIndex(items.front()); // as the arrow keys do
     }
-    QString Text() const { return form.HistoryMemo()->toPlainText(); }
+    // The view once the blocks being read are in.
+    void Settle() const
+    {
+        QDeadlineTimer deadline(10000);
+        while (form.Reading() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(form.Reading()) << "the block being read never came";
+    }
+    QString Text() const
+    {
+        Settle();
+        return form.HistoryMemo()->toPlainText();
+    }
     QString Selected() const { return form.HistoryMemo()->textCursor().selectedText(); }
     int SelectionStart() const { return form.HistoryMemo()->textCursor().selectionStart(); }
 
@@ -206,7 +225,7 @@ TEST_F(HistoryForm, ClickingTheChosenEntryAgainLoadsItAgain)
     EXPECT_EQ(form.windowTitle(), "History: alice");
 }
 
-TEST_F(HistoryForm, FindWalksEveryMatchThenReportsTheEndAndStartsAtTheTop)
+TEST_F(HistoryForm, FindWalksEveryMatchBackThenReportsTheBeginningAndStartsAtTheEnd)
 {
     WriteFile(QStringLiteral("amy"), Log(QStringLiteral("amy"), {QStringLiteral("Hello FOO world"),
                                                                  QStringLiteral("foo and foofoo"),
@@ -216,7 +235,7 @@ TEST_F(HistoryForm, FindWalksEveryMatchThenReportsTheEndAndStartsAtTheTop)
     QList<int> matches;
     for (int at = 0; (at = int(text.indexOf(QStringLiteral("foo"), at, Qt::CaseInsensitive))) >= 0;
          ++at)
-        matches.append(at);
+        matches.prepend(at); // the view opens at the end: the last match comes first
     ASSERT_EQ(matches.size(), 4);
 
     MessageRecorder messages;
@@ -232,11 +251,11 @@ TEST_F(HistoryForm, FindWalksEveryMatchThenReportsTheEndAndStartsAtTheTop)
         EXPECT_TRUE(messages.messages.isEmpty());
         find->trigger();
         ASSERT_EQ(messages.messages.size(), 1);
-        EXPECT_EQ(messages.messages[0].text, "End of document reached.");
+        EXPECT_EQ(messages.messages[0].text, "Beginning of document reached.");
         EXPECT_EQ(messages.messages[0].caption, "Information");
         EXPECT_EQ(messages.messages[0].icon, MsgIcon::Information);
         EXPECT_FALSE(form.HistoryMemo()->textCursor().hasSelection());
-        EXPECT_EQ(form.HistoryMemo()->textCursor().position(), 0);
+        EXPECT_EQ(form.HistoryMemo()->textCursor().position(), text.size());
         messages.messages.clear();
     }
     // Enter in the field finds as the button does.
@@ -246,25 +265,25 @@ TEST_F(HistoryForm, FindWalksEveryMatchThenReportsTheEndAndStartsAtTheTop)
     EXPECT_EQ(SelectionStart(), matches[1]);
 }
 
-TEST_F(HistoryForm, FindStartsOneCharacterPastTheSelectionStart)
+TEST_F(HistoryForm, FindStartsBeforeTheSelectionStart)
 {
     WriteFile(QStringLiteral("amy"), Log(QStringLiteral("amy"), {QStringLiteral("aaaa xa")}));
     ASSERT_TRUE(form.ShowUserHistory("amy"));
     MessageRecorder messages;
     form.FindEdit()->setText(QStringLiteral("aa"));
     const int line = int(Text().indexOf(QStringLiteral("aaaa")));
-    // A selection that is no match: the search starts one past its start, inside it.
+    // A selection that is no match: the search starts before it, whatever it holds.
     QTextCursor c = form.HistoryMemo()->textCursor();
-    c.setPosition(line - 2);
+    c.setPosition(line + 6);
     c.setPosition(line + 3, QTextCursor::KeepAnchor);
     form.HistoryMemo()->setTextCursor(c);
     form.FindButtonClick();
-    EXPECT_EQ(SelectionStart(), line);
+    EXPECT_EQ(SelectionStart(), line + 2);
     // Overlapping matches are each found.
     form.FindButtonClick();
     EXPECT_EQ(SelectionStart(), line + 1);
     form.FindButtonClick();
-    EXPECT_EQ(SelectionStart(), line + 2);
+    EXPECT_EQ(SelectionStart(), line);
     form.FindButtonClick();
     EXPECT_EQ(messages.messages.size(), 1);
 
@@ -330,6 +349,7 @@ TEST_F(HistoryForm, SaveAppliesTheExtensionRuleAndTheChosenFormat)
 
     // The view goes on showing logs as rich text.
     Choose(QStringLiteral("ben"));
+    Settle();
     EXPECT_TRUE(AnyBold(*form.HistoryMemo()->document()));
 }
 
@@ -568,4 +588,243 @@ TEST_F(MainFormHistory, HistoryShowsTheSelectedUsersLogOrTheEmptyBrowser)
     history->trigger();
     EXPECT_EQ(form.windowTitle(), "History");
     EXPECT_TRUE(Text().isEmpty());
+}
+
+namespace {
+
+// A conversation as a chat window writes it, under its dated header line.
+QByteArray DatedConversation(int n, const QString& said, int lines = 12)
+{
+    TRtfDocument doc = HistoryDocument();
+    doc.colours.append(TRtfColour{200, 10, 10, false}); // a colour of the log's own, index 5
+    doc.paragraphs.append({{Run(QStringLiteral("--------------- 2004-03-%1 12:00 ---------------")
+                                    .arg(1 + n, 2, 10, QLatin1Char('0')),
+                                HistoryReceived)},
+                           0});
+    doc.paragraphs.append(TRtfParagraph{});
+    for (int i = 0; i < lines; ++i) {
+        TRtfParagraph p;
+        p.runs = {Run(QStringLiteral("amy (%1.%2)").arg(n).arg(i), HistorySpeaker, true),
+                  Run(i == lines / 2 ? said : QStringLiteral(" other line caf\u00e9"),
+                      n == 27 && i == 0 ? 5 : HistoryReceived)};
+        p.leftIndentTwips = i % 2 ? 160 : 0;
+        doc.paragraphs.append(p);
+    }
+    return WriteRtf(doc);
+}
+
+QByteArray DatedLog(int conversations, int wordAt = -1)
+{
+    QByteArray log;
+    for (int n = 0; n < conversations; ++n) {
+        const QByteArray next = DatedConversation(n, n == wordAt ? QStringLiteral(" the needle")
+                                                                 : QStringLiteral(" hay"));
+        log = log.isEmpty() ? next : AppendRtfConversation(CloseLastLine(log), next);
+    }
+    return log;
+}
+
+// Blocks of a few conversations, and a view that holds a handful of them.
+const THistoryBlockLimits kSmallBlocks{256, 3000, 12000};
+
+} // namespace
+
+TEST_F(HistoryForm, ALongLogShowsItsEndAndReadsOnAsTheViewNearsEitherEnd)
+{
+    const QByteArray log = DatedLog(30);
+    WriteFile(QStringLiteral("amy"), log);
+    form.SetBlockLimits(kSmallBlocks, 20000);
+    form.resize(500, 300);
+    form.show();
+    ASSERT_TRUE(form.ShowUserHistory("amy"));
+    QTextEdit* memo = form.HistoryMemo();
+    QScrollBar* bar = memo->verticalScrollBar();
+    const QString whole = ParseRtf(log).PlainText();
+
+    // The end first, scrolled to; not all of it.
+    const QString shown = Text();
+    EXPECT_TRUE(whole.endsWith(shown));
+    EXPECT_GT(form.ShownStart(), 0);
+    EXPECT_EQ(form.ShownEnd(), log.size());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("amy (29.11) other line caf\u00e9")));
+
+    // Up to the top: each block comes in above, the view staying on the line it showed.
+    const auto topLine = [memo] { return memo->cursorForPosition(QPoint(0, 0)).block().text(); };
+    qint64 size = 0;
+    const qint64 headerEnd =
+        HistoryHeaderEnd(FileByteReader(PathOf(QStringLiteral("amy")), size), size);
+    int steps = 0;
+    for (; form.ShownStart() > headerEnd && steps < 100; ++steps) {
+        bar->setValue(bar->minimum() + 5);
+        const QString before = topLine();
+        Settle();
+        EXPECT_EQ(topLine(), before) << "step " << steps;
+    }
+    EXPECT_GT(steps, 3);
+    EXPECT_TRUE(memo->toPlainText().startsWith(whole.left(200)));
+    EXPECT_LT(form.ShownEnd(), log.size()) << "the view let go of the end";
+    EXPECT_LE(form.ShownEnd() - form.ShownStart(), 20000 + kSmallBlocks.most);
+    EXPECT_TRUE(whole.contains(memo->toPlainText()));
+
+    // Down again to the end, read anew.
+    for (steps = 0; form.ShownEnd() < log.size() && steps < 100; ++steps) {
+        bar->setValue(bar->maximum());
+        Settle();
+    }
+    bar->setValue(bar->maximum());
+    Settle();
+    EXPECT_TRUE(whole.endsWith(memo->toPlainText()));
+    EXPECT_EQ(form.ShownEnd(), log.size());
+}
+
+TEST_F(HistoryForm, FindGoesOnIntoEarlierBlocksAndSaysWhereItFoundTheMatch)
+{
+    const QByteArray log = DatedLog(30, 2);
+    WriteFile(QStringLiteral("amy"), log);
+    form.SetBlockLimits(kSmallBlocks, 1 << 30);
+    ASSERT_TRUE(form.ShowUserHistory("amy"));
+    ASSERT_FALSE(Text().contains(QStringLiteral("needle")));
+    MessageRecorder messages;
+    form.FindEdit()->setText(QStringLiteral("NEEDLE"));
+    form.FindButtonClick();
+    Settle();
+    for (int i = 0; i < 50 && form.HistoryMemo()->textCursor().selectedText().isEmpty(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Settle();
+    }
+    EXPECT_EQ(Selected(), "needle");
+    EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_EQ(form.FindPlace()->text(), "In the conversation of 2004-03-03 12:00");
+    const QTextBlock found = form.HistoryMemo()->textCursor().block();
+    EXPECT_EQ(found.text(), "amy (2.6) the needle");
+
+    // The one match: on to the beginning, then from the end again.
+    form.FindButtonClick();
+    Settle();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "Beginning of document reached.");
+    EXPECT_EQ(form.FindPlace()->text(), "");
+    form.FindButtonClick();
+    for (int i = 0; i < 50 && Selected().isEmpty(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Settle();
+    }
+    EXPECT_EQ(Selected(), "needle");
+}
+
+TEST_F(HistoryForm, SaveAndPrintGiveTheWholeLogAsReadingItWholeGave)
+{
+    const QByteArray log = DatedLog(30);
+    WriteFile(QStringLiteral("amy"), log);
+    form.SetBlockLimits(kSmallBlocks, 1 << 30);
+    form.show();
+    Choose(QStringLiteral("amy"));
+    Settle();
+    ASSERT_GT(form.ShownStart(), 0);
+
+    // What the browser saved when it showed the whole log.
+    QTextDocument whole;
+    whole.setDefaultFont(form.HistoryMemo()->document()->defaultFont());
+    ReadRtf(whole, log);
+    QByteArray plain;
+    for (QTextBlock b = whole.begin(); b.isValid(); b = b.next())
+        plain += b.text().toUtf8() + "\r\n";
+    const QByteArray rtf = WriteRtf(whole, HistoryColours());
+    ASSERT_TRUE(rtf.contains("\\red200\\green10\\blue10;"));
+
+    for (const int filter : {1, 2}) {
+        const QString path =
+            dir.filePath(filter == 1 ? QStringLiteral("a.txt") : QStringLiteral("a.rtf"));
+        const THandlerGuard<SaveDialogHandler> dialog(
+            SetSaveDialogHandler, [&](const TSaveDialogRequest&) {
+                return TSaveDialogAnswer{true, path, filter};
+            });
+        form.SaveButtonClick();
+        EXPECT_EQ(ReadFile(path), filter == 1 ? plain : rtf) << filter;
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    const THandlerGuard<PrinterSetupHandler> setup(SetPrinterSetupHandler, [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    form.PrintButtonClick();
+    const QStringList lines = PdfTextLines(ReadFile(pdf));
+    EXPECT_TRUE(lines.contains(QStringLiteral("--------------- 2004-03-01 12:00 ---------------")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("amy (29.11) other line caf\u00e9")))
+        << lines.mid(lines.size() - 5).join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(HistoryForm, ALogThatGrowsWhileShownShowsTheNewConversationAtItsEnd)
+{
+    const QString path = PathOf(QStringLiteral("amy"));
+    for (const int conversations : {1, 30}) {
+        SCOPED_TRACE(conversations);
+        QFile::remove(path);
+        for (int n = 0; n < conversations; ++n)
+            AddConversation(path, DatedConversation(n, QStringLiteral(" hay")));
+        form.SetBlockLimits(kSmallBlocks, 1 << 30);
+        ASSERT_TRUE(form.ShowUserHistory("amy"));
+        const QString before = Text();
+
+        AddConversation(path, DatedConversation(40, QStringLiteral(" the news")));
+        QDeadlineTimer deadline(10000);
+        while (!Text().contains(QStringLiteral("the news")) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QString after = Text();
+        EXPECT_TRUE(after.startsWith(before)) << "what was shown stays";
+        EXPECT_TRUE(after.endsWith(QStringLiteral("amy (40.11) other line caf\u00e9")));
+        EXPECT_EQ(after.count(QStringLiteral("2004-03-41")), 1);
+        const QString whole = ParseRtf(ReadFile(path)).PlainText();
+        EXPECT_TRUE(whole.endsWith(after));
+        EXPECT_EQ(form.ShownEnd(), QFileInfo(path).size());
+    }
+
+    // Deleted while its end is being read: the view stays empty.
+    ASSERT_TRUE(form.ShowUserHistory("amy"));
+    form.show();
+    Choose(QStringLiteral("amy"));
+    MessageRecorder messages(MsgResult::Yes);
+    form.DeleteButtonClick();
+    EXPECT_TRUE(Text().isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(HistoryForm, ALogOpenedAtAPlaceShowsThatConversationAndReadsOnBothWays)
+{
+    const QByteArray log = DatedLog(30, 14);
+    WriteFile(QStringLiteral("amy"), log);
+    form.SetBlockLimits(kSmallBlocks, 1 << 30);
+    form.resize(500, 300);
+    const qint64 needle = log.indexOf("the needle");
+    ASSERT_GT(needle, 0);
+    ASSERT_TRUE(form.ShowLogAt(PathOf(QStringLiteral("amy")), needle));
+    Settle();
+    QTextEdit* memo = form.HistoryMemo();
+    // Below the document's margin: the line the view begins with.
+    const auto topLine = [memo] {
+        const int y = int(memo->document()->documentMargin()) + 1;
+        return memo->cursorForPosition(QPoint(0, y)).block().text();
+    };
+    // The match's conversation at the top, its earlier neighbours read in above it.
+    EXPECT_EQ(topLine(), "--------------- 2004-03-15 12:00 ---------------");
+    EXPECT_LE(form.ShownStart(), needle);
+    EXPECT_GT(form.ShownEnd(), needle);
+    EXPECT_LT(form.ShownEnd(), log.size());
+
+    // On down to the log's end, and up to its beginning: the whole log, each part once.
+    QScrollBar* bar = memo->verticalScrollBar();
+    for (int steps = 0; form.ShownEnd() < log.size() && steps < 100; ++steps) {
+        bar->setValue(bar->maximum());
+        Settle();
+    }
+    for (int steps = 0;
+         !memo->toPlainText().startsWith(QStringLiteral("--------------- 2004-03-01")); ++steps) {
+        ASSERT_LT(steps, 100);
+        bar->setValue(0);
+        Settle();
+    }
+    EXPECT_EQ(memo->toPlainText(), ParseRtf(log).PlainText());
 }

@@ -27,6 +27,7 @@
 #include "support/TestMainForm.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -256,6 +257,10 @@ TEST_F(Markup, TheHistoryBrowserShowsItAsCharacters)
     THistoryForm history;
     history.FormCreate(folder);
     ASSERT_TRUE(history.ShowUserHistory(user));
+    // The log is read on a worker.
+    for (QDeadlineTimer deadline(10000); history.Reading() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(history.Reading());
     history.grab();
     ASSERT_EQ(history.FileList()->model()->rowCount(), 1);
     EXPECT_EQ(history.FileList()->model()->index(0, 0).data().toString(), ToDisplay(user));

@@ -297,6 +297,7 @@ TEST_F(ShownColours, EveryShownTextColourIsReadableOnItsGroundUnderLightAndDarkP
         ExpectReadable(*chat->ChatMemo());
         ASSERT_TRUE(chat->WriteOut());
         ASSERT_TRUE(history.ShowUserHistory("john"));
+        ASSERT_TRUE(SpinUntil([&] { return !history.Reading(); })) << "the log's end never came";
         EXPECT_EQ(FileColours(Runs(*history.HistoryMemo()->document())), Sorted(LogColours()));
         ExpectReadable(*history.HistoryMemo());
         QFile::remove(HistoryFilePath(History(), "john"));
@@ -346,6 +347,7 @@ TEST_F(ShownColours, APaletteChangeRecoloursTheOpenWindows)
     THistoryForm history;
     history.FormCreate(History());
     ASSERT_TRUE(history.ShowUserHistory("john"));
+    ASSERT_TRUE(SpinUntil([&] { return !history.Reading(); })) << "the log's end never came";
     const QList<TRun> lightChat = Runs(*chat->ChatMemo()->document());
     const QList<TRun> lightHistory = Runs(*history.HistoryMemo()->document());
 
@@ -404,6 +406,7 @@ TEST_F(ShownColours, LogsSavedFilesAndPrintoutsKeepTheStoredColours)
         SCOPED_TRACE(user.toStdString());
         const QByteArray log = ReadFile(HistoryFilePath(History(), user));
         ASSERT_TRUE(history.ShowUserHistory(user));
+        ASSERT_TRUE(SpinUntil([&] { return !history.Reading(); })) << "the log's end never came";
         const QString saved = dir.filePath(QStringLiteral("saved.rtf"));
         const THandlerGuard<SaveDialogHandler> dialog(SetSaveDialogHandler,
                                                       [&](const TSaveDialogRequest&) {
