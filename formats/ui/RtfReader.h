@@ -46,8 +46,8 @@ void SetRtfDocument(QTextDocument& target, const TRtfDocument& source, bool appl
 // formatted as SetRtfDocument formats them; the blocks already there keep theirs. A document
 // made so equals one SetRtfDocument makes of all the paragraphs in order. Every block of the
 // target counts, even the one empty block of a cleared document.
-void AppendRtfDocument(QTextDocument& target, const TRtfDocument& source,
-                       bool applyFontSize = true, const TShowColour& show = {});
+void AppendRtfDocument(QTextDocument& target, const TRtfDocument& source, bool applyFontSize = true,
+                       const TShowColour& show = {});
 void PrependRtfDocument(QTextDocument& target, const TRtfDocument& source,
                         bool applyFontSize = true, const TShowColour& show = {});
 
