@@ -82,7 +82,8 @@ QList<TLogCase> Cases()
     QByteArray torn = many;
     torn.chop(150); // cut inside the last conversation's lines, its brace gone
     QByteArray garbage = many;
-    garbage += QByteArray("\0\0\xff\xfe junk {\\b \\pardx", 23);
+    static constexpr char kJunk[] = "\0\0\xff\xfe junk {\\b \\pardx";
+    garbage += QByteArray(kJunk, sizeof kJunk - 1); // the NULs included
     QByteArray oldEnd = Log({2, 3, 2});
     oldEnd.chop(5); // "\par\r\n}\r\n" becomes "\par }", as other writers leave it
     oldEnd += " }";
