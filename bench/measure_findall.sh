@@ -23,24 +23,7 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=support/process.sh
 . "$(dirname "$0")/support/process.sh"
 
-# timed N COMMAND...: sets secs and mb to the medians of N runs' wall time and peak resident
-# set; the command's output is in $work/stdout
-timed() {
-    local n=$1 out="" line
-    shift
-    for ((i = 0; i < n; i++)); do
-        line=$(/usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/stdout" 2>"$work/stderr" &&
-            cat "$work/time") || {
-            echo "failed: $*" >&2
-            cat "$work/stderr" >&2
-            exit 1
-        }
-        echo "  $1: $line s KB $(head -c 200 "$work/stdout" | grep -a '_ms=' || true)" >&2
-        out+="$line"$'\n'
-    done
-    secs=$(awk 'NF { print $1 }' <<<"$out" | median)
-    mb=$(awk 'NF { print $2 / 1024 }' <<<"$out" | median)
-}
+source "$(dirname "$0")/support/timed.sh"
 
 "$exe" write "$work" "$megabytes" "$users" 2>&1 | grep -v XDG_RUNTIME >&2
 bytes=$(du -sb "$work/history" | cut -f1)

@@ -19,26 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() { sort -g | awk 'NF { v[++n] = $1 } END { print (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'; }
-
-# timed N COMMAND...: sets secs and mb to the medians of N runs of the command's wall time and
-# peak resident set
-timed() {
-    local n=$1 out="" line
-    shift
-    for ((i = 0; i < n; i++)); do
-        line=$(/usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/stdout" 2>"$work/stderr" &&
-            cat "$work/time") || {
-            echo "failed: $*" >&2
-            cat "$work/stderr" >&2
-            exit 1
-        }
-        echo "  $1 $2: $line s KB $(head -c 200 "$work/stdout" | grep -a '_ms=' || true)" >&2
-        out+="$line"$'\n'
-    done
-    secs=$(awk 'NF { print $1 }' <<<"$out" | median)
-    mb=$(awk 'NF { print $2 / 1024 }' <<<"$out" | median)
-}
+source "$(dirname "$0")/support/timed.sh"
 
 verdict() { if [ "$1" = 1 ]; then echo met; else echo MISSED; fi; }
 times() { awk -v b="$1" -v v="$2" 'BEGIN { r = b / v; printf (r >= 10 ? "%.0fx" : "%.1fx"), r }'; }
