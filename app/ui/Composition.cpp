@@ -32,19 +32,6 @@
 
 namespace vorn {
 
-namespace {
-
-// In front and active, as it was before it was minimised: the person asked for it.
-void BringUp(QWidget* w)
-{
-    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-} // namespace
-
 int TrayPictureImage(TTrayPicture picture)
 {
     switch (picture) {
@@ -162,8 +149,10 @@ TProgram::TProgram(TProgramOptions options)
     if (!options_.notificationBus.isEmpty())
         notifier_ = std::make_unique<TDesktopNotifier>(options_.notificationBus);
     TDesktopNotices::THooks desktop;
-    desktop.openChat = [this](const QByteArray& user) { BringUp(chatWindows_->Open(user)); };
-    desktop.showMainWindow = [this] { BringUp(mainForm_.get()); };
+    desktop.openChat = [this](const QByteArray& user) {
+        TMainForm::ShowRestored(chatWindows_->Open(user));
+    };
+    desktop.showMainWindow = [this] { TMainForm::ShowRestored(mainForm_.get()); };
     desktopNotices_ = std::make_unique<TDesktopNotices>(notifier_.get(), std::move(desktop));
     if (notifier_) {
         QObject::connect(notifier_.get(), &TDesktopNotifier::activated, notifier_.get(),

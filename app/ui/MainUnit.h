@@ -118,6 +118,8 @@ public:
 
     // Commands.
     void ShowHide();
+    // Any of the program's windows shown as it was before it was minimised, in front and active.
+    static void ShowRestored(QWidget* w);
     void Exit();
     void LogOffQuery(); // the desktop session ends: save like Exit
     // The session manager asks for the data to be safe, at a log-off or at a checkpoint of a
@@ -165,8 +167,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Shown as it was before it was minimised, in front and active.
-    static void ShowRestored(QWidget* w);
     void SetPresence(const QByteArray& command, LoginState state, const QByteArray& other,
                      LoginState otherState);
     void BuildMenus();
