@@ -143,13 +143,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<QTextDocument> PaperCopy(const QTextDocument& shown)
-{
-    std::unique_ptr<QTextDocument> paper(shown.clone());
-    ShowFileColours(*paper, {});
-    return paper;
-}
-
 THistoryForm::THistoryForm(QWidget* parent)
     : QWidget(parent, Qt::Window),
       reader_(std::make_unique<THistoryReader>(
@@ -944,6 +937,23 @@ bool THistoryForm::ForEachBlock(const std::function<void(const TRtfDocument&)>& 
     }
 }
 
+std::unique_ptr<QTextDocument> THistoryForm::PaperCopy()
+{
+    // The whole log, held for the printing only; no colour shown for the screen's palette.
+    auto whole = std::make_unique<QTextDocument>();
+    whole->setDefaultFont(historyMemo_->document()->defaultFont());
+    bool first = true;
+    if (!ForEachBlock([&](const TRtfDocument& block) {
+            if (first)
+                SetRtfDocument(*whole, block);
+            else
+                AppendRtfDocument(*whole, block);
+            first = false;
+        }))
+        return nullptr;
+    return whole;
+}
+
 void THistoryForm::PrintButtonClick()
 {
     const QString title = QStringLiteral("VORN: ") + SelectedName() + QStringLiteral(" history");
@@ -952,20 +962,10 @@ void THistoryForm::PrintButtonClick()
     if (!ExecPrinterSetup(this, printer))
         return;
     printer.setDocName(title);
-    PaperCopy(*historyMemo_->document())->print(&printer);
-    // The whole log, held for the printing only.
-    QTextDocument whole;
-    whole.setDefaultFont(historyMemo_->document()->defaultFont());
-    bool first = true;
-    if (!ForEachBlock([&](const TRtfDocument& block) {
-            if (first)
-                SetRtfDocument(whole, block);
-            else
-                AppendRtfDocument(whole, block);
-            first = false;
-        }))
+    const std::unique_ptr<QTextDocument> paper = PaperCopy();
+    if (!paper)
         return;
-    whole.print(&printer);
+    paper->print(&printer);
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
         ShowMessage(this, kCaptionError, QStringLiteral("Printing failed."), MsgIcon::Error);
 }

@@ -26,11 +26,6 @@ namespace vorn {
 class THistoryFileListModel;
 class THistorySearchForm;
 
-// A log as the browser shows it, as it goes to paper: in the log's own colours, as the log and
-// the saved file have them, whatever the screen's theme made of them. Paper is white under a
-// dark theme too, and the colours the logs were written in were chosen for a light ground.
-std::unique_ptr<QTextDocument> PaperCopy(const QTextDocument& shown);
-
 // "History": the logs of the history folder in a list beside the chosen one, with Delete, Find,
 // Save and Print. One for the program, created hidden at start; closing it hides it.
 //
@@ -58,6 +53,11 @@ public:
     // characters at a position in it, scrolled into view, and shows the browser. False, with
     // nothing changed, when there is no such log.
     bool ShowLogAt(const QString& fileName, const THistoryLogPosition& at);
+    // The whole log shown, as it goes to paper: read a block at a time, in the log's own colours
+    // as the log and the saved file have them, whatever the screen's theme made of them (paper
+    // is white under a dark theme too, and the logs' colours were chosen for a light ground).
+    // Null, with the error shown, when the log cannot be read.
+    std::unique_ptr<QTextDocument> PaperCopy();
 
     // Shows the log at path (a file of the folder) from the conversation that holds the byte at
     // `offset` of the file, at the top of the view, reading on either way as the view is

@@ -426,7 +426,8 @@ TEST_F(ShownColours, LogsSavedFilesAndPrintoutsKeepTheStoredColours)
                     << copy.paragraphs[i].runs[r].text.toStdString();
         }
 
-        const std::unique_ptr<QTextDocument> paper = PaperCopy(*history.HistoryMemo()->document());
+        const std::unique_ptr<QTextDocument> paper = history.PaperCopy();
+        ASSERT_NE(paper, nullptr);
         const QList<TRun> printed = Runs(*paper);
         ASSERT_FALSE(printed.isEmpty());
         for (const TRun& r : printed)
